@@ -1,0 +1,61 @@
+#include "bodytag.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+std::string ColorToHex6(TColor value)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    auto v = static_cast<std::uint32_t>(value);
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[v & 0xF]);
+        v >>= 4;
+    } while (v != 0);
+    if (text.size() < 6)
+        text.insert(0, 6 - text.size(), '0');
+    return text;
+}
+
+namespace {
+
+void appendCapped(std::string& s, std::string_view piece)
+{
+    const std::size_t room = ShortStringMax - std::min(s.size(), ShortStringMax);
+    s.append(piece.substr(0, room));
+}
+
+// Characters 5 and 6, then 3 and 4, then 1 and 2 of a rendering: BBGGRR becomes RRGGBB.
+void appendSwapped(std::string& s, const std::string& rendering)
+{
+    const char rrggbb[] = {rendering[4], rendering[5], rendering[2], rendering[3], rendering[0], rendering[1]};
+    appendCapped(s, std::string_view(rrggbb, sizeof rrggbb));
+}
+
+} // namespace
+
+const std::string& BuildBodyTag(const std::array<TColor, SlotCount>& slotColors, std::string& BodyTag)
+{
+    // All five renderings are made before the tag is assembled.
+    std::array<std::string, SlotCount> rendering;
+    for (int slot = slBackground; slot <= slActiveLink; ++slot)
+        rendering[static_cast<std::size_t>(slot)] = ColorToHex6(slotColors[static_cast<std::size_t>(slot)]).substr(0, ShortStringMax);
+
+    std::string tag;
+    tag.reserve(BodyTagLength);
+    appendCapped(tag, "<BODY BGCOLOR=#");
+    appendSwapped(tag, rendering[slBackground]);
+    appendCapped(tag, " TEXT=#");
+    appendSwapped(tag, rendering[slText]);
+    appendCapped(tag, " LINK=#");
+    appendSwapped(tag, rendering[slLink]);
+    appendCapped(tag, " VLINK=#");
+    appendSwapped(tag, rendering[slVisitedLink]);
+    appendCapped(tag, " ALINK=#");
+    appendSwapped(tag, rendering[slActiveLink]);
+    appendCapped(tag, ">");
+    if (BodyTag != tag)
+        BodyTag = std::move(tag);
+    return BodyTag;
+}

@@ -1,0 +1,17 @@
+// Composes the HTML BODY tag that carries the five slot colours.
+#pragma once
+
+#include "colorstate.h"
+
+#include <string>
+
+// Strings of the program hold at most 255 characters.
+inline constexpr std::size_t ShortStringMax = 255;
+
+// At least six upper-case hexadecimal digits; a value needing more keeps them all.
+std::string ColorToHex6(TColor value);
+
+// Composes the tag from SlotColors into BodyTag and returns it.
+const std::string& BuildBodyTag(const std::array<TColor, SlotCount>& slotColors, std::string& BodyTag);
+
+inline constexpr std::size_t BodyTagLength = 76;

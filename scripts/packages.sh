@@ -1,0 +1,48 @@
+# The Debian packages the project needs, in one place. Sourced by ./run and ./test.
+
+# To build Tintaro.
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev)
+# To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins.
+RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland)
+# To show it when there is no display: a private virtual X server and a screenshot tool.
+HEADLESS_PACKAGES=(xvfb xauth imagemagick)
+# To test it: a real X server with a window manager, input and clipboard peers, and the accessibility bus.
+TEST_PACKAGES=(xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace)
+
+# ensure_packages PKG...: installs whichever of them is missing; stops with one line when it cannot.
+ensure_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  # Remove duplicates while keeping order.
+  mapfile -t missing < <(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++')
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+      sudo=(sudo)
+    else
+      echo "Missing packages: ${missing[*]}; install them with: sudo apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null; then
+    "${sudo[@]}" apt-get update -q >/dev/null 2>&1 || true
+    if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null; then
+      echo "Could not install: ${missing[*]}; install them with: sudo apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+}
+
+# configure_and_build DIR [CMAKE ARGS...]: an incremental build into DIR.
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)" -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]|^Consolidate compiler generated dependencies' || true
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
