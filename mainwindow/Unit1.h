@@ -1,0 +1,132 @@
+// The main window: its controls, its handlers, the display routines and the caption languages.
+#pragma once
+
+#include "bodytag.h"
+#include "buttons.h"
+#include "colorstate.h"
+#include "extctrls.h"
+#include "forms.h"
+#include "stdctrls.h"
+
+#include <array>
+#include <string>
+
+class TForm1 : public TForm {
+public:
+    explicit TForm1(TObject* AOwner);
+
+    TPanel* Panel1 = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label2 = nullptr;
+    TLabel* Label3 = nullptr;
+    TLabel* Label4 = nullptr;
+    TGroupBox* GroupBox1 = nullptr;
+    TGroupBox* GroupBox2 = nullptr;
+    TGroupBox* GroupBox3 = nullptr;
+    TScrollBar* RedBar = nullptr;
+    TScrollBar* GreenBar = nullptr;
+    TScrollBar* BlueBar = nullptr;
+    TLabel* Label6 = nullptr;
+    TLabel* Label7 = nullptr;
+    TLabel* Label8 = nullptr;
+    TLabel* Label9 = nullptr;
+    TLabel* Label10 = nullptr;
+    TLabel* Label11 = nullptr;
+    TLabel* RLabel = nullptr;
+    TBevel* Bevel1 = nullptr;
+    TLabel* GLabel = nullptr;
+    TLabel* BLabel = nullptr;
+    TRadioGroup* RadioGroup1 = nullptr;
+    TRadioButton* RadioButton1 = nullptr;
+    TRadioButton* RadioButton2 = nullptr;
+    TRadioButton* RadioButton3 = nullptr;
+    TRadioButton* RadioButton4 = nullptr;
+    TLabel* Label15 = nullptr;
+    TButton* Button1 = nullptr;
+    TRadioButton* RadioButton5 = nullptr;
+    TPanel* Panel3 = nullptr;
+    TShape* Shape1 = nullptr;
+    TShape* Shape2 = nullptr;
+    TShape* Shape3 = nullptr;
+    TShape* Shape4 = nullptr;
+    TShape* Shape5 = nullptr;
+    TShape* Shape6 = nullptr;
+    TShape* Shape7 = nullptr;
+    TShape* Shape8 = nullptr;
+    TShape* Shape9 = nullptr;
+    TShape* Shape10 = nullptr;
+    TShape* Shape11 = nullptr;
+    TShape* Shape12 = nullptr;
+    TShape* Shape13 = nullptr;
+    TShape* Shape14 = nullptr;
+    TShape* Shape15 = nullptr;
+    TShape* Shape16 = nullptr;
+    TGroupBox* GroupBox4 = nullptr;
+    TLabel* LabelStringa = nullptr;
+    TGroupBox* GroupBox5 = nullptr;
+    TButton* Button2 = nullptr;
+    TButton* Button3 = nullptr;
+    TRadioButton* RadioButton6 = nullptr;
+    TRadioButton* RadioButton7 = nullptr;
+    TImage* Image1 = nullptr;
+    TLabel* Label5 = nullptr;
+
+    void FormCreate(TObject* Sender);
+    void RedBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
+    void GreenBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
+    void BlueBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
+    void Shape1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape2MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape3MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape4MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape5MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape6MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape7MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape8MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape9MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape10MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape11MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape12MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape13MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape14MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape15MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Shape16MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void RadioButton1Click(TObject* Sender);
+    void RadioButton2Click(TObject* Sender);
+    void RadioButton3Click(TObject* Sender);
+    void RadioButton4Click(TObject* Sender);
+    void RadioButton5Click(TObject* Sender);
+    void RadioButton6Click(TObject* Sender);
+    void RadioButton7Click(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button3Click(TObject* Sender);
+
+    void RefreshPreview();
+    void ShowComponentValues();
+    void ShowScrollPositions();
+
+    static const TFormClass& Class();
+
+    // The 17 controls whose captions the language buttons rewrite, in the order they are written.
+    static constexpr int CaptionCount = 17;
+    std::array<TControl*, CaptionCount> CaptionControls() const;
+
+private:
+    void selectSlot(TColorSlot slot);
+    void applyPreset(int n);
+    void scrollTo(TComponent component, int ScrollPos);
+    void setCaptions(const std::array<QString, CaptionCount>& captions);
+};
+
+// The module state: one instance for the run.
+extern TForm1* Form1;
+extern TColorState ColorState;
+extern std::string BodyTag;
+
+// Composes the tag into BodyTag and shows it in the window's LabelStringa.
+void BuildBodyTag(TForm1* Form);
+
+// The caption sets the language buttons write, in the order of CaptionControls.
+const std::array<QString, TForm1::CaptionCount>& ItalianCaptions();
+const std::array<QString, TForm1::CaptionCount>& EnglishCaptions();

@@ -1,0 +1,308 @@
+#include "controls.h"
+
+#include "forms.h"
+
+#include <algorithm>
+
+TControl::TControl(QWidget* self) : self_(self) {}
+
+TControl::~TControl()
+{
+    // Qt deletes children after this part of the parent is gone; cut the links both ways first.
+    for (TControl* child : controls_)
+        child->parent_ = nullptr;
+    if (parent_)
+        parent_->removeChild(this);
+}
+
+void TControl::SetParent(TControl* parent)
+{
+    if (parent == parent_)
+        return;
+    if (parent_)
+        parent_->removeChild(this);
+    parent_ = parent;
+    if (!parent)
+        return;
+    if (self_->parentWidget() != parent->ClientWidget())
+        self_->setParent(parent->ClientWidget());
+    parent->controls_.push_back(this);
+    if (IsWindowed())
+        parent->insertTab(this);
+    SetBounds(left_, top_, Width(), Height());
+}
+
+void TControl::insertTab(TControl* child)
+{
+    tabList_.push_back(child);
+}
+
+void TControl::removeChild(TControl* child)
+{
+    std::erase(controls_, child);
+    std::erase(tabList_, child);
+}
+
+TForm* TControl::Form() const
+{
+    const TControl* c = this;
+    while (c->parent_)
+        c = c->parent_;
+    return dynamic_cast<TForm*>(const_cast<TControl*>(c));
+}
+
+TControl* TControl::FindChildControl(const QString& name) const
+{
+    for (TControl* child : controls_) {
+        if (child->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return child;
+        if (TControl* found = child->FindChildControl(name))
+            return found;
+    }
+    return nullptr;
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    left_ = left;
+    top_ = top;
+    const QPoint origin = parent_ ? parent_->ClientOrigin() : QPoint();
+    const QRect r(origin.x() + left, origin.y() + top, std::max(0, width), std::max(0, height));
+    if (self_->geometry() != r)
+        self_->setGeometry(r);
+    BoundsChanged();
+    if (!loading_ && parent_ && parent_ == Form())
+        Form()->ControlBoundsChanged();
+}
+
+void TControl::RepositionChildren()
+{
+    for (TControl* child : controls_)
+        child->SetBounds(child->left_, child->top_, child->Width(), child->Height());
+}
+
+void TControl::SetCaption(const QString& caption)
+{
+    if (caption == caption_)
+        return;
+    caption_ = caption;
+    CaptionChanged();
+}
+
+const TControl* TControl::parentForColor() const
+{
+    return parentColor_ && parent_ ? parent_ : nullptr;
+}
+
+TColor TControl::Color() const
+{
+    const TControl* p = parentForColor();
+    return p ? p->Color() : color_;
+}
+
+void TControl::SetColor(TColor color)
+{
+    if (color == color_ && !parentColor_)
+        return;
+    color_ = color;
+    parentColor_ = false;
+    ApplyColors();
+}
+
+void TControl::SetParentColor(bool parentColor)
+{
+    if (parentColor == parentColor_)
+        return;
+    parentColor_ = parentColor;
+    ApplyColors();
+}
+
+const TFont& TControl::Font() const
+{
+    return parentFont_ && parent_ ? parent_->Font() : font_;
+}
+
+void TControl::SetFont(const TFont& font)
+{
+    if (font == font_ && !parentFont_)
+        return;
+    const bool faceChanged = parentFont_ || font.Name != font_.Name || font.Height != font_.Height || font.Style != font_.Style;
+    font_ = font;
+    parentFont_ = false;
+    if (faceChanged)
+        self_->setFont(MapFont(font_));
+    ApplyColors();
+}
+
+void TControl::SetFontColor(TColor color)
+{
+    TFont f = Font();
+    f.Color = color;
+    SetFont(f);
+}
+
+void TControl::SetParentFont(bool parentFont)
+{
+    if (parentFont == parentFont_)
+        return;
+    if (!parentFont) {
+        SetFont(Font());
+        return;
+    }
+    parentFont_ = true;
+    self_->setFont(QFont());
+    ApplyColors();
+}
+
+void TControl::ApplyColors()
+{
+    // Only the roles this control owns are resolved; the rest follow the parent, as Qt propagates them.
+    QPalette p;
+    if (!parentColor_)
+        p.setColor(QPalette::Window, ColorToQColor(color_));
+    if (!parentFont_) {
+        const QColor fc = ColorToQColor(font_.Color);
+        p.setColor(QPalette::WindowText, fc);
+        p.setColor(QPalette::ButtonText, fc);
+        p.setColor(QPalette::Text, fc);
+    }
+    // Qt returns early when the resolved palette is the one the widget has, so an unchanged colour repaints nothing.
+    self_->setPalette(p);
+    self_->setAutoFillBackground(FillsBackground());
+}
+
+int TControl::TabOrder() const
+{
+    if (!parent_)
+        return -1;
+    const auto& list = parent_->tabList_;
+    const auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : int(it - list.begin());
+}
+
+void TControl::SetTabOrder(int order)
+{
+    if (!parent_ || !IsWindowed())
+        return;
+    auto& list = parent_->tabList_;
+    std::erase(list, this);
+    order = std::clamp(order, 0, int(list.size()));
+    list.insert(list.begin() + order, this);
+}
+
+void TControl::SetTabStop(bool tabStop)
+{
+    tabStop_ = tabStop;
+}
+
+bool TControl::CanFocus() const
+{
+    const QWidget* window = self_->window();
+    return self_->isVisibleTo(window) && self_->isEnabledTo(window);
+}
+
+void TControl::SetFocus(Qt::FocusReason reason)
+{
+    self_->setFocus(reason);
+}
+
+QChar TControl::Accelerator() const
+{
+    for (qsizetype i = 0; i + 1 < caption_.size(); ++i) {
+        if (caption_[i] != u'&')
+            continue;
+        if (caption_[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return caption_[i + 1].toLower();
+    }
+    return {};
+}
+
+bool TControl::DialogChar(QChar letter)
+{
+    for (TControl* child : controls_)
+        if (child->DialogChar(letter))
+            return true;
+    return false;
+}
+
+bool TControl::SetProperty(const QString& name, const TValue& v)
+{
+    if (name == u"Left")
+        SetBounds(v.AsInt(), top_, Width(), Height());
+    else if (name == u"Top")
+        SetBounds(left_, v.AsInt(), Width(), Height());
+    else if (name == u"Width")
+        SetBounds(left_, top_, v.AsInt(), Height());
+    else if (name == u"Height")
+        SetBounds(left_, top_, Width(), v.AsInt());
+    else if (name == u"Visible")
+        SetVisible(v.AsBool());
+    else if (name == u"Enabled")
+        SetEnabled(v.AsBool());
+    else if (name == u"Color")
+        SetColor(v.AsColor());
+    else if (name == u"ParentColor")
+        SetParentColor(v.AsBool());
+    else if (name == u"ParentFont")
+        SetParentFont(v.AsBool());
+    else if (name == u"Font.Name") {
+        TFont f = Font();
+        f.Name = v.AsString();
+        SetFont(f);
+    } else if (name == u"Font.Height") {
+        TFont f = Font();
+        f.Height = v.AsInt();
+        if (f.Height >= 0)
+            throw EValueError(u"font heights are character heights, given as negative pixel counts"_qs);
+        SetFont(f);
+    } else if (name == u"Font.Color")
+        SetFontColor(v.AsColor());
+    else if (name == u"Font.Style") {
+        TFont f = Font();
+        f.Style = v.AsSet({"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
+        SetFont(f);
+    } else if (name == u"TabOrder" && IsWindowed())
+        SetTabOrder(v.AsInt());
+    else if (name == u"TabStop" && IsWindowed())
+        SetTabStop(v.AsBool());
+    else if (name == u"Ctl3D" || name == u"ParentCtl3D")
+        (void)v.AsBool(); // the three-dimensional look is the only one there is
+    else
+        return false;
+    return true;
+}
+
+bool TControl::SetEvent(const QString&, const THandler&)
+{
+    return false;
+}
+
+void TControl::Loaded()
+{
+    loading_ = false;
+}
+
+TControl* TControl::FromWidget(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (auto* c = dynamic_cast<TControl*>(w))
+            return c;
+    return nullptr;
+}
+
+QString StripAccelerators(const QString& caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        else if (caption[i] == u'&')
+            continue;
+        out += caption[i];
+    }
+    return out;
+}
