@@ -261,11 +261,12 @@ void TForm::Show()
         else if (!ActiveControl())
             if (TControl* first = FindNextControl(nullptr, true, true, false))
                 first->SetFocus(Qt::ActiveWindowFocusReason);
+        // Set first: the frame becomes known while showing, and the centring needs it then.
+        shownOnce_ = true;
         if (isMinimized())
             showNormal();
         else
             show();
-        shownOnce_ = true;
     }
     raise();
     activateWindow();

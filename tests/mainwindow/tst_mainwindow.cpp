@@ -1,0 +1,773 @@
+// The main window as a user meets it: built from its layout, driven with keys and the mouse.
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QScreen>
+#include <QStyleOptionSlider>
+#include <QtTest>
+
+namespace {
+
+const QString DefaultTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+
+QString tagAttr(const QString& attr)
+{
+    const QString tag = Form1->LabelStringa->Caption();
+    const qsizetype i = tag.indexOf(u" "_qs + attr + u"=#"_qs);
+    return i < 0 ? QString() : tag.mid(i + attr.size() + 3, 6);
+}
+
+// Places on a scroll bar, from the style that draws it.
+QRect scrollPart(TScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    if (bar->orientation() == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
+
+QStringList components()
+{
+    return {Form1->RLabel->Caption(), Form1->GLabel->Caption(), Form1->BLabel->Caption()};
+}
+
+QList<int> barPositions()
+{
+    return {Form1->RedBar->Position(), Form1->GreenBar->Position(), Form1->BlueBar->Position()};
+}
+
+// A press in the swatch strip's client coordinates, delivered to the window so that it goes to
+// whichever swatch is on top there.
+void pressStrip(int x, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPoint at = Form1->Panel3->mapTo(Form1, QPoint(1 + x, 9));
+    QTest::mousePress(Form1->windowHandle(), button, {}, at);
+    QTest::mouseRelease(Form1->windowHandle(), button, {}, at);
+}
+
+QColor pixelAt(const QImage& img, TControl* c, QPoint inControl)
+{
+    QPoint p = c->Widget()->mapTo(Form1, inControl);
+    return img.pixelColor(p);
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startState();
+    void startCaptions();
+    void controlPlaces_data();
+    void controlPlaces();
+    void firstShowIsCentredWithFocusOnRedBar();
+    void startPicture();
+    void captionsFitInBothLanguages();
+
+    void sliderKeys_data();
+    void sliderKeys();
+    void arrowAndTroughClicks();
+    void thumbDragReachesEveryPosition();
+    void swatchesForEveryButton_data();
+    void swatchesForEveryButton();
+    void sharedSwatchColumnGoesToTheHigherSwatch();
+    void slotButtonsByMouseArrowsAndLetters();
+    void clickOnCheckedSlotRunsNothing();
+    void workedSequenceThroughTheWindow();
+    void editsStayInTheirSlot();
+
+    void copyPlacesTheTagAsPlainText();
+    void infoShowsOneAboutWindowAndEnterHidesIt();
+    void languageSwitches();
+    void languageByArrowKeys();
+    void mnemonicsAreTheSameInBothLanguages();
+
+    void tabCycleReachesEveryCommand();
+    void autoScrollBarsFollowTheClientSize();
+    void exitEndsTheLoopWithStatusOne();
+    void closeEndsTheLoopWithStatusZero();
+
+private:
+    TApplication* app_ = nullptr;
+    QStringList messages_;
+};
+
+void tst_MainWindow::init()
+{
+    messages_.clear();
+    app_ = new TApplication;
+    app_->MessageBoxHook = [this](const QString& title, const QString& m) { messages_ << title + u": "_qs + m; };
+    Application->SetTitle(u"Tintaro 1.0"_qs);
+    Application->CreateForm(Form1);
+    Application->CreateForm(AboutBox);
+    QVERIFY(Form1 && AboutBox);
+}
+
+void tst_MainWindow::cleanup()
+{
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
+    delete app_;
+    app_ = nullptr;
+    // The application object destroyed both windows; the next test builds them anew.
+    Form1 = nullptr;
+    AboutBox = nullptr;
+}
+
+void tst_MainWindow::startState()
+{
+    QCOMPARE(Application->MainForm(), Form1);
+    QCOMPARE(Form1->LabelStringa->Caption(), DefaultTag);
+    QCOMPARE(Form1->LabelStringa->text(), DefaultTag);
+    QCOMPARE(QString::fromStdString(BodyTag), DefaultTag);
+    QCOMPARE(components(), (QStringList{u"0"_qs, u"0"_qs, u"0"_qs}));
+    QCOMPARE(barPositions(), (QList<int>{0, 0, 0}));
+    QCOMPARE(ColorState.EditSlot, slText);
+    QVERIFY(Form1->RadioButton1->Checked());
+    QVERIFY(Form1->RadioButton6->Checked());
+    for (TRadioButton* rb : {Form1->RadioButton2, Form1->RadioButton3, Form1->RadioButton4, Form1->RadioButton5, Form1->RadioButton7})
+        QVERIFY(!rb->Checked());
+    // The preview shows the default colours: the layout's green panel and black lines are never seen.
+    QCOMPARE(Form1->Panel1->Color(), clSilver);
+    QCOMPARE(Form1->Label1->Font().Color, clBlack);
+    QCOMPARE(Form1->Label2->Font().Color, clBlue);
+    QCOMPARE(Form1->Label3->Font().Color, clPurple);
+    QCOMPARE(Form1->Label4->Font().Color, clRed);
+    QVERIFY(Form1->isHidden());
+    QVERIFY(AboutBox->isHidden());
+    QCOMPARE(Form1->windowTitle(), u"Tintaro 1.0"_qs);
+    QCOMPARE(AboutBox->windowTitle(), u"Info"_qs);
+}
+
+void tst_MainWindow::startCaptions()
+{
+    const QStringList expected = {
+        u"Testo normale."_qs, u"Link ad un sito non ancora visitato."_qs, u"Link ad un sito già visitato."_qs, u"Link attivo."_qs,
+        u"Valori RGB:"_qs, u"Colori predefiniti:"_qs, u"Istruzione HTML:"_qs, u"&Esci"_qs, u"Lingua:"_qs, u"Comandi:"_qs,
+        u"&Copia"_qs, u"Anteprima dei colori:"_qs, u"Colore da modificare:"_qs, u"&Testo normale"_qs, u"&Sito non visitato"_qs,
+        u"Sito già &visitato"_qs, u"&Link attivo"_qs};
+    QStringList shown;
+    for (TControl* c : Form1->CaptionControls())
+        shown << c->Caption();
+    QCOMPARE(shown, expected);
+    QCOMPARE(Form1->RadioButton5->Caption(), u"&Background"_qs);
+    QCOMPARE(Form1->RadioButton6->Caption(), u"&Italiano"_qs);
+    QCOMPARE(Form1->RadioButton7->Caption(), u"E&nglish"_qs);
+    QCOMPARE(Form1->Button2->Caption(), u"&Info"_qs);
+    QCOMPARE(Form1->Label5->Caption(), u"freeware"_qs);
+    // "à" arrives as one character, not as bytes of another code page.
+    QCOMPARE(Form1->Label3->text(), u"Link ad un sito gi\u00E0 visitato."_qs);
+}
+
+void tst_MainWindow::controlPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("bounds");
+    const struct { const char* name; const char* parent; int l, t, w, h; } rows[] = {
+        {"Image1", "Form1", 320, 256, 113, 25},     {"Label5", "Form1", 320, 280, 113, 16},
+        {"GroupBox1", "Form1", 8, 232, 273, 185},   {"Panel1", "Form1", 16, 256, 257, 153},
+        {"Label1", "Panel1", 24, 16, 201, 16},      {"Label2", "Panel1", 16, 48, 225, 16},
+        {"Label3", "Panel1", 24, 80, 201, 25},      {"Label4", "Panel1", 24, 112, 201, 16},
+        {"GroupBox2", "Form1", 8, 8, 393, 153},     {"Bevel1", "GroupBox2", 320, 16, 65, 97},
+        {"Label6", "GroupBox2", 8, 24, 8, 16},      {"Label7", "GroupBox2", 8, 56, 8, 16},
+        {"Label8", "GroupBox2", 8, 88, 8, 16},      {"Label9", "GroupBox2", 280, 24, 24, 16},
+        {"Label10", "GroupBox2", 280, 56, 24, 16},  {"Label11", "GroupBox2", 280, 88, 24, 16},
+        {"RLabel", "GroupBox2", 328, 24, 49, 17},   {"GLabel", "GroupBox2", 328, 56, 49, 17},
+        {"BLabel", "GroupBox2", 328, 88, 49, 17},   {"RedBar", "GroupBox2", 24, 24, 249, 17},
+        {"GreenBar", "GroupBox2", 24, 56, 249, 17}, {"BlueBar", "GroupBox2", 24, 88, 249, 17},
+        {"Panel3", "GroupBox2", 126, 125, 259, 19}, {"GroupBox3", "Form1", 8, 168, 561, 57},
+        {"LabelStringa", "GroupBox3", 8, 16, 441, 33}, {"Button1", "GroupBox3", 464, 16, 89, 33},
+        {"RadioGroup1", "Form1", 416, 8, 153, 153}, {"RadioButton1", "Form1", 432, 32, 129, 17},
+        {"RadioButton2", "Form1", 432, 56, 129, 17}, {"RadioButton3", "Form1", 432, 80, 121, 17},
+        {"RadioButton4", "Form1", 432, 104, 129, 17}, {"RadioButton5", "Form1", 432, 136, 121, 17},
+        {"GroupBox4", "Form1", 448, 232, 121, 97},  {"RadioButton6", "GroupBox4", 16, 32, 105, 17},
+        {"RadioButton7", "GroupBox4", 16, 56, 81, 17}, {"GroupBox5", "Form1", 328, 336, 241, 81},
+        {"Button2", "GroupBox5", 8, 24, 105, 25},   {"Button3", "GroupBox5", 128, 24, 105, 49},
+    };
+    for (const auto& r : rows)
+        QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromLatin1(r.parent) << QRect(r.l, r.t, r.w, r.h);
+    for (int n = 1; n <= 16; ++n)
+        QTest::addRow("Shape%d", n) << u"Shape%1"_qs.arg(n) << u"Panel3"_qs << QRect(16 * (n - 1), 0, 17, 17);
+}
+
+void tst_MainWindow::controlPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, bounds);
+    TControl* c = Form1->FindChildControl(name);
+    QVERIFY(c);
+    QCOMPARE(c->Parent()->Name(), parent);
+    QCOMPARE(c->BoundsRect(), bounds);
+    // On screen: Panel3's single-line border shifts its swatches by one pixel.
+    const QPoint onForm = c->Widget()->mapTo(Form1, QPoint(0, 0));
+    QPoint expected = bounds.topLeft() + c->Parent()->ClientOrigin();
+    for (TControl* p = c->Parent(); p != Form1; p = p->Parent())
+        expected += p->BoundsRect().topLeft() + p->Parent()->ClientOrigin();
+    QCOMPARE(onForm, expected);
+}
+
+void tst_MainWindow::firstShowIsCentredWithFocusOnRedBar()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RedBar));
+    const QRect screen = Form1->screen()->geometry();
+    const QRect frame = Form1->frameGeometry();
+    QCOMPARE(frame.left(), std::max(0, (screen.width() - frame.width()) / 2));
+    QCOMPARE(frame.top(), std::max(0, (screen.height() - frame.height()) / 2));
+    QCOMPARE(Form1->ClientWidth(), 577);
+    QCOMPARE(Form1->ClientHeight(), 425);
+    // Right raises red to 1 at once: the text colour becomes 0x000001, TEXT reads #010000.
+    QTest::keyClick(Form1->RedBar, Qt::Key_Right);
+    QCOMPARE(ColorState.RedValue, 1);
+    QCOMPARE(ColorState.SlotColors[slText], 0x000001);
+    QCOMPARE(tagAttr(u"TEXT"_qs), u"010000"_qs);
+    QCOMPARE(Form1->RLabel->Caption(), u"1"_qs);
+    // Moved and shown again, the window stays where it was put.
+    Form1->move(Form1->pos() + QPoint(13, 7));
+    const QPoint moved = Form1->pos();
+    Form1->hide();
+    Form1->Show();
+    QCOMPARE(Form1->pos(), moved);
+}
+
+void tst_MainWindow::startPicture()
+{
+    const QImage img = Form1->grab().toImage();
+    QCOMPARE(img.size(), QSize(577, 425));
+    // Each swatch cell is filled with its preset, separated by black lines on shared columns.
+    for (int n = 1; n <= 16; ++n) {
+        TShape* s = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_qs.arg(n)));
+        const TColor preset = PresetTable[std::size_t(n - 1)];
+        QCOMPARE(pixelAt(img, s, {8, 8}), QColor(RedOf(preset), GreenOf(preset), BlueOf(preset)));
+        QCOMPARE(pixelAt(img, s, {0, 8}), QColor(Qt::black));
+        QCOMPARE(pixelAt(img, s, {16, 8}), QColor(Qt::black));
+        QCOMPARE(pixelAt(img, s, {8, 0}), QColor(Qt::black));
+    }
+    // The preview stands in silver; each of the four lines shows ink of its colour.
+    QCOMPARE(pixelAt(img, Form1->Panel1, {4, 4}), QColor(0xC0, 0xC0, 0xC0));
+    const struct { TLabel* line; QColor ink; } lines[] = {
+        {Form1->Label1, Qt::black}, {Form1->Label2, QColor(0, 0, 255)}, {Form1->Label3, QColor(128, 0, 128)}, {Form1->Label4, QColor(255, 0, 0)}};
+    for (const auto& l : lines) {
+        QCOMPARE(pixelAt(img, l.line, {0, 0}), QColor(0xC0, 0xC0, 0xC0));
+        int ink = 0;
+        for (int y = 0; y < l.line->Height(); ++y)
+            for (int x = 0; x < l.line->Width(); ++x)
+                ink += pixelAt(img, l.line, {x, y}) == l.ink;
+        QVERIFY2(ink > 20, qPrintable(l.line->Name()));
+    }
+    // The value labels and the tag field are white.
+    for (TLabel* white : {Form1->RLabel, Form1->GLabel, Form1->BLabel, Form1->LabelStringa})
+        QCOMPARE(pixelAt(img, white, {1, 1}), QColor(Qt::white));
+    // The logo stands at its place: its grey ground at the image's corner.
+    QCOMPARE(pixelAt(img, Form1->Image1, {0, 0}), QColor(198, 198, 198));
+}
+
+void tst_MainWindow::captionsFitInBothLanguages()
+{
+    for (int language = 0; language < 2; ++language) {
+        (language ? Form1->RadioButton7 : Form1->RadioButton6)->SetChecked(true);
+        for (TControl* c : Form1->CaptionControls()) {
+            const QString shown = StripAccelerators(c->Caption());
+            const QFontMetrics fm(c->Widget()->font());
+            int room = c->Width();
+            if (dynamic_cast<TGroupBox*>(c))
+                room -= 8;
+            else if (auto* rb = dynamic_cast<TRadioButton*>(c)) {
+                QStyleOptionButton opt;
+                opt.initFrom(rb);
+                room -= rb->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, rb).left();
+            } else if (dynamic_cast<TButton*>(c))
+                room -= 8;
+            if (auto* label = dynamic_cast<TLabel*>(c); label && label->AutoSize())
+                QCOMPARE(label->Width(), fm.horizontalAdvance(shown));
+            QVERIFY2(fm.horizontalAdvance(shown) <= room,
+                     qPrintable(u"%1 \"%2\": %3 > %4"_qs.arg(c->Name(), shown).arg(fm.horizontalAdvance(shown)).arg(room)));
+        }
+    }
+    // The tag breaks at a space onto a second centred line, and both lines fit the field's height.
+    const QFontMetrics fm(Form1->LabelStringa->font());
+    const QRect text = fm.boundingRect(QRect(0, 0, 441, 1000), Qt::TextWordWrap | Qt::AlignHCenter, DefaultTag);
+    QVERIFY(text.height() >= 2 * fm.height() - 1);
+    QVERIFY(text.height() <= Form1->LabelStringa->Height());
+}
+
+void tst_MainWindow::sliderKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("red");
+    QTest::newRow("Right") << QList<int>{Qt::Key_Right} << 1;
+    QTest::newRow("Down is Right") << QList<int>{Qt::Key_Down, Qt::Key_Down} << 2;
+    QTest::newRow("Left at 0 stays 0") << QList<int>{Qt::Key_Left} << 0;
+    QTest::newRow("Page Down") << QList<int>{Qt::Key_PageDown} << 5;
+    QTest::newRow("Page Down, Page Up, Up") << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Up} << 4;
+    QTest::newRow("End") << QList<int>{Qt::Key_End} << 255;
+    QTest::newRow("End, Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+    QTest::newRow("End, Left, Left, Page Down clamps") << QList<int>{Qt::Key_End, Qt::Key_Left, Qt::Key_Left, Qt::Key_PageDown} << 255;
+}
+
+void tst_MainWindow::sliderKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, red);
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    for (int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(Form1->RedBar->Position(), red);
+    QCOMPARE(ColorState.RedValue, red);
+    QCOMPARE(Form1->RLabel->Caption(), QString::number(red));
+    QCOMPARE(ColorState.SlotColors[slText], red);
+    QCOMPARE(tagAttr(u"TEXT"_qs), QString::asprintf("%02X0000", red));
+    QCOMPARE(Form1->GreenBar->Position(), 0);
+    QCOMPARE(Form1->BlueBar->Position(), 0);
+}
+
+void tst_MainWindow::arrowAndTroughClicks()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    TScrollBar* bar = Form1->GreenBar;
+    const QPoint right = scrollPart(bar, QStyle::SC_ScrollBarAddLine).center();
+    const QPoint left = scrollPart(bar, QStyle::SC_ScrollBarSubLine).center();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, right);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, right);
+    QCOMPARE(Form1->GLabel->Caption(), u"2"_qs);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, left);
+    QCOMPARE(Form1->GLabel->Caption(), u"1"_qs);
+    QCOMPARE(tagAttr(u"TEXT"_qs), u"000100"_qs);
+    // A click in the trough right of the thumb is a page step.
+    const QRect thumb = scrollPart(bar, QStyle::SC_ScrollBarSlider);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(thumb.right() + 4, thumb.center().y()));
+    QCOMPARE(bar->Position(), 6);
+    QCOMPARE(ColorState.GreenValue, 6);
+    // The other two bars did not move.
+    QCOMPARE(Form1->RedBar->Position(), 0);
+    QCOMPARE(Form1->BlueBar->Position(), 0);
+}
+
+void tst_MainWindow::thumbDragReachesEveryPosition()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    TScrollBar* bar = Form1->RedBar;
+    const QRect thumb = scrollPart(bar, QStyle::SC_ScrollBarSlider);
+    const QRect addLine = scrollPart(bar, QStyle::SC_ScrollBarAddLine);
+    QPoint at = thumb.center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    QStringList tags;
+    int last = 0;
+    for (int x = at.x() + 1; x <= addLine.left() + thumb.width(); ++x) {
+        QTest::mouseMove(bar, QPoint(x, at.y()));
+        // Each intermediate position reaches the red component, the label and the tag at once.
+        QCOMPARE(ColorState.RedValue, bar->sliderPosition());
+        QCOMPARE(Form1->RLabel->Caption(), QString::number(bar->sliderPosition()));
+        QCOMPARE(tagAttr(u"TEXT"_qs), QString::asprintf("%02X0000", bar->sliderPosition()));
+        QVERIFY(bar->sliderPosition() >= last);
+        if (bar->sliderPosition() != last)
+            tags << tagAttr(u"TEXT"_qs);
+        last = bar->sliderPosition();
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(addLine.left() + thumb.width(), at.y()));
+    QCOMPARE(bar->Position(), 255);
+    QCOMPARE(Form1->RLabel->Caption(), u"255"_qs);
+    QVERIFY2(tags.size() > 150, "the preview follows the drag, not only its end");
+    QCOMPARE(Form1->GreenBar->Position(), 0);
+    QCOMPARE(Form1->BlueBar->Position(), 0);
+}
+
+void tst_MainWindow::swatchesForEveryButton_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("left") << int(Qt::LeftButton);
+    QTest::newRow("right") << int(Qt::RightButton);
+    QTest::newRow("middle") << int(Qt::MiddleButton);
+}
+
+void tst_MainWindow::swatchesForEveryButton()
+{
+    QFETCH(int, button);
+    // Background slot: the panel and BGCOLOR change, the lines keep their colours.
+    QTest::mouseClick(Form1->RadioButton5, Qt::LeftButton);
+    QVERIFY(Form1->RadioButton5->Checked());
+    QTest::mousePress(Form1->Shape5, Qt::MouseButton(button), {}, {8, 8});
+    QCOMPARE(Form1->Panel1->Color(), clNavy);
+    QVERIFY(Form1->LabelStringa->Caption().startsWith(u"<BODY BGCOLOR=#000080 "_qs));
+    QCOMPARE(components(), (QStringList{u"0"_qs, u"0"_qs, u"128"_qs}));
+    QCOMPARE(barPositions(), (QList<int>{0, 0, 128}));
+    QCOMPARE(Form1->Label1->Font().Color, clBlack);
+    QTest::mouseRelease(Form1->Shape5, Qt::MouseButton(button), {}, {8, 8});
+    // A double click applies twice, to the same result.
+    QTest::mouseDClick(Form1->Shape12, Qt::MouseButton(button), {}, {8, 8});
+    QCOMPARE(Form1->Panel1->Color(), clYellow);
+    QCOMPARE(components(), (QStringList{u"255"_qs, u"255"_qs, u"0"_qs}));
+    // A text slot: only that line's colour and that attribute change.
+    QTest::mouseClick(Form1->RadioButton3, Qt::LeftButton);
+    const QString before = Form1->LabelStringa->Caption();
+    QTest::mousePress(Form1->Shape10, Qt::MouseButton(button), {}, {8, 8});
+    QCOMPARE(Form1->Label3->Font().Color, clRed);
+    QCOMPARE(tagAttr(u"VLINK"_qs), u"FF0000"_qs);
+    QCOMPARE(Form1->LabelStringa->Caption().left(55), before.left(55));
+    QCOMPARE(Form1->LabelStringa->Caption().mid(61), before.mid(61));
+    QCOMPARE(Form1->Panel1->Color(), clYellow);
+}
+
+void tst_MainWindow::sharedSwatchColumnGoesToTheHigherSwatch()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTest::mouseClick(Form1->RadioButton5, Qt::LeftButton);
+    pressStrip(16);
+    QCOMPARE(Form1->Panel1->Color(), clMaroon);
+    pressStrip(0);
+    QCOMPARE(Form1->Panel1->Color(), clBlack);
+    pressStrip(15);
+    QCOMPARE(Form1->Panel1->Color(), clBlack);
+    pressStrip(240);
+    QCOMPARE(Form1->Panel1->Color(), clWhite);
+    pressStrip(256);
+    QCOMPARE(Form1->Panel1->Color(), clWhite);
+    pressStrip(239);
+    QCOMPARE(Form1->Panel1->Color(), clAqua);
+}
+
+void tst_MainWindow::slotButtonsByMouseArrowsAndLetters()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTest::mouseClick(Form1->RadioButton2, Qt::LeftButton);
+    QCOMPARE(ColorState.EditSlot, slLink);
+    QCOMPARE(components(), (QStringList{u"0"_qs, u"0"_qs, u"255"_qs}));
+    QCOMPARE(barPositions(), (QList<int>{0, 0, 255}));
+    // Down moves to the next slot button and checks it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton3));
+    QVERIFY(Form1->RadioButton3->Checked());
+    QVERIFY(!Form1->RadioButton2->Checked());
+    QCOMPARE(ColorState.EditSlot, slVisitedLink);
+    QCOMPARE(components(), (QStringList{u"128"_qs, u"0"_qs, u"128"_qs}));
+    // Down past the last slot button goes to the language group box and checks nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(ColorState.EditSlot, slBackground);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->GroupBox4));
+    QCOMPARE(ColorState.EditSlot, slBackground);
+    // Up from the first slot button goes to the radio group.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T);
+    QCOMPARE(ColorState.EditSlot, slText);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioGroup1));
+    QCOMPARE(ColorState.EditSlot, slText);
+    // Letters, bare and with Alt, from any control.
+    const struct { Qt::Key key; Qt::KeyboardModifiers mods; TColorSlot slot; TRadioButton* rb; } letters[] = {
+        {Qt::Key_S, {}, slLink, Form1->RadioButton2},          {Qt::Key_V, Qt::AltModifier, slVisitedLink, Form1->RadioButton3},
+        {Qt::Key_L, {}, slActiveLink, Form1->RadioButton4},     {Qt::Key_B, Qt::ShiftModifier, slBackground, Form1->RadioButton5},
+        {Qt::Key_T, Qt::AltModifier, slText, Form1->RadioButton1}};
+    for (const auto& l : letters) {
+        Form1->Button1->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), l.key, l.mods);
+        QCOMPARE(ColorState.EditSlot, l.slot);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(l.rb));
+        QVERIFY(l.rb->Checked());
+    }
+}
+
+void tst_MainWindow::clickOnCheckedSlotRunsNothing()
+{
+    QTest::keyClick(Form1->RedBar, Qt::Key_End);
+    Form1->RedBar->SetPosition(17); // moved behind the handlers' back: a rerun of RadioButton1Click would put it back
+    QTest::mouseClick(Form1->RadioButton1, Qt::LeftButton);
+    QVERIFY(Form1->RadioButton1->Checked());
+    QCOMPARE(Form1->RedBar->Position(), 17);
+    QCOMPARE(Form1->RLabel->Caption(), u"255"_qs);
+}
+
+void tst_MainWindow::workedSequenceThroughTheWindow()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    auto keys = [](TScrollBar* bar, int pageDowns, int rights) {
+        bar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar, Qt::Key_Home);
+        for (int i = 0; i < pageDowns; ++i)
+            QTest::keyClick(bar, Qt::Key_PageDown);
+        for (int i = 0; i < rights; ++i)
+            QTest::keyClick(bar, Qt::Key_Right);
+    };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
+    keys(Form1->RedBar, 51, 0);
+    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    QTest::mouseClick(Form1->Shape5, Qt::LeftButton, {}, {8, 8});
+    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#000080 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    keys(Form1->GreenBar, 3, 3);
+    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#001280 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T);
+    QTest::mouseClick(Form1->Shape12, Qt::LeftButton, {}, {8, 8});
+    keys(Form1->BlueBar, 25, 3);
+    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QCOMPARE(QString::fromStdString(BodyTag), Form1->LabelStringa->Caption());
+}
+
+void tst_MainWindow::editsStayInTheirSlot()
+{
+    QTest::keyClick(Form1->RedBar, Qt::Key_PageDown);
+    QTest::mouseClick(Form1->RadioButton4, Qt::LeftButton);
+    const QString tag = Form1->LabelStringa->Caption();
+    QCOMPARE(components(), (QStringList{u"255"_qs, u"0"_qs, u"0"_qs}));
+    QTest::mouseClick(Form1->RadioButton1, Qt::LeftButton);
+    // Choosing a slot changes neither the preview nor the tag.
+    QCOMPARE(Form1->LabelStringa->Caption(), tag);
+    QCOMPARE(components(), (QStringList{u"5"_qs, u"0"_qs, u"0"_qs}));
+    QCOMPARE(barPositions(), (QList<int>{5, 0, 0}));
+}
+
+void tst_MainWindow::copyPlacesTheTagAsPlainText()
+{
+    QGuiApplication::clipboard()->setText(u"something else"_qs);
+    QTest::keyClick(Form1->RedBar, Qt::Key_Right);
+    QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+    const QString tag = Form1->LabelStringa->Caption();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data);
+    QCOMPARE(data->formats(), QStringList{u"text/plain"_qs});
+    QCOMPARE(data->text(), tag);
+    QCOMPARE(tag.toLatin1().size() + 1, 77);
+    // Copy twice holds the tag once; the letter C copies too, without moving the focus.
+    Form1->RadioButton1->setFocus();
+    QTest::keyClick(Form1->RadioButton1, Qt::Key_C);
+    QCOMPARE(QGuiApplication::clipboard()->text(), tag);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_qs});
+}
+
+void tst_MainWindow::infoShowsOneAboutWindowAndEnterHidesIt()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    // The About window shares activation with its main window in this style, so wait for the real thing.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(AboutBox));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(AboutBox->OKButton));
+    const QRect screen = AboutBox->screen()->geometry();
+    QCOMPARE(AboutBox->frameGeometry().left(), (screen.width() - AboutBox->frameGeometry().width()) / 2);
+    QCOMPARE(AboutBox->frameGeometry().top(), (screen.height() - AboutBox->frameGeometry().height()) / 2);
+    QCOMPARE(AboutBox->ClientWidth(), 298);
+    QCOMPARE(AboutBox->ClientHeight(), 213);
+    // Info again: still the one window, in front and active.
+    Form1->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form1));
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(AboutBox));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(AboutBox->OKButton));
+    int abouts = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        abouts += dynamic_cast<TAboutBox*>(w) != nullptr;
+    QCOMPARE(abouts, 1);
+    // Escape does nothing; Enter presses OK, which hides the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(AboutBox->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(AboutBox->isHidden());
+    QCOMPARE(AboutBox->ModalResult(), mrOk);
+    QVERIFY(Form1->isVisible());
+    // Moved, closed and shown again, it comes back where the user left it.
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(AboutBox));
+    AboutBox->move(AboutBox->pos() + QPoint(40, 30));
+    const QPoint moved = AboutBox->pos();
+    AboutBox->close();
+    QVERIFY(AboutBox->isHidden());
+    QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+    QCOMPARE(AboutBox->pos(), moved);
+    QVERIFY(Form1->isVisible());
+}
+
+void tst_MainWindow::languageSwitches()
+{
+    const QString tag = Form1->LabelStringa->Caption();
+    const int italianWidth = Form1->Label15->Width();
+    QTest::mouseClick(Form1->RadioButton7, Qt::LeftButton);
+    QStringList shown;
+    for (TControl* c : Form1->CaptionControls())
+        shown << c->Caption();
+    QStringList english;
+    for (const QString& s : EnglishCaptions())
+        english << s;
+    QCOMPARE(shown, english);
+    QCOMPARE(Form1->Label1->Caption(), u"Normal text."_qs);
+    QCOMPARE(Form1->Label3->Caption(), u"Link to visited site"_qs);
+    QVERIFY(Form1->Label15->Width() < italianWidth);
+    QCOMPARE(Form1->Label15->Width(), QFontMetrics(Form1->Label15->font()).horizontalAdvance(u"Preset colors:"_qs));
+    QCOMPARE(Form1->Label15->Left(), 8);
+    // Back to Italian: every caption as at start but the first line, which the handler writes differently.
+    QTest::mouseClick(Form1->RadioButton6, Qt::LeftButton);
+    QCOMPARE(Form1->Label1->Caption(), u"Test normale."_qs);
+    QCOMPARE(Form1->Label2->Caption(), u"Link ad un sito non ancora visitato."_qs);
+    QCOMPARE(Form1->Button3->Caption(), u"&Esci"_qs);
+    QCOMPARE(Form1->Label15->Width(), italianWidth);
+    // Nothing else moved: colours, slot, components, tag, title, the About window.
+    QCOMPARE(Form1->LabelStringa->Caption(), tag);
+    QCOMPARE(ColorState.EditSlot, slText);
+    QCOMPARE(Form1->windowTitle(), u"Tintaro 1.0"_qs);
+    QCOMPARE(Form1->RadioButton5->Caption(), u"&Background"_qs);
+    QCOMPARE(AboutBox->windowTitle(), u"Info"_qs);
+    QCOMPARE(AboutBox->Version->Caption(), u"Versione 1.0"_qs);
+    // Clicking the language already shown does nothing.
+    Form1->Label1->SetCaption(u"marker"_qs);
+    QTest::mouseClick(Form1->RadioButton6, Qt::LeftButton);
+    QCOMPARE(Form1->Label1->Caption(), u"marker"_qs);
+}
+
+void tst_MainWindow::languageByArrowKeys()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton6));
+    QVERIFY(AboutBox->isHidden()); // I never reaches "&Info"
+    QCOMPARE(Form1->Label1->Caption(), u"Testo normale."_qs);
+    QTest::keyClick(Form1->RadioButton6, Qt::Key_Down);
+    QVERIFY(Form1->RadioButton7->Checked());
+    QCOMPARE(Form1->Label1->Caption(), u"Normal text."_qs);
+    QTest::keyClick(Form1->RadioButton7, Qt::Key_Down);
+    QVERIFY(Form1->RadioButton6->Checked());
+    QCOMPARE(Form1->Label1->Caption(), u"Test normale."_qs);
+    QTest::keyClick(Form1->RadioButton6, Qt::Key_Right);
+    QCOMPARE(Form1->Label1->Caption(), u"Normal text."_qs);
+    QTest::keyClick(Form1->RadioButton7, Qt::Key_Up);
+    QCOMPARE(Form1->Label1->Caption(), u"Test normale."_qs);
+    // N and I from any control; the slot buttons never change the language.
+    Form1->RedBar->setFocus();
+    QTest::keyClick(Form1->RedBar, Qt::Key_N);
+    QVERIFY(Form1->RadioButton7->Checked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L);
+    QVERIFY(Form1->RadioButton7->Checked());
+    QVERIFY(Form1->RadioButton4->Checked());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+    QVERIFY(Form1->RadioButton6->Checked());
+    QVERIFY(Form1->RadioButton4->Checked());
+}
+
+void tst_MainWindow::mnemonicsAreTheSameInBothLanguages()
+{
+    for (TRadioButton* language : {Form1->RadioButton6, Form1->RadioButton7}) {
+        language->SetChecked(true);
+        QString letters;
+        for (TControl* c : {static_cast<TControl*>(Form1->RadioButton1), static_cast<TControl*>(Form1->RadioButton2),
+                            static_cast<TControl*>(Form1->RadioButton3), static_cast<TControl*>(Form1->RadioButton4),
+                            static_cast<TControl*>(Form1->RadioButton5), static_cast<TControl*>(Form1->Button1),
+                            static_cast<TControl*>(Form1->RadioButton6), static_cast<TControl*>(Form1->RadioButton7),
+                            static_cast<TControl*>(Form1->Button2), static_cast<TControl*>(Form1->Button3)})
+            letters += c->Accelerator();
+        QCOMPARE(letters, u"tsvlbcinie"_qs);
+    }
+}
+
+void tst_MainWindow::tabCycleReachesEveryCommand()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    // The checked slot button is the set's one tab stop.
+    QTest::mouseClick(Form1->RadioButton3, Qt::LeftButton);
+    Form1->RedBar->setFocus(Qt::MouseFocusReason);
+    QList<QWidget*> visited{QApplication::focusWidget()};
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    const QList<QWidget*> expected = {Form1->RedBar, Form1->GreenBar, Form1->BlueBar, Form1->Button1, Form1->RadioButton3,
+                                      Form1->RadioButton6, Form1->Button2, Form1->Button3, Form1->RedBar};
+    QCOMPARE(visited, expected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Button3));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Button3));
+    // Tab then Enter or Space reaches the commands: Info by Space, Copy by Enter.
+    Form1->Button2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form1->Button2, Qt::Key_Space);
+    QVERIFY(QTest::qWaitForWindowExposed(AboutBox));
+    AboutBox->Close();
+    QGuiApplication::clipboard()->clear();
+    Form1->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form1));
+    Form1->Button1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form1->Button1, Qt::Key_Return);
+    QCOMPARE(QGuiApplication::clipboard()->text(), Form1->LabelStringa->Caption());
+    // Enter on a control that is not a push button does nothing.
+    QGuiApplication::clipboard()->clear();
+    Form1->RedBar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form1->RedBar, Qt::Key_Return);
+    QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+    QVERIFY(AboutBox->isHidden());
+}
+
+void tst_MainWindow::autoScrollBarsFollowTheClientSize()
+{
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    auto shown = [](QScrollBar* bar) { return bar && bar->isVisible(); };
+    QVERIFY(!shown(Form1->HorzScrollBar()) && !shown(Form1->VertScrollBar()));
+    Form1->resize(568, 425);
+    QTRY_VERIFY(shown(Form1->HorzScrollBar()));
+    QCOMPARE(Form1->HorzScrollBar()->singleStep(), 8);
+    Form1->resize(569, 417);
+    QTRY_VERIFY(!shown(Form1->HorzScrollBar()) && !shown(Form1->VertScrollBar()));
+    Form1->resize(577, 416);
+    QTRY_VERIFY(shown(Form1->VertScrollBar()));
+    // Scrolling moves the controls, not their places in their parent.
+    Form1->VertScrollBar()->setValue(Form1->VertScrollBar()->maximum());
+    QCOMPARE(Form1->GroupBox5->Top(), 336);
+    QVERIFY(Form1->GroupBox5->Widget()->mapTo(Form1, QPoint(0, 0)).y() < 336);
+    Form1->resize(900, 700);
+    QTRY_VERIFY(!shown(Form1->HorzScrollBar()) && !shown(Form1->VertScrollBar()));
+    QCOMPARE(Form1->GroupBox5->Widget()->mapTo(Form1, QPoint(0, 0)), QPoint(328, 336));
+}
+
+void tst_MainWindow::exitEndsTheLoopWithStatusOne()
+{
+    // The main block's loop, with Exit pressed while the About window shows: both go at once, status 1.
+    QTimer::singleShot(0, Form1, [] {
+        QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+    });
+    QMetaObject::Connection c;
+    bool bothHiddenTogether = false;
+    c = connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { bothHiddenTogether = Form1->isHidden() && AboutBox->isHidden(); });
+    QCOMPARE(Application->Run(), 1);
+    disconnect(c);
+    QVERIFY(bothHiddenTogether);
+    QCOMPARE(Application->ExitStatus(), 1);
+}
+
+void tst_MainWindow::closeEndsTheLoopWithStatusZero()
+{
+    QTimer::singleShot(0, Form1, [] {
+        QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        Form1->close();
+        // Closing asks the loop to end; the main window is not hidden by it.
+        QVERIFY(Form1->isVisible());
+    });
+    QCOMPARE(Application->Run(), 0);
+    Application->Shutdown();
+    QVERIFY(Application->Forms().empty());
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
