@@ -1,0 +1,26 @@
+// WCAG 2.x relative luminance and contrast ratio, as the window and tintaro-tag report them.
+#pragma once
+
+#include "tcolor.h"
+
+#include <string>
+
+// Normal text needs 4.5:1 for AA and 7:1 for AAA; a link told apart from the
+// text around it by colour alone needs 3:1 against that text.
+inline constexpr double AANormalTextRatio = 4.5;
+inline constexpr double AAANormalTextRatio = 7.0;
+inline constexpr double LinkAgainstTextRatio = 3.0;
+
+// 0 for black to 1 for white, from the three low bytes of value.
+double RelativeLuminance(TColor value);
+
+// (lighter + 0.05) / (darker + 0.05): 1 for equal colours up to 21, whichever comes first.
+double ContrastRatio(TColor a, TColor b);
+
+enum class TTextContrast { Fail, AA, AAA };
+
+// Judged on the exact ratio, never the rounded one: 4.499 fails AA even though it shows as 4.50.
+TTextContrast NormalTextContrast(double ratio);
+
+// The ratio with two decimals, rounded to nearest: "4.48". No locale, so always a point.
+std::string FormatRatio(double ratio);

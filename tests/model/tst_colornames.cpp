@@ -1,0 +1,160 @@
+// The sixteen colour names and the #RRGGBB form.
+#include "bodytag.h"
+#include "colornames.h"
+
+#include <QtTest>
+
+#include <random>
+
+namespace {
+
+// "#RRGGBB" -> 0x00BBGGRR, worked out here rather than taken from the model.
+TColor fromHtml(const QString& html)
+{
+    const uint rgb = html.mid(1).toUInt(nullptr, 16);
+    return TColor((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+}
+
+std::string latin1(const QString& s) { return s.toLatin1().toStdString(); }
+
+QString alternatingCase(const QString& s)
+{
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        out += i % 2 ? s[i].toUpper() : s[i].toLower();
+    return out;
+}
+
+} // namespace
+
+class tst_ColorNames : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void names_data();
+    void names();
+    void lookupFails_data();
+    void lookupFails();
+    void nameOfUnnamedColour_data();
+    void nameOfUnnamedColour();
+    void colorToHtml_data();
+    void colorToHtml();
+    void htmlFormAgreesWithTheTag();
+};
+
+void tst_ColorNames::names_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("html");
+    const char* table[][2] = {
+        {"Black", "#000000"}, {"Maroon", "#800000"}, {"Green", "#008000"}, {"Olive", "#808000"},
+        {"Navy", "#000080"},  {"Purple", "#800080"}, {"Teal", "#008080"},  {"Silver", "#C0C0C0"},
+        {"Gray", "#808080"},  {"Red", "#FF0000"},    {"Lime", "#00FF00"},  {"Yellow", "#FFFF00"},
+        {"Blue", "#0000FF"},  {"Fuchsia", "#FF00FF"}, {"Aqua", "#00FFFF"}, {"White", "#FFFFFF"}};
+    int index = 0;
+    for (const auto& row : table) {
+        QTest::addRow("swatch %d %s", index + 1, row[0]) << index << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+        ++index;
+    }
+}
+
+void tst_ColorNames::names()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, html);
+    const TColor value = fromHtml(html);
+    const TNamedColor& entry = NamedColors[std::size_t(index)];
+    QCOMPARE(QString::fromLatin1(entry.Name.data(), qsizetype(entry.Name.size())), name);
+    QCOMPARE(entry.Value, value);
+    QCOMPARE(PresetTable[std::size_t(index)], value);
+
+    for (const QString& spelling : {name, name.toLower(), name.toUpper(), alternatingCase(name)})
+        QCOMPARE(ColorByName(latin1(spelling)), std::optional<TColor>(value));
+    const auto named = NameOfColor(value);
+    QVERIFY(named);
+    QCOMPARE(QString::fromLatin1(named->data(), qsizetype(named->size())), name);
+    QCOMPARE(QString::fromStdString(ColorToHtml(value)), html);
+}
+
+void tst_ColorNames::lookupFails_data()
+{
+    QTest::addColumn<QByteArray>("word");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("Grey is not one of the sixteen") << QByteArray("Grey");
+    QTest::newRow("a prefix of a name") << QByteArray("Blac");
+    QTest::newRow("a name with more after it") << QByteArray("Blacks");
+    QTest::newRow("leading space") << QByteArray(" Red");
+    QTest::newRow("trailing space") << QByteArray("Red ");
+    QTest::newRow("trailing NUL") << QByteArray("Red", 4);
+    QTest::newRow("the class library's name") << QByteArray("clRed");
+    QTest::newRow("a hex value") << QByteArray("#FF0000");
+    QTest::newRow("a non-ASCII letter") << QByteArray("R\xC3\xA9" "d");
+}
+
+void tst_ColorNames::lookupFails()
+{
+    QFETCH(QByteArray, word);
+    QCOMPARE(ColorByName(std::string_view(word.constData(), std::size_t(word.size()))), std::optional<TColor>());
+}
+
+void tst_ColorNames::nameOfUnnamedColour_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::newRow("one step from black") << 0x010101;
+    QTest::newRow("one step from white") << 0xFEFFFF;
+    QTest::newRow("black with bit 24 set") << 0x01000000;
+    QTest::newRow("white with bit 24 set") << 0x01FFFFFF;
+    QTest::newRow("system colour") << clBtnFace;
+    QTest::newRow("minus one") << -1;
+}
+
+void tst_ColorNames::nameOfUnnamedColour()
+{
+    QFETCH(int, value);
+    QCOMPARE(NameOfColor(value), std::optional<std::string_view>());
+}
+
+void tst_ColorNames::colorToHtml_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("zero") << 0 << u"#000000"_qs;
+    QTest::newRow("red byte comes first") << 0x0000FF << u"#FF0000"_qs;
+    QTest::newRow("green byte in the middle") << 0x00FF00 << u"#00FF00"_qs;
+    QTest::newRow("blue byte comes last") << 0xFF0000 << u"#0000FF"_qs;
+    QTest::newRow("three different bytes") << 0x010203 << u"#030201"_qs;
+    QTest::newRow("letters in upper case") << 0xABCDEF << u"#EFCDAB"_qs;
+    QTest::newRow("each byte two digits") << 0x0A0B0C << u"#0C0B0A"_qs;
+    QTest::newRow("bits above 23 are left out") << 0x7F123456 << u"#563412"_qs;
+    QTest::newRow("system colour shows its low bytes") << clBtnFace << u"#0F0000"_qs;
+}
+
+void tst_ColorNames::colorToHtml()
+{
+    QFETCH(int, value);
+    QFETCH(QString, html);
+    QCOMPARE(QString::fromStdString(ColorToHtml(value)), html);
+}
+
+void tst_ColorNames::htmlFormAgreesWithTheTag()
+{
+    // The window shows single colours with ColorToHtml and the whole tag with BuildBodyTag.
+    std::mt19937 rng(31);
+    for (int i = 0; i < 20000; ++i) {
+        std::array<TColor, SlotCount> slots;
+        for (TColor& c : slots)
+            c = TColor(rng() & 0xFFFFFF);
+        std::string tag;
+        BuildBodyTag(slots, tag);
+        const int at[SlotCount] = {14, 27, 40, 54, 68};
+        for (int s = 0; s < SlotCount; ++s)
+            if (ColorToHtml(slots[std::size_t(s)]) != tag.substr(std::size_t(at[s]), 7))
+                QFAIL(qPrintable(u"%1 against %2"_qs.arg(QString::fromStdString(ColorToHtml(slots[std::size_t(s)])),
+                                                        QString::fromStdString(tag))));
+    }
+}
+
+QTEST_APPLESS_MAIN(tst_ColorNames)
+#include "tst_colornames.moc"
