@@ -2,10 +2,14 @@
 
 #include "forms.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOption>
 
 // ---------------------------------------------------------------- TLabel
@@ -155,8 +159,37 @@ bool TRadioGroup::SetProperty(const QString& name, const TValue& v)
 
 // ---------------------------------------------------------------- TScrollBar
 
+namespace {
+
+// The class library's scroll bars have a square thumb whatever the page size; Qt's thumb is
+// proportional to it and would be a sliver for a page of 5 in 256.
+class SquareThumbStyle : public QProxyStyle {
+public:
+    // Over a fresh instance of the application's style, whichever the user chose.
+    SquareThumbStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_ScrollBarSliderMin && widget)
+            return std::min(widget->width(), widget->height());
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* squareThumbStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new SquareThumbStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
 TScrollBar::TScrollBar(QWidget* parent) : QScrollBar(Qt::Horizontal, parent), TControl(this)
 {
+    setStyle(squareThumbStyle());
     setRange(0, 100);
     setSingleStep(1);
     setPageStep(1);
