@@ -25,6 +25,11 @@ public:
     QString AsText() const;
     void SetAsText(const QString& text);
 
+    // On X11 the text lives in the program that set it. Called as the program ends: while it still
+    // owns the clipboard and no clipboard manager will take the text, a small helper process takes
+    // it over and serves it until another program takes the clipboard. Returns whether it did.
+    static bool KeepAfterExit();
+
 private:
     int openCount_ = 0;
     std::unique_ptr<QMimeData> pending_;

@@ -736,5 +736,7 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock)
         }
         app.Shutdown();
     }
+    // After the windows have gone, before Qt lets go of the display.
+    TClipboard::KeepAfterExit();
     return status;
 }
