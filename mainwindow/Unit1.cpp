@@ -2,6 +2,7 @@
 
 #include "Unit2.h"
 #include "clipbrd.h"
+#include "contrast.h"
 
 TForm1* Form1 = nullptr;
 TColorState ColorState;
@@ -58,7 +59,46 @@ void TForm1::RefreshPreview()
     Label3->SetFontColor(ColorState.SlotColors[slVisitedLink]);
     Label4->SetFontColor(ColorState.SlotColors[slActiveLink]);
     Panel1->SetColor(ColorState.SlotColors[slBackground]);
+    describeContrast();
     BuildBodyTag(this);
+}
+
+namespace {
+
+QString ratioText(double ratio)
+{
+    const std::string r = FormatRatio(ratio);
+    return QString::fromLatin1(r.data(), qsizetype(r.size())) + u":1"_qs;
+}
+
+QString againstBackground(TColor ink, TColor background)
+{
+    const double r = ContrastRatio(ink, background);
+    const TTextContrast verdict = NormalTextContrast(r);
+    return u"Contrast with the background %1, %2"_qs.arg(
+        ratioText(r), verdict == TTextContrast::AAA ? u"AAA"_qs : verdict == TTextContrast::AA ? u"AA"_qs : u"fails AA"_qs);
+}
+
+QString againstText(TColor link, TColor text)
+{
+    const double r = ContrastRatio(link, text);
+    return u"; with the normal text %1, %2"_qs.arg(ratioText(r), r >= LinkAgainstTextRatio ? u"at least 3:1"_qs : u"below 3:1"_qs);
+}
+
+} // namespace
+
+// For screen readers: each preview line's contrast, which the window itself does not show.
+void TForm1::describeContrast()
+{
+    if (describedOnce_ && described_ == ColorState.SlotColors)
+        return;
+    describedOnce_ = true;
+    described_ = ColorState.SlotColors;
+    const auto& c = ColorState.SlotColors;
+    Label1->setAccessibleDescription(againstBackground(c[slText], c[slBackground]));
+    Label2->setAccessibleDescription(againstBackground(c[slLink], c[slBackground]) + againstText(c[slLink], c[slText]));
+    Label3->setAccessibleDescription(againstBackground(c[slVisitedLink], c[slBackground]) + againstText(c[slVisitedLink], c[slText]));
+    Label4->setAccessibleDescription(againstBackground(c[slActiveLink], c[slBackground]) + againstText(c[slActiveLink], c[slText]));
 }
 
 void TForm1::ShowComponentValues()

@@ -113,10 +113,14 @@ public:
     std::array<TControl*, CaptionCount> CaptionControls() const;
 
 private:
+    void describeContrast();
     void selectSlot(TColorSlot slot);
     void applyPreset(int n);
     void scrollTo(TComponent component, int ScrollPos);
     void setCaptions(const std::array<QString, CaptionCount>& captions);
+
+    std::array<TColor, SlotCount> described_{};
+    bool describedOnce_ = false;
 };
 
 // The module state: one instance for the run.

@@ -268,6 +268,10 @@ bool TControl::SetProperty(const QString& name, const TValue& v)
         SetTabOrder(v.AsInt());
     else if (name == u"TabStop" && IsWindowed())
         SetTabStop(v.AsBool());
+    else if (name == u"AccessibleName")
+        self_->setAccessibleName(v.AsString());
+    else if (name == u"AccessibleDescription")
+        self_->setAccessibleDescription(v.AsString());
     else if (name == u"Ctl3D" || name == u"ParentCtl3D")
         (void)v.AsBool(); // the three-dimensional look is the only one there is
     else

@@ -1,5 +1,8 @@
 #include "extctrls.h"
 
+#include "colornames.h"
+
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -211,7 +214,63 @@ bool TImage::SetProperty(const QString& name, const TValue& v)
 
 // ---------------------------------------------------------------- TShape
 
-TShape::TShape(QWidget* parent) : QWidget(parent), TControl(this) {}
+namespace {
+
+// A shape that reacts to presses reads as a button named by its colour; any other as a picture.
+class ShapeAccessible : public QAccessibleWidget {
+public:
+    explicit ShapeAccessible(TShape* shape) : QAccessibleWidget(shape, shape->OnMouseDown ? QAccessible::Button : QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return shape()->ColorDescription();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        return shape()->OnMouseDown ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            shape()->PressForAccessibility();
+    }
+
+private:
+    TShape* shape() const { return static_cast<TShape*>(widget()); }
+};
+
+QAccessibleInterface* shapeAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* shape = dynamic_cast<TShape*>(object))
+        return new ShapeAccessible(shape);
+    return nullptr;
+}
+
+} // namespace
+
+TShape::TShape(QWidget* parent) : QWidget(parent), TControl(this)
+{
+    static const bool factoryInstalled = (QAccessible::installFactory(shapeAccessibleFactory), true);
+    (void)factoryInstalled;
+}
+
+QString TShape::ColorDescription() const
+{
+    const std::string html = ColorToHtml(brushColor_);
+    const auto name = IsSystemColor(brushColor_) ? std::nullopt : NameOfColor(brushColor_);
+    const QString hex = QString::fromLatin1(html.data(), qsizetype(html.size()));
+    return name ? QString::fromLatin1(name->data(), qsizetype(name->size())) + u", "_qs + hex : hex;
+}
+
+void TShape::PressForAccessibility()
+{
+    if (!OnMouseDown)
+        return;
+    const QPoint centre = rect().center();
+    CallHandler([&] { OnMouseDown(this, TMouseButton::mbLeft, TShiftState{}, centre.x(), centre.y()); });
+}
 
 void TShape::paintEvent(QPaintEvent*)
 {

@@ -80,6 +80,11 @@ public:
 
     TColor BrushColor() const { return brushColor_; }
     TColor PenColor() const { return penColor_; }
+    // What a screen reader says for the shape when the layout names it not: its colour, as
+    // "Navy, #000080" for a named one.
+    QString ColorDescription() const;
+    // A press with the left button in the middle, as the accessibility bus's press action asks for.
+    void PressForAccessibility();
     bool IsWindowed() const override { return false; }
     bool SetProperty(const QString& name, const TValue& value) override;
     bool SetEvent(const QString& name, const THandler& handler) override;

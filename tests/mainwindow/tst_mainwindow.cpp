@@ -1,7 +1,10 @@
 // The main window as a user meets it: built from its layout, driven with keys and the mouse.
 #include "Unit1.h"
 #include "Unit2.h"
+#include "colornames.h"
+#include "contrast.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
 #include <QScreen>
@@ -97,6 +100,7 @@ private Q_SLOTS:
     void languageByArrowKeys();
     void mnemonicsAreTheSameInBothLanguages();
 
+    void screenReadersReadEveryControl();
     void tabCycleReachesEveryCommand();
     void autoScrollBarsFollowTheClientSize();
     void exitEndsTheLoopWithStatusOne();
@@ -678,6 +682,43 @@ void tst_MainWindow::mnemonicsAreTheSameInBothLanguages()
             letters += c->Accelerator();
         QCOMPARE(letters, u"tsvlbcinie"_qs);
     }
+}
+
+void tst_MainWindow::screenReadersReadEveryControl()
+{
+    auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    auto description = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description); };
+    QCOMPARE(name(Form1->RedBar), u"Red"_qs);
+    QCOMPARE(name(Form1->GreenBar), u"Green"_qs);
+    QCOMPARE(name(Form1->BlueBar), u"Blue"_qs);
+    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->RedBar)->valueInterface()->currentValue().toInt(), 0);
+    QCOMPARE(name(Form1->RadioButton3), u"Sito già visitato"_qs);
+    QCOMPARE(name(Form1->RadioButton7), u"English"_qs);
+    QCOMPARE(name(Form1->Button1), u"Copia"_qs);
+    QCOMPARE(name(Form1->LabelStringa), DefaultTag);
+    QCOMPARE(name(Form1->RLabel), u"0"_qs);
+    QCOMPARE(description(Form1->RLabel), u"Red component"_qs);
+    QCOMPARE(name(Form1->Image1), u"Tintaro"_qs);
+    // Each swatch is a button named by its colour, and pressing it through the bus applies it.
+    for (int n = 1; n <= 16; ++n) {
+        QWidget* swatch = Form1->FindChildControl(u"Shape%1"_qs.arg(n))->Widget();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(swatch);
+        QCOMPARE(a->role(), QAccessible::Button);
+        const auto& named = NamedColors[std::size_t(n - 1)];
+        QCOMPARE(a->text(QAccessible::Name),
+                 QString::fromLatin1(named.Name.data(), qsizetype(named.Name.size())) + u", "_qs + QString::fromStdString(ColorToHtml(named.Value)));
+    }
+    QCOMPARE(name(Form1->Shape5), u"Navy, #000080"_qs);
+    QAccessible::queryAccessibleInterface(Form1->Shape16)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(tagAttr(u"TEXT"_qs), u"FFFFFF"_qs);
+    // The preview lines carry their contrast, and follow every change.
+    QCOMPARE(description(Form1->Label1), u"Contrast with the background 1.82:1, fails AA"_qs);
+    QTest::mousePress(Form1->Shape1, Qt::LeftButton, {}, {8, 8});
+    QCOMPARE(description(Form1->Label1), u"Contrast with the background 11.54:1, AAA"_qs);
+    QCOMPARE(description(Form1->Label2), u"Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1"_qs);
+    QVERIFY(description(Form1->Label4).startsWith(u"Contrast with the background "_qs + QString::fromStdString(FormatRatio(ContrastRatio(clRed, clSilver))) + u":1"_qs));
+    // Nothing of it shows: the captions are what they were.
+    QCOMPARE(Form1->Label1->text(), u"Testo normale."_qs);
 }
 
 void tst_MainWindow::tabCycleReachesEveryCommand()
