@@ -634,8 +634,12 @@ void TApplication::mainFormMinimized(bool minimized)
             }
     } else {
         const std::vector<TForm*> again = std::exchange(hiddenWithMain_, {});
-        for (TForm* f : again)
+        for (TForm* f : again) {
+            // The window manager minimised it with the main window; shown still minimised, it would
+            // take the main window back down with it.
+            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
             f->show();
+        }
     }
 }
 
