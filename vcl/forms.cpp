@@ -4,6 +4,7 @@
 #include "reader.h"
 #include "stdctrls.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -104,11 +105,32 @@ void applyColorsDeep(TControl* c)
         applyColorsDeep(child);
 }
 
+// A form is a frame to a screen reader, a secondary one a dialog, named by its caption.
+class FormAccessible : public QAccessibleWidget {
+public:
+    explicit FormAccessible(TForm* f) : QAccessibleWidget(f, f->IsMainForm() || !f->parentWidget() ? QAccessible::Window : QAccessible::Dialog) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return widget()->windowTitle();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* formAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* f = dynamic_cast<TForm*>(object))
+        return new FormAccessible(f);
+    return nullptr;
+}
+
 } // namespace
 
 TForm::TForm(TObject* owner) : QWidget(windowParentFor(), Qt::Window), TControl(this), client_(new QWidget(this))
 {
     (void)owner; // the application object owns every form
+    static const bool factoryInstalled = (QAccessible::installFactory(formAccessibleFactory), true);
+    (void)factoryInstalled;
     client_->setObjectName(u"client"_qs);
     client_->setAutoFillBackground(true);
     if (Application)

@@ -2,6 +2,7 @@
 
 #include "forms.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -349,8 +350,51 @@ bool TScrollBar::SetEvent(const QString& name, const THandler& h)
 
 // ---------------------------------------------------------------- TRadioButton
 
+namespace {
+
+// Qt reports a radio button whose exclusivity it does not keep itself as a check box; these are
+// radio buttons to a screen reader, checked or not, and a press checks them.
+class RadioButtonAccessible : public QAccessibleWidget {
+public:
+    explicit RadioButtonAccessible(TRadioButton* b) : QAccessibleWidget(b, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return StripAccelerators(button()->Caption());
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            button()->click();
+    }
+
+private:
+    TRadioButton* button() const { return static_cast<TRadioButton*>(widget()); }
+};
+
+QAccessibleInterface* radioButtonAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* b = dynamic_cast<TRadioButton*>(object))
+        return new RadioButtonAccessible(b);
+    return nullptr;
+}
+
+} // namespace
+
 TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent), TControl(this)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(radioButtonAccessibleFactory), true);
+    (void)factoryInstalled;
     // Qt's own exclusivity searches the whole subtree and lets a click uncheck; the layer keeps sets itself.
     setAutoExclusive(false);
     setFocusPolicy(Qt::ClickFocus);

@@ -693,6 +693,12 @@ void tst_MainWindow::screenReadersReadEveryControl()
     QCOMPARE(name(Form1->BlueBar), u"Blue"_qs);
     QCOMPARE(QAccessible::queryAccessibleInterface(Form1->RedBar)->valueInterface()->currentValue().toInt(), 0);
     QCOMPARE(name(Form1->RadioButton3), u"Sito già visitato"_qs);
+    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->RadioButton3)->role(), QAccessible::RadioButton);
+    QVERIFY(QAccessible::queryAccessibleInterface(Form1->RadioButton1)->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(Form1->RadioButton3)->state().checked);
+    QCOMPARE(QAccessible::queryAccessibleInterface(Form1)->role(), QAccessible::Window);
+    QCOMPARE(name(Form1), u"Tintaro 1.0"_qs);
+    QCOMPARE(QAccessible::queryAccessibleInterface(AboutBox)->role(), QAccessible::Dialog);
     QCOMPARE(name(Form1->RadioButton7), u"English"_qs);
     QCOMPARE(name(Form1->Button1), u"Copia"_qs);
     QCOMPARE(name(Form1->LabelStringa), DefaultTag);
