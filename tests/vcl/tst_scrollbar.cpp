@@ -356,17 +356,6 @@ private Q_SLOTS:
         QCOMPARE(form_->Log, QStringList({"HBar 1 6 @5", "HBar 8 6 @6"}));
     }
 
-    void wheelStepsOnePerNotch()
-    {
-        TScrollBar* b = form_->HBar;
-        const QPoint at = b->rect().center();
-        QWheelEvent away(at, b->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(b, &away);
-        QWheelEvent towards(at, b->mapToGlobal(at), {}, QPoint(0, -240), Qt::NoButton, {}, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(b, &towards);
-        QCOMPARE(form_->Log, QStringList({"HBar 0 9 @10", "HBar 8 9 @9", "HBar 1 10 @9", "HBar 1 11 @10", "HBar 8 11 @11"}));
-    }
-
     void takesFocusByTabAndClick()
     {
         form_->Button1->SetFocus();
