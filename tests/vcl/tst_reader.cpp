@@ -63,6 +63,7 @@ private Q_SLOTS:
         row("unknown property", oneControl("TButton", "    Left = 1\n    Colour = clRed\n"), 6, "Colour", "unknown property");
         row("graphic control has no tab order", oneControl("TLabel", "    Caption = 'x'\n    TabOrder = 2\n"), 6, "TabOrder", "unknown property");
         row("unknown enumeration value", oneControl("TScrollBar", "    Kind = sbDiagonal\n"), 5, "Kind", "sbDiagonal");
+        row("unknown set member", oneControl("TButton", "    Font.Style = [fsBold, fsBlink]\n"), 5, "Font.Style", "fsBlink");
         row("unknown colour", oneControl("TShape", "    Brush.Color = clPink\n"), 5, "Brush.Color", "clPink");
         row("string where a number belongs", oneControl("TButton", "    Left = 'dieci'\n"), 5, "Left", "'dieci'");
         row("malformed number", oneControl("TButton", "    Left = 12x\n"), 5, "12x", "not a number");
@@ -207,8 +208,8 @@ end
         // Events were wired after all of that, so nothing was notified; they work now.
         QVERIFY(form.Log.isEmpty());
         Click(form.FindChildControl(u"Inner"_qs));
-        bar("Bar2")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(form.Log, QStringList({"Inner click", "Bar2 1 46"}));
+        QTest::keyClick(bar("Bar2"), Qt::Key_Right);
+        QCOMPARE(form.Log, QStringList({"Inner click", "Bar2 1 46", "Bar2 8 46"}));
     }
 
     void tabOrderFromLayout_data()
