@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace {
 
 struct Property {
@@ -343,6 +346,15 @@ private:
             applyProperties(c, child);
             buildChildren(c, child);
         }
+        // A stored TabOrder is the control's final place among its siblings, which can lie beyond the
+        // siblings read so far; placing them again once all are there, lowest first, puts each where it says.
+        std::vector<std::pair<int, TControl*>> orders;
+        for (TControl* c : parent->Controls())
+            if (const auto it = tabOrders_.find(c); it != tabOrders_.end())
+                orders.emplace_back(it->second, c);
+        std::stable_sort(orders.begin(), orders.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [order, c] : orders)
+            c->SetTabOrder(order);
         // Windowed controls lie above the graphic controls drawn on the same parent.
         for (TControl* c : parent->Controls())
             if (c->IsWindowed())
@@ -356,6 +368,8 @@ private:
                 events_.push_back({c, p.name, p.value.text, p.line});
                 continue;
             }
+            if (p.name == u"TabOrder" && p.value.kind == TValue::Integer)
+                tabOrders_[c] = int(p.value.integer);
             bool known = false;
             try {
                 known = c->SetProperty(p.name, p.value);
@@ -387,6 +401,7 @@ private:
     QString resource_;
     std::vector<TControl*> loaded_;
     std::vector<PendingEvent> events_;
+    std::unordered_map<TControl*, int> tabOrders_;
 };
 
 } // namespace
