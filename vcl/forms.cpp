@@ -599,14 +599,21 @@ int TApplication::Run()
         return exitStatus_;
     mainForm_->setWindowIconText(title_);
     mainForm_->Show();
+    if (std::exchange(terminated_, false))
+        return exitStatus_ = 0;
     running_ = true;
     exitStatus_ = QApplication::exec();
     running_ = false;
+    terminated_ = false;
     return exitStatus_;
 }
 
 void TApplication::Terminate()
 {
+    // Before the loop runs there is nothing to end yet: Run then returns at once.
+    terminated_ = true;
+    if (!running_)
+        return;
     // Queued, so that input that arrived before the request is still dispatched.
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }

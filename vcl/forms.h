@@ -197,6 +197,7 @@ private:
     TClipboard* clipboard_ = nullptr;
     bool creatingForm_ = false;
     bool running_ = false;
+    bool terminated_ = false;
     int exitStatus_ = 0;
 };
 
