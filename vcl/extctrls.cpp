@@ -51,8 +51,14 @@ void TPanel::paintEvent(QPaintEvent*)
     QRect r = rect();
     const QPalette& pal = palette();
     if (borderStyle_ == bsSingle) {
-        p.setPen(ColorToQColor(clWindowFrame, pal));
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+        // Filled one-pixel bands, not a cosmetic outline: on a scaled screen the border grows with
+        // the scale and meets the children, where an outline stays one device pixel thin or falls
+        // between pixels.
+        const QColor frame = ColorToQColor(clWindowFrame, pal);
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), frame);
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), frame);
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), frame);
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), frame);
         r.adjust(1, 1, -1, -1);
     }
     drawBevel(p, r, bevelOuter_, bevelWidth_, pal);
