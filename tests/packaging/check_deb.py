@@ -94,7 +94,7 @@ with tempfile.TemporaryDirectory(prefix="tintaro-deb-") as out:
     for line in contents:
         parts = line.split(None, 5)
         files[parts[5].split(" -> ")[0]] = (parts[0], parts[1])
-    expected = ["./usr/bin/tintaro", f"./usr/share/applications/{app_id}.desktop", f"./usr/share/metainfo/{app_id}.metainfo.xml",
+    expected = ["./usr/bin/tintaro", "./usr/libexec/tintaro/tintaro-clipboard", f"./usr/share/applications/{app_id}.desktop", f"./usr/share/metainfo/{app_id}.metainfo.xml",
                 "./usr/share/icons/hicolor/scalable/apps/tintaro.svg"]
     expected += [f"./usr/share/icons/hicolor/{n}x{n}/apps/tintaro.png" for n in (16, 22, 24, 32, 48, 64, 128, 256)]
     if have_tag:
@@ -110,7 +110,7 @@ with tempfile.TemporaryDirectory(prefix="tintaro-deb-") as out:
     # Every library the program links to directly belongs to a package in Depends.
     root = os.path.join(out, "root")
     run("dpkg-deb", "-x", deb, root)
-    binaries = ["usr/bin/tintaro"] + (["usr/bin/tintaro-tag"] if have_tag else [])
+    binaries = ["usr/bin/tintaro", "usr/libexec/tintaro/tintaro-clipboard"] + (["usr/bin/tintaro-tag"] if have_tag else [])
     for b in binaries:
         path = os.path.join(root, b)
         if not os.path.exists(path):

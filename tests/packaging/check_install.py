@@ -34,7 +34,7 @@ with tempfile.TemporaryDirectory(prefix="tintaro-install-") as prefix:
     installed = sorted(os.path.relpath(os.path.join(d, f), prefix) for d, _, files in os.walk(prefix) for f in files)
     desktop = f"share/applications/{app_id}.desktop"
     metainfo = f"share/metainfo/{app_id}.metainfo.xml"
-    expected = ["bin/tintaro", desktop, metainfo, "share/icons/hicolor/scalable/apps/tintaro.svg"]
+    expected = ["bin/tintaro", "libexec/tintaro/tintaro-clipboard", desktop, metainfo, "share/icons/hicolor/scalable/apps/tintaro.svg"]
     expected += [f"share/icons/hicolor/{n}x{n}/apps/tintaro.png" for n in ICON_SIZES]
     if have_tag:
         expected.append("bin/tintaro-tag")
@@ -44,8 +44,10 @@ with tempfile.TemporaryDirectory(prefix="tintaro-install-") as prefix:
         check(any(re.fullmatch(r"share/man/man1/tintaro-tag\.1(\.gz)?", p) for p in installed), "no manual page for tintaro-tag")
     # Only what a desktop program installs: no libraries, headers or build leftovers.
     for path in installed:
-        check(re.match(r"(bin|share/(applications|metainfo|icons/hicolor|man/man1))/", path), f"stray file installed: {path}")
+        check(re.match(r"(bin|libexec/tintaro|share/(applications|metainfo|icons/hicolor|man/man1))/", path), f"stray file installed: {path}")
     check(os.access(os.path.join(prefix, "bin/tintaro"), os.X_OK), "bin/tintaro is not executable")
+    # The program starts its clipboard keeper from there, relative to itself.
+    check(os.access(os.path.join(prefix, "libexec/tintaro/tintaro-clipboard"), os.X_OK), "the clipboard keeper is not executable")
 
     # Each drawn size is the size its folder says.
     for n in ICON_SIZES:
