@@ -8,7 +8,7 @@ RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland)
 HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # To test it: a real X server with a window manager, input and clipboard peers, and the accessibility bus;
 # a headless Wayland compositor; the validators and tools that check the installed tree and the Debian package.
-TEST_PACKAGES=(xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils)
+TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils)
 
 # ensure_packages PKG...: installs whichever of them is missing; stops with one line when it cannot.
 ensure_packages() {

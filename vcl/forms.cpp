@@ -17,6 +17,8 @@
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 TApplication* Application = nullptr;
@@ -711,6 +713,42 @@ namespace {
 QtMessageHandler previousHandler = nullptr;
 QString programName;
 QStringList heldMessages;
+// While Qt connects to the display, the libraries under it write to stderr directly; that goes
+// to a memory file and is replayed only if the connection succeeds.
+int realStderr = -1;
+int heldStderr = -1;
+
+void holdStderr()
+{
+    heldStderr = memfd_create("tintaro-startup", MFD_CLOEXEC);
+    if (heldStderr < 0)
+        return;
+    std::fflush(stderr);
+    realStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (realStderr < 0 || dup2(heldStderr, STDERR_FILENO) < 0) {
+        close(heldStderr);
+        heldStderr = -1;
+    }
+}
+
+// Puts stderr back; what was held is written out when replay is true.
+void releaseStderr(bool replay)
+{
+    if (heldStderr < 0)
+        return;
+    std::fflush(stderr);
+    dup2(realStderr, STDERR_FILENO);
+    if (replay) {
+        char buf[4096];
+        lseek(heldStderr, 0, SEEK_SET);
+        for (ssize_t n; (n = read(heldStderr, buf, sizeof buf)) > 0;)
+            if (write(STDERR_FILENO, buf, std::size_t(n)) != n)
+                break;
+    }
+    close(heldStderr);
+    close(realStderr);
+    heldStderr = realStderr = -1;
+}
 
 // While Qt connects to the display, its warnings are held back and a fatal failure becomes one line.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -724,8 +762,10 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
         display = qEnvironmentVariable("DISPLAY");
     const QString line = u"%1: cannot open the display%2; is an X server or a Wayland compositor running?"_qs.arg(
         programName, display.isEmpty() ? QString() : u" \""_qs + display + u"\""_qs);
+    const bool debug = qEnvironmentVariableIsSet("TINTARO_DEBUG_STARTUP");
+    releaseStderr(debug);
     std::fprintf(stderr, "%s\n", qPrintable(line));
-    if (qEnvironmentVariableIsSet("TINTARO_DEBUG_STARTUP")) {
+    if (debug) {
         for (const QString& h : heldMessages)
             std::fprintf(stderr, "  %s\n", qPrintable(h));
         std::fprintf(stderr, "  %s\n", qPrintable(message));
@@ -753,7 +793,9 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock)
         return 1;
     }
     previousHandler = qInstallMessageHandler(startupMessageHandler);
+    holdStderr();
     QApplication qapp(argc, argv);
+    releaseStderr(true);
     qInstallMessageHandler(previousHandler);
     for (const QString& m : std::exchange(heldMessages, {}))
         qWarning("%s", qPrintable(m));

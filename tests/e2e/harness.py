@@ -299,9 +299,10 @@ class Desktop:
 
     # -- the program
 
-    def start_program(self, *args):
-        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.app = self.spawn("tintaro", [self.program, *args], env=env)
+    def start_program(self, *args, wrapper=(), env=None):
+        """Starts the program, under a wrapper command (strace) if given, with extra environment."""
+        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **(env or {}))
+        self.app = self.spawn("tintaro", [*wrapper, self.program, *args], env=env)
         return self.app
 
     def exit_status(self, timeout=10.0):

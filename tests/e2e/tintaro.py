@@ -158,6 +158,15 @@ class Accessibility:
         return None
 
 
+def _child_of(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            children = f.read().split()
+    except OSError:
+        return None
+    return int(children[0]) if children else None
+
+
 class Tintaro:
     """The running program and the ways a user reaches it."""
 
@@ -167,10 +176,12 @@ class Tintaro:
 
     # -- start
 
-    def start(self, *args):
-        self.proc = self.d.start_program(*args)
+    def start(self, *args, wrapper=(), env=None):
+        self.proc = self.d.start_program(*args, wrapper=wrapper, env=env)
+        # Under a wrapper the program is the wrapper's child.
+        self.pid = self.proc.pid if not wrapper else wait_for("the program under its wrapper", lambda: _child_of(self.proc.pid))
         self.main = wait_for("the main window to be mapped", lambda: self.find_window(TITLE, visible=True))
-        self.a11y = Accessibility(self.proc.pid)
+        self.a11y = Accessibility(self.pid)
         self.frame = wait_for("the main window on the accessibility bus", lambda: self.a11y.showing_window(TITLE))
         wait_equal("the active window", self.active_window, self.main)
         # The controls are found once; their accessible objects live as long as the window.
@@ -192,7 +203,7 @@ class Tintaro:
     # -- windows
 
     def find_window(self, title, visible=False):
-        args = ["search", "--all", "--pid", str(self.proc.pid)] + (["--onlyvisible"] if visible else []) + ["--name", f"^{re.escape(title)}$"]
+        args = ["search", "--all", "--pid", str(self.pid)] + (["--onlyvisible"] if visible else []) + ["--name", f"^{re.escape(title)}$"]
         r = self.d.run("xdotool", *args, check=False)
         ids = [int(w) for w in r.stdout.split()]
         return ids[0] if ids else None

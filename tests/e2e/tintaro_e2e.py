@@ -6,8 +6,11 @@ accessibility bus, with xclip as the other program on the clipboard.
     /usr/bin/python3 tests/e2e/tintaro_e2e.py --list
 """
 
+import os
+import re
 import subprocess
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
@@ -15,7 +18,8 @@ import harness  # noqa: E402
 from harness import SCREEN_H, SCREEN_W, expect, expect_equal, wait_equal, wait_for  # noqa: E402
 from tintaro import (ABOUT_CLIENT, ABOUT_OK, ABOUT_TITLE, BAR_HEIGHT, BAR_WIDTH, BARS, COPY_BUTTON,  # noqa: E402
                      ENGLISH, EXIT_BUTTON, INFO_BUTTON, ITALIAN, LANGUAGE_BUTTONS, LAYOUT_CAPTIONS, MAIN_CLIENT,
-                     PRESETS, PREVIEW_SPOTS, SLOT_BUTTONS, START_COLORS, TITLE, Tintaro, body_tag, rgb, swatch)
+                     PRESETS, PREVIEW_SPOTS, SLOT_BUTTONS, START_COLORS, TITLE, Tintaro, body_tag, rgb, swatch,
+                     CAPTION_PLACES, VALUE_LABELS, TAG_LABEL)
 
 START_TAG = "<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"
 # What an X11 program offers for one plain-text format, besides the selection protocol's own targets.
@@ -419,8 +423,265 @@ def wm_close(d, c):
         expect_equal("exit status", d.exit_status(), 0)
 
 
+# ---------------------------------------------------------------- beyond the window
+
+
+def keepers(d):
+    """The clipboard keepers alive on this desktop's display (other tests run keepers of their own)."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                stat = f.read()
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                environ = f.read().split(b"\0")
+        except OSError:
+            continue
+        comm, state = re.match(r"\d+ \((.*)\) (\S)", stat).groups()
+        if comm == "tintaro-clipboa" and state != "Z" and f"DISPLAY={d.display}".encode() in environ:
+            found.append(int(pid))
+    return found
+
+
+def hold_clipboard(d, t, text):
+    """Another program takes the clipboard: xclip in the foreground serves it until it loses it."""
+    p = d.spawn("xclip-holder", ["xclip", "-i", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE)
+    p.stdin.write(text.encode())
+    p.stdin.close()
+    wait_equal("clipboard", t.xclip_out, text)
+    return p
+
+
+def clipboard_kept(d, c):
+    with c.check("ending without a Copy starts no keeper"):
+        t = Tintaro(d).start()
+        t.key("e")
+        expect_equal("exit status", d.exit_status(), 1)
+        expect_equal("keepers", keepers(d), [])
+    colors = dict(START_COLORS, text="010000")
+    with c.check("Copy, then Exit: another program still pastes the tag, as one plain-text format"):
+        t = Tintaro(d).start()
+        t.key("Right")
+        t.wait_editor("editor", colors, "text")
+        t.click_control(COPY_BUTTON)
+        wait_equal("clipboard", t.xclip_out, body_tag(colors))
+        t.key("e")
+        expect_equal("exit status", d.exit_status(), 1)
+        wait_equal("clipboard after the end", t.xclip_out, body_tag(colors))
+        targets = set(wait_for("the clipboard's targets", t.clipboard_targets))
+        expect(PLAIN_TEXT_TARGETS <= targets and not targets - PLAIN_TEXT_TARGETS - PROTOCOL_TARGETS, f"targets {sorted(targets)}")
+        for target in sorted(PLAIN_TEXT_TARGETS):
+            expect_equal(f"text as {target}", t.xclip_out(target), body_tag(colors))
+        expect_equal("keepers", len(keepers(d)), 1)
+    with c.check("another program takes the clipboard: the keeper ends by itself"):
+        holder = hold_clipboard(d, t, "set by another program")
+        wait_equal("keepers", lambda: keepers(d), [])
+        expect_equal("clipboard", t.xclip_out(), "set by another program")
+        d.stop(holder)
+    with c.check("closing by the window manager keeps the tag too"):
+        t = Tintaro(d).start()
+        t.click_control(COPY_BUTTON)
+        wait_equal("clipboard", t.xclip_out, body_tag(START_COLORS))
+        t.key("alt+F4")
+        expect_equal("exit status", d.exit_status(), 0)
+        wait_equal("clipboard after the end", t.xclip_out, body_tag(START_COLORS))
+        expect_equal("keepers", len(keepers(d)), 1)
+        holder = hold_clipboard(d, t, "again another program")
+        wait_equal("keepers", lambda: keepers(d), [])
+        d.stop(holder)
+    with c.check("a clipboard another program took before the end is left to it, with no keeper"):
+        t = Tintaro(d).start()
+        t.click_control(COPY_BUTTON)
+        wait_equal("clipboard", t.xclip_out, body_tag(START_COLORS))
+        holder = hold_clipboard(d, t, "taken before the end")
+        t.key("e")
+        expect_equal("exit status", d.exit_status(), 1)
+        expect_equal("keepers", keepers(d), [])
+        expect_equal("clipboard", t.xclip_out(), "taken before the end")
+        d.stop(holder)
+
+
+def contrast(a, b):
+    def luminance(hexcolor):
+        def channel(v):
+            v /= 255
+            return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+        r, g, b = (channel(v) for v in rgb(hexcolor))
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def accessibility(d, c):
+    t = Tintaro(d).start()
+    a = t.a11y
+    with c.check("the main window reads as a frame"):
+        expect_equal("main window role", t.frame.get_role_name(), "frame")
+    with c.check("the sliders read as Red, Green and Blue with their values"):
+        expect_equal("slider names", [a.name(b) for b in t.bars], ["Red", "Green", "Blue"])
+        t.key("Right")
+        wait_equal("slider values", t.bar_values, (1, 0, 0))
+    with c.check("the slot and language buttons read as radio buttons by their captions"):
+        roles = {acc.get_role_name() for acc in [*t.slot_buttons.values(), *t.language_buttons.values()]}
+        expect_equal("roles", roles, {"radio button"})
+        expect_equal("names", [a.name(b) for b in t.slot_buttons.values()],
+                     ["Testo normale", "Sito non visitato", "Sito già visitato", "Link attivo", "Background"])
+    with c.check("the value labels, the tag field and the buttons read as what they show"):
+        expect_equal("value labels", t.value_texts(), ("1", "0", "0"))
+        expect_equal("value label description", a.fresh(t.value_labels[0]).get_description(), "Red component")
+        expect_equal("tag", t.tag(), body_tag(dict(START_COLORS, text="010000")))
+    swatches = [a.at(t.frame, swatch(n), "push button") for n in range(1, 17)]
+    with c.check("each swatch is a button named by its colour"):
+        names = [a.name(s) for s in swatches]
+        expect_equal("Navy", names[4], "Navy, #000080")
+        expect_equal("all", names, [f"{n}, #{h}" for n, h in zip(
+            ["Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Silver", "Gray", "Red", "Lime", "Yellow",
+             "Blue", "Fuchsia", "Aqua", "White"], PRESETS)])
+    lines = [a.at(t.frame, place, "label") for _, place in CAPTION_PLACES[:4]]
+
+    def described(colors):
+        """The descriptions the four lines should carry, worked out here from the WCAG formula."""
+        bg, text = colors["background"], colors["text"]
+        out = []
+        for slot in ("text", "link", "visited", "active"):
+            r = contrast(colors[slot], bg)
+            d = f"Contrast with the background {r:.2f}:1, {'AAA' if r >= 7 else 'AA' if r >= 4.5 else 'fails AA'}"
+            if slot != "text":
+                rt = contrast(colors[slot], text)
+                d += f"; with the normal text {rt:.2f}:1, {'at least 3:1' if rt >= 3 else 'below 3:1'}"
+            out.append(d)
+        return out
+
+    def shown():
+        return [a.fresh(line).get_description() for line in lines]
+
+    with c.check("the preview lines carry their contrast and follow every change"):
+        colors = dict(START_COLORS, text="010000")
+        expect_equal("descriptions", shown(), described(colors))
+        expect_equal("the normal text line", shown()[0], "Contrast with the background 11.53:1, AAA")
+        swatches[15].get_action_iface().do_action(0)  # White, pressed through the bus
+        colors["text"] = "FFFFFF"
+        t.wait_editor("editor", colors, "text")
+        wait_equal("descriptions", shown, described(colors))
+        t.key("b")
+        t.click(t.main, (swatch(5)[0] + 8, swatch(5)[1] + 8))
+        colors["background"] = "000080"
+        t.wait_editor("editor", colors, "background")
+        wait_equal("descriptions", shown, described(colors))
+    with c.check("nothing of this shows: the captions are as at start"):
+        expect_equal("captions", t.captions(), LAYOUT_CAPTIONS)
+
+
+def x_server_gone(d, c):
+    t = Tintaro(d).start()
+    with c.check("when the X server goes away the program ends at once with a message and a non-zero status"):
+        d.stop(d.xvfb)
+        status = wait_for("the program to end", t.proc.poll, lambda v: v is not None, timeout=3)
+        expect(status not in (0, None) and status > 0, f"exit status {status}")
+        log = next(path for label, p, path in d.procs if p is t.proc)
+        with open(log, errors="replace") as f:
+            text = f.read()
+        expect("X11 connection broke" in text, f"no message about the display: {text!r}")
+
+
+def no_display(d, c):
+    env = {k: v for k, v in d.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+    cases = [("neither DISPLAY nor WAYLAND_DISPLAY", {}), ("a display nobody serves", {"DISPLAY": ":4000"}),
+             ("a display that refuses us", {"DISPLAY": d.display, "XAUTHORITY": "/dev/null"})]
+    for what, extra in cases:
+        with c.check(f"{what}: one clear line, status 1, no core dump"):
+            with tempfile.TemporaryDirectory() as cwd:
+                r = subprocess.run([d.program], env=dict(env, **extra), cwd=cwd, capture_output=True, text=True, timeout=20)
+                lines = [l for l in r.stderr.splitlines() if l.strip() and "XDG_RUNTIME_DIR" not in l]
+                expect_equal("exit status", r.returncode, 1)
+                expect(len(lines) == 1 and lines[0].startswith("tintaro: "), f"stderr: {r.stderr!r}")
+                expect_equal("files left behind", os.listdir(cwd), [])
+
+
+def accessibility_bus(d):
+    out = d.run("dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress").stdout
+    return re.search(r'string "([^"]*)"', out).group(1)
+
+
+def quiet_run(d, c):
+    """What the program does not do: open a network socket, or write a file, during a whole session."""
+    trace = os.path.join(d.tmp, "trace")
+    t = Tintaro(d).start(wrapper=["strace", "-f", "-qq", "-o", trace, "-e",
+                                  "trace=%network,open,openat,creat,rename,renameat,renameat2,link,symlink,mkdir,mkdirat,truncate"])
+    with c.check("a session of edits, Copy, Info and a language switch"):
+        t.key("Right", "Tab", "Right", "s", "n", "c")
+        wait_for("the English captions", t.captions, lambda c: c == ENGLISH)
+        t.click_control(INFO_BUTTON)
+        wait_for("the About window", lambda: t.find_window(ABOUT_TITLE, visible=True))
+        t.key("Return")
+        wait_equal("About window shown (program, X server)", t.about_showing, (False, False))
+        t.activate(t.main)
+        t.key("e")
+        wait_for("the program to end", lambda: not os.path.exists(f"/proc/{t.pid}/exe"))
+        # The clipboard keeper is traced too; another program taking the clipboard ends it, and the trace.
+        holder = hold_clipboard(d, t, "another program")
+        expect_equal("exit status", d.exit_status(), 1)
+        d.stop(holder)
+    with open(trace, errors="replace") as f:
+        calls = f.read().splitlines()
+    # The display's socket, the session bus and the accessibility bus are the only peers there may be.
+    peers = {f"/tmp/.X11-unix/X{d.display.lstrip(':')}"}
+    for address in (d.env["DBUS_SESSION_BUS_ADDRESS"], accessibility_bus(d)):
+        peers |= set(re.findall(r"(?:path|abstract)=([^,;]+)", address))
+    with c.check("no socket but the display's and the session and accessibility buses'"):
+        for call in calls:
+            if re.search(r"\bsocket\(", call):
+                expect("AF_UNIX" in call or "AF_NETLINK" in call, f"a network socket: {call}")
+            if re.search(r"\b(bind|listen|accept4?)\(", call):
+                expect("AF_NETLINK" in call or "-1 " in call, f"a listening socket: {call}")
+            m = re.search(r"\bconnect\(\d+, \{sa_family=(\w+), sun_path=@?\"([^\"]*)\"", call)
+            if "connect(" in call and " = 0" in call:
+                expect(m and m.group(1) == "AF_UNIX", f"a connection that is not local: {call}")
+                expect(m.group(2) in peers, f"a connection to {m.group(2)}, which is none of {sorted(peers)}")
+    with c.check("no file opened for writing but the platform's own caches"):
+        allowed = (os.path.join(d.env["HOME"], ".cache"), d.env["XDG_RUNTIME_DIR"], "/dev/null", "/dev/")
+        for call in calls:
+            m = re.search(r"\b(open|openat|creat)\((?:AT_FDCWD, )?\"([^\"]*)\"(?:, ([A-Z_|]+))?", call)
+            if not m or "ENOENT" in call or " = -1" in call:
+                continue
+            flags = m.group(3) or ("O_CREAT" if m.group(1) == "creat" else "")
+            if re.search(r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC", flags):
+                expect(m.group(2).startswith(allowed), f"a file opened for writing: {call}")
+            m2 = re.search(r"\b(rename|renameat2?|link|symlink|mkdir|mkdirat|truncate)\(", call)
+            if m2 and " = -1" not in call:
+                expect(any(a in call for a in allowed), f"the file system changed: {call}")
+
+
+def fonts_missing(d, c):
+    conf = os.path.join(d.tmp, "fonts.conf")
+    with open(conf, "w") as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig>\n'
+                "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                f"  <cachedir>{os.path.join(d.tmp, 'fccache')}</cachedir>\n</fontconfig>\n")
+    t = Tintaro(d).start(env={"FONTCONFIG_FILE": conf})
+    with c.check("without the Liberation fonts the window still comes up, laid out as always"):
+        g = t.geometry(t.main)
+        expect_equal("client size", (g.w, g.h), MAIN_CLIENT)
+        expect_equal("editor", t.editor(), (START_TAG, (0, 0, 0), ("0", "0", "0")))
+        expect_equal("captions", t.captions(), LAYOUT_CAPTIONS)
+        places = PREVIEW_SPOTS + [(x + 8, y + 8) for x, y in map(swatch, range(1, 17))]
+        wait_equal("pixels", lambda: t.pixels(t.main, places), ["C0C0C0"] * len(PREVIEW_SPOTS) + PRESETS)
+    with c.check("every control keeps its place, and none overlaps a sibling it did not overlap"):
+        wx, wy, _, _ = t.a11y.extents(t.frame)
+        for (role, place), acc in zip(CAPTION_PLACES, t.caption_controls):
+            x, y, _, _ = t.a11y.extents(acc)
+            expect_equal(f"{role} at {place}", (x - wx, y - wy), place)
+        for place, acc in zip(VALUE_LABELS, t.value_labels):
+            x, y, w, h = t.a11y.extents(acc)
+            expect_equal("value label", (x - wx, y - wy, w, h), (*place, 49, 17))
+    with c.check("the program goes on"):
+        t.key("Right")
+        t.wait_editor("editor", dict(START_COLORS, text="010000"), "text")
+
+
 SCENARIOS = {f.__name__: f for f in [start_state, keyboard, mouse, copy_paste, clipboard_taken, about, minimise,
-                                     language, exit_button, exit_key, wm_close]}
+                                     language, exit_button, exit_key, wm_close, clipboard_kept, accessibility,
+                                     x_server_gone, no_display, quiet_run, fonts_missing]}
 
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:
