@@ -1,0 +1,153 @@
+// The real windows used for a long time: slider steps by key and by mouse, slot and language switches,
+// the About window now and then. Run natively it checks that the resident size stops growing once
+// the first steps have warmed the caches; run under valgrind (fewer steps) it shows what is never freed.
+//   TINTARO_STEPS=n        how many steps (100000)
+//   TINTARO_RSS_CHECK=0    leave out the resident-size comparison (under valgrind it means nothing)
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QStyleOptionSlider>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int DefaultSteps = 100000;
+constexpr int WarmUpSteps = 1000;
+constexpr long AllowedGrowth = 2 * 1024 * 1024;
+
+long residentBytes()
+{
+    QFile statm(u"/proc/self/statm"_qs);
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+QPoint arrowCentre(TScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.state |= QStyle::State_Horizontal;
+    const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+    return bar->mapTo(Form1, r.center());
+}
+
+} // namespace
+
+class tst_RepeatedUse : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void longUseFreesWhatItTakes();
+
+private:
+    void step(int i);
+    bool activate(QWidget* window);
+
+    TApplication* app_ = nullptr;
+    QStringList messages_;
+};
+
+void tst_RepeatedUse::init()
+{
+    app_ = new TApplication;
+    app_->MessageBoxHook = [this](const QString& title, const QString& m) { messages_ << title + u": "_qs + m; };
+    Application->CreateForm(Form1);
+    Application->CreateForm(AboutBox);
+    QVERIFY(Form1 && AboutBox);
+    Form1->Show();
+    QVERIFY(activate(Form1));
+}
+
+void tst_RepeatedUse::cleanup()
+{
+    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
+    // Everything the windows hold goes with them, so what valgrind finds afterwards was lost on the way.
+    delete app_;
+    app_ = nullptr;
+    Form1 = nullptr;
+    AboutBox = nullptr;
+}
+
+bool tst_RepeatedUse::activate(QWidget* window)
+{
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+void tst_RepeatedUse::step(int i)
+{
+    TScrollBar* const bars[] = {Form1->RedBar, Form1->GreenBar, Form1->BlueBar};
+    TScrollBar* bar = bars[(i / 7) % 3];
+    if (i % 97 == 96) {
+        // Another slot, by its letter.
+        static const Qt::Key letters[] = {Qt::Key_S, Qt::Key_V, Qt::Key_L, Qt::Key_B, Qt::Key_T};
+        QTest::keyClick(QApplication::focusWidget(), letters[(i / 97) % 5]);
+    } else if (i % 499 == 498) {
+        // The other language, by its letter.
+        QTest::keyClick(QApplication::focusWidget(), (i / 499) % 2 ? Qt::Key_I : Qt::Key_N);
+    } else if (i % 2503 == 2502) {
+        // The About window, shown and put away with Enter.
+        QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, Form1->Button2->mapTo(Form1, QPoint(10, 10)));
+        QVERIFY(activate(AboutBox));
+        QTest::keyClick(AboutBox->OKButton, Qt::Key_Return);
+        QVERIFY(AboutBox->isHidden());
+        QVERIFY(activate(Form1));
+    } else if (i % 3 == 0) {
+        // An arrow of the bar, clicked.
+        const QStyle::SubControl arrow = (i / 3) % 4 == 3 ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine;
+        QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, arrowCentre(bar, arrow));
+    } else {
+        static const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Down, Qt::Key_PageUp,
+                                       Qt::Key_Right, Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_PageDown};
+        bar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar, keys[i % 10]);
+    }
+    // Repaints and whatever else the step posted.
+    QCoreApplication::processEvents();
+}
+
+void tst_RepeatedUse::longUseFreesWhatItTakes()
+{
+    bool ok = false;
+    int steps = qEnvironmentVariableIntValue("TINTARO_STEPS", &ok);
+    if (!ok)
+        steps = DefaultSteps;
+    const bool rssCheck = qEnvironmentVariable("TINTARO_RSS_CHECK") != u"0";
+    long warm = -1;
+    const QString startTag = Form1->LabelStringa->Caption();
+    bool tagChanged = false;
+    for (int i = 0; i < steps; ++i) {
+        step(i);
+        if (QTest::currentTestFailed())
+            return;
+        tagChanged |= Form1->LabelStringa->Caption() != startTag;
+        if (i + 1 == WarmUpSteps)
+            warm = residentBytes();
+    }
+    // The steps did reach the program.
+    QVERIFY(tagChanged);
+    QVERIFY(Form1->RadioButton7->Checked() || Form1->RadioButton6->Checked());
+    const long end = residentBytes();
+    std::printf("%d steps; resident %ld kB after %d steps, %ld kB at the end\n", steps, warm / 1024, WarmUpSteps, end / 1024);
+    if (rssCheck && steps > WarmUpSteps) {
+        QVERIFY(warm > 0 && end > 0);
+        QVERIFY2(end - warm <= AllowedGrowth, qPrintable(u"grew by %1 kB"_qs.arg((end - warm) / 1024)));
+    }
+}
+
+QTEST_MAIN(tst_RepeatedUse)
+#include "tst_repeateduse.moc"
