@@ -534,7 +534,8 @@ bool TForm::event(QEvent* e)
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride:
-        if (handleKey(static_cast<QKeyEvent*>(e)))
+        // Only keys meant for the form itself; a control's unhandled key was seen at the control.
+        if ((!QApplication::focusWidget() || QApplication::focusWidget() == this) && handleKey(static_cast<QKeyEvent*>(e)))
             return true;
         break;
     case QEvent::ApplicationPaletteChange:

@@ -4,7 +4,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${DE
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f "${BINDIR}/tintaro-tag" "${MANDIR}/man1/tintaro-tag.1")
+foreach(f "${BINDIR}/tintaro-tag" "${MANDIR}/man1/tintaro-tag.1.gz")
   if(NOT EXISTS "${DEST}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
