@@ -5,6 +5,7 @@
 //   TINTARO_RSS_CHECK=0    leave out the resident-size comparison (under valgrind it means nothing)
 #include "Unit1.h"
 #include "Unit2.h"
+#include "scrollbarparts.h"
 
 #include <QStyleOptionSlider>
 #include <QtTest>
@@ -28,19 +29,7 @@ long residentBytes()
 
 QPoint arrowCentre(TScrollBar* bar, QStyle::SubControl part)
 {
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    opt.state |= QStyle::State_Horizontal;
-    const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-    return bar->mapTo(Form1, r.center());
+    return bar->mapTo(Form1, ScrollBarPart(bar, part).center());
 }
 
 } // namespace

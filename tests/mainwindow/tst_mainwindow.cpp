@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QScreen>
+#include "scrollbarparts.h"
+
 #include <QStyleOptionSlider>
 #include <QtTest>
 
@@ -22,23 +24,6 @@ QString tagAttr(const QString& attr)
     return i < 0 ? QString() : tag.mid(i + attr.size() + 3, 6);
 }
 
-// Places on a scroll bar, from the style that draws it.
-QRect scrollPart(TScrollBar* bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    if (bar->orientation() == Qt::Horizontal)
-        opt.state |= QStyle::State_Horizontal;
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
 
 QStringList components()
 {
@@ -348,8 +333,8 @@ void tst_MainWindow::arrowAndTroughClicks()
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     TScrollBar* bar = Form1->GreenBar;
-    const QPoint right = scrollPart(bar, QStyle::SC_ScrollBarAddLine).center();
-    const QPoint left = scrollPart(bar, QStyle::SC_ScrollBarSubLine).center();
+    const QPoint right = ScrollBarPart(bar, QStyle::SC_ScrollBarAddLine).center();
+    const QPoint left = ScrollBarPart(bar, QStyle::SC_ScrollBarSubLine).center();
     QTest::mouseClick(bar, Qt::LeftButton, {}, right);
     QTest::mouseClick(bar, Qt::LeftButton, {}, right);
     QCOMPARE(Form1->GLabel->Caption(), u"2"_qs);
@@ -357,7 +342,7 @@ void tst_MainWindow::arrowAndTroughClicks()
     QCOMPARE(Form1->GLabel->Caption(), u"1"_qs);
     QCOMPARE(tagAttr(u"TEXT"_qs), u"000100"_qs);
     // A click in the trough right of the thumb is a page step.
-    const QRect thumb = scrollPart(bar, QStyle::SC_ScrollBarSlider);
+    const QRect thumb = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(thumb.right() + 4, thumb.center().y()));
     QCOMPARE(bar->Position(), 6);
     QCOMPARE(ColorState.GreenValue, 6);
@@ -371,8 +356,8 @@ void tst_MainWindow::thumbDragReachesEveryPosition()
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     TScrollBar* bar = Form1->RedBar;
-    const QRect thumb = scrollPart(bar, QStyle::SC_ScrollBarSlider);
-    const QRect addLine = scrollPart(bar, QStyle::SC_ScrollBarAddLine);
+    const QRect thumb = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+    const QRect addLine = ScrollBarPart(bar, QStyle::SC_ScrollBarAddLine);
     QPoint at = thumb.center();
     QTest::mousePress(bar, Qt::LeftButton, {}, at);
     QStringList tags;

@@ -7,6 +7,7 @@
 //   TINTARO_TRACE=1   print every action as it happens, for a replay that ends in a crash
 #include "Unit1.h"
 #include "Unit2.h"
+#include "scrollbarparts.h"
 
 #include <QStyleOptionSlider>
 #include <QtTest>
@@ -47,23 +48,6 @@ std::uint64_t envNumber(const char* name, std::uint64_t fallback)
     return ok ? v : fallback;
 }
 
-// Places on a scroll bar, from the style that draws it, in the bar's coordinates.
-QRect scrollPart(TScrollBar* bar, QStyle::SubControl part)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = bar->sliderPosition();
-    opt.sliderValue = bar->value();
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    if (bar->orientation() == Qt::Horizontal)
-        opt.state |= QStyle::State_Horizontal;
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
 
 QPoint randomPointIn(Rng& rng, const QRect& r)
 {
@@ -366,7 +350,7 @@ bool tst_RandomUse::barAction()
     case 0:
     case 1: {
         const QStyle::SubControl part = kind == 0 ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine;
-        const QRect r = scrollPart(bar, part);
+        const QRect r = ScrollBarPart(bar, part);
         if (r.isEmpty())
             return false;
         const QPoint at = formPoint(bar, randomPointIn(rng_, r));
@@ -376,7 +360,7 @@ bool tst_RandomUse::barAction()
     }
     case 2: {
         const QStyle::SubControl part = rng_.percent(50) ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage;
-        const QRect r = scrollPart(bar, part);
+        const QRect r = ScrollBarPart(bar, part);
         if (r.isEmpty())
             return false;
         const QPoint at = formPoint(bar, randomPointIn(rng_, r));
@@ -386,7 +370,7 @@ bool tst_RandomUse::barAction()
     }
     case 3: {
         // The thumb along the bar, sometimes far enough off it that the style puts it back.
-        const QRect thumb = scrollPart(bar, QStyle::SC_ScrollBarSlider);
+        const QRect thumb = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
         const QPoint from = formPoint(bar, randomPointIn(rng_, thumb));
         QList<QPoint> path;
         const QRect reach = QRect(formPoint(bar, {0, 0}), bar->size()).adjusted(-30, -90, 30, 90).intersected(Form1->rect());

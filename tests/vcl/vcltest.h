@@ -3,6 +3,8 @@
 // widget Qt picks at that point or gives the keys to).
 #pragma once
 
+#include "scrollbarparts.h"
+
 #include "forms.h"
 #include "reader.h"
 
@@ -81,29 +83,6 @@ inline QString FocusedName()
     return c ? c->Name() : QString();
 }
 
-// The style's idea of the bar's parts, as the bar itself asks for them.
-inline QRect ScrollBarPart(const QScrollBar* bar, QStyle::SubControl part, int position)
-{
-    QStyleOptionSlider opt;
-    opt.initFrom(bar);
-    opt.subControls = QStyle::SC_All;
-    opt.orientation = bar->orientation();
-    if (bar->orientation() == Qt::Horizontal)
-        opt.state |= QStyle::State_Horizontal;
-    opt.minimum = bar->minimum();
-    opt.maximum = bar->maximum();
-    opt.sliderPosition = position;
-    opt.sliderValue = position;
-    opt.singleStep = bar->singleStep();
-    opt.pageStep = bar->pageStep();
-    opt.upsideDown = bar->invertedAppearance();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
-}
-
-inline QRect ScrollBarPart(const QScrollBar* bar, QStyle::SubControl part)
-{
-    return ScrollBarPart(bar, part, bar->sliderPosition());
-}
 
 // The offscreen platform cannot raise windows and says so at every Show; the rest of Qt's messages pass.
 inline void QuietRaiseWarnings()
