@@ -1,0 +1,27 @@
+// Tintaro with measuring hooks: the start-up of app/main.cpp, unchanged, with a slider-step
+// measurement scheduled to run once the main window is on screen and drawn. Every step goes
+// through the real RedBar and the real handlers while the normal-text slot is edited.
+#include "Unit1.h"
+#include "Unit2.h"
+#include "stepper.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[])
+{
+    ParseStepOptions(argc, argv);
+    return RunProgram(argc, argv, [] {
+        Application->SetTitle(u"Tintaro 1.0"_qs);
+        Application->CreateForm(Form1);
+        Application->CreateForm(AboutBox);
+        StepTarget target;
+        target.window = Form1;
+        target.bar = Form1->RedBar;
+        // The class library's key map: Right goes towards Max.
+        target.stepKey = Qt::Key_Right;
+        target.step = [] { Form1->RedBar->triggerAction(QAbstractSlider::SliderSingleStepAdd); };
+        target.reset = [] { Form1->RedBar->triggerAction(QAbstractSlider::SliderToMinimum); };
+        StartStepBench(target, [](int status) { QCoreApplication::exit(status); });
+        Application->Run();
+    });
+}
