@@ -10,5 +10,9 @@ int main(int argc, char* argv[])
     SetBareStyle(app);
     BareWindow w = BuildBareWindow();
     w.window->show();
+    // Active, as Tintaro makes its main window: without a window manager nobody else would, and an
+    // active window repaints what differs between the active and inactive palettes.
+    w.window->raise();
+    w.window->activateWindow();
     return QApplication::exec();
 }

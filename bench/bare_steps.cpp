@@ -21,5 +21,7 @@ int main(int argc, char* argv[])
     target.reset = [bar = w.redBar] { bar->triggerAction(QAbstractSlider::SliderToMinimum); };
     StartStepBench(target, [](int status) { QCoreApplication::exit(status); });
     w.window->show();
+    w.window->raise();
+    w.window->activateWindow();
     return QApplication::exec();
 }

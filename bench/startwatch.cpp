@@ -1,10 +1,10 @@
 // Starts a program on the current X display and watches it from outside:
-//   startwatch [--quiet-ms N] [--timeout-ms N] -- PROGRAM [ARG...]
+//   startwatch [--quiet-ms N] [--timeout-ms N] [--frames] -- PROGRAM [ARG...]
 // prints, on one line of key=value pairs,
 //   mapped_ms  from just before exec to the MapNotify of its first top-level window,
 //   drawn_ms   from exec to the first frame on screen that equals the window's settled content,
 //   rss_kb, pss_kb  from /proc/PID/smaps_rollup once the window is drawn and quiet,
-// then ends the program. Frames are seen through the DAMAGE extension; after each burst of
+// then ends the program. --frames also lists the time of every frame seen. Frames are seen through the DAMAGE extension; after each burst of
 // damage the window's pixels are read back and hashed, and the settled content is the one
 // left when no damage has arrived for quiet-ms.
 #include <xcb/damage.h>
@@ -73,6 +73,7 @@ struct Snapshot {
 int main(int argc, char** argv)
 {
     int quietMs = 400, timeoutMs = 15000;
+    bool listFrames = false;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -80,11 +81,13 @@ int main(int argc, char** argv)
             quietMs = std::atoi(argv[++i]);
         else if (a == "--timeout-ms" && i + 1 < argc)
             timeoutMs = std::atoi(argv[++i]);
+        else if (a == "--frames")
+            listFrames = true;
         else if (a == "--") {
             ++i;
             break;
         } else
-            fail("usage: startwatch [--quiet-ms N] [--timeout-ms N] -- PROGRAM [ARG...]");
+            fail("usage: startwatch [--quiet-ms N] [--timeout-ms N] [--frames] -- PROGRAM [ARG...]");
     }
     if (i >= argc)
         fail("no program given");
@@ -224,7 +227,7 @@ int main(int argc, char** argv)
     }
     if (!exited) {
         kill(pid, SIGTERM);
-        for (int k = 0; k < 200 && waitpid(pid, nullptr, WNOHANG) != pid; ++k)
+        for (int k = 0; k < 1000 && waitpid(pid, nullptr, WNOHANG) != pid; ++k)
             usleep(10000);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -236,5 +239,8 @@ int main(int argc, char** argv)
         fail(main == XCB_NONE ? "no window was mapped in time" : "the window never settled in time");
     std::printf("mapped_ms=%.1f drawn_ms=%.1f rss_kb=%ld pss_kb=%ld width=%d height=%d frames=%zu\n", msSince(t0, mappedAt), drawnMs, rss,
                 pss, width, height, snapshots.size());
+    if (listFrames)
+        for (const Snapshot& sn : snapshots)
+            std::printf("  frame at %.1f ms%s\n", msSince(t0, sn.drawnBy), sn.hash == snapshots.back().hash ? " (settled)" : "");
     return drawnMs < 0 ? 1 : 0;
 }
