@@ -4,9 +4,9 @@
 //   mapped_ms  from just before exec to the MapNotify of its first top-level window,
 //   drawn_ms   from exec to the first frame on screen that equals the window's settled content,
 //   rss_kb, pss_kb  from /proc/PID/smaps_rollup once the window is drawn and quiet,
-// then ends the program. --frames also lists the time of every frame seen. Frames are seen through the DAMAGE extension; after each burst of
-// damage the window's pixels are read back and hashed, and the settled content is the one
-// left when no damage has arrived for quiet-ms.
+// then ends the program; --frames also lists the time of every frame seen. Frames are seen
+// through the DAMAGE extension: after each burst of damage the window's pixels are read back
+// and hashed, and the settled content is the one left when no damage has come for quiet-ms.
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
