@@ -66,7 +66,8 @@ TBitBtn::TBitBtn(QWidget* parent) : TButton(parent) {}
 void TBitBtn::SetKind(TBitBtnKind kind)
 {
     kind_ = kind;
-    glyph_ = StandardGlyph(kind);
+    // Drawn at the first paint: the button is usually in a window that start-up builds hidden.
+    glyph_ = QIcon();
     if (kind == bkOK) {
         // An OK button is the default button, with the OK modal result and caption.
         SetDefault(true);
@@ -96,6 +97,8 @@ void TBitBtn::paintEvent(QPaintEvent*)
     const QFontMetrics fm(font());
     const QString shown = StripAccelerators(Caption());
     const int textWidth = fm.horizontalAdvance(shown);
+    if (glyph_.isNull() && kind_ != bkCustom)
+        glyph_ = StandardGlyph(kind_);
     const bool hasGlyph = !glyph_.isNull();
     const int glyphWidth = hasGlyph ? GlyphSize : 0;
     // Margin -1 centres glyph and caption together; otherwise the glyph stands Margin pixels in.
