@@ -127,20 +127,7 @@ private:
         } else if (c == u'{') {
             ++pos_;
             v.kind = TValue::Binary;
-            QByteArray hex;
-            for (; pos_ < text_.size() && text_[pos_] != u'}'; ++pos_) {
-                const QChar h = text_[pos_];
-                if (h == u'\n')
-                    ++line_;
-                else if (isHex(h))
-                    hex += char(h.unicode());
-                else if (!h.isSpace())
-                    fail(QString(h), u"expected hexadecimal digits in binary data"_qs);
-            }
-            expectChar(u'}');
-            if (hex.size() % 2)
-                fail(u"}"_qs, u"binary data has an odd number of digits"_qs);
-            v.data = QByteArray::fromHex(hex);
+            v.data = binary();
         } else if (c.isLetter() || c == u'_') {
             v.kind = TValue::Ident;
             v.text = identifier(u"a value"_qs);
@@ -148,6 +135,39 @@ private:
             fail(QString(c), u"expected a value"_qs);
         }
         return v;
+    }
+
+    // Hexadecimal digits up to '}', two to a byte, with line breaks and spaces anywhere between them.
+    // Pictures make up most of a layout's text, so the digits are decoded in one pass.
+    QByteArray binary()
+    {
+        const qsizetype close = text_.indexOf(u'}', pos_);
+        const qsizetype end = close < 0 ? text_.size() : close;
+        QByteArray data((end - pos_) / 2, Qt::Uninitialized);
+        char* out = data.data();
+        int high = -1;
+        const QChar* const text = text_.constData();
+        for (; pos_ < end; ++pos_) {
+            const char16_t h = text[pos_].unicode();
+            const int digit = h >= u'0' && h <= u'9' ? h - u'0' : h >= u'a' && h <= u'f' ? h - u'a' + 10 : h >= u'A' && h <= u'F' ? h - u'A' + 10 : -1;
+            if (digit >= 0) {
+                if (high < 0) {
+                    high = digit;
+                } else {
+                    *out++ = char(high << 4 | digit);
+                    high = -1;
+                }
+            } else if (h == u'\n') {
+                ++line_;
+            } else if (!text[pos_].isSpace()) {
+                fail(QString(text[pos_]), u"expected hexadecimal digits in binary data"_qs);
+            }
+        }
+        expectChar(u'}');
+        if (high >= 0)
+            fail(u"}"_qs, u"binary data has an odd number of digits"_qs);
+        data.truncate(out - data.constData());
+        return data;
     }
 
     // 'text', with '' for a quote and #nnn for a character by number; pieces join directly or with '+'.
