@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -550,6 +551,24 @@ bool TForm::event(QEvent* e)
 
 // ---------------------------------------------------------------- TApplication
 
+namespace {
+
+// Every image of the program's icon resource. Its format is named: for a resource name without a
+// suffix QIcon would load the MIME database to find out what the file holds.
+QIcon programIcon()
+{
+    QImageReader reader(u":/MAINICON"_qs, "ico");
+    QIcon icon;
+    for (QImage image = reader.read(); !image.isNull(); image = reader.read()) {
+        icon.addPixmap(QPixmap::fromImage(image));
+        if (!reader.jumpToNextImage())
+            break;
+    }
+    return icon;
+}
+
+} // namespace
+
 TApplication::TApplication()
 {
     Q_ASSERT(!Application);
@@ -561,7 +580,7 @@ TApplication::TApplication()
             QApplication::setStyle(classic);
     InitFontMapping();
     if (QFile::exists(u":/MAINICON"_qs))
-        QApplication::setWindowIcon(QIcon(u":/MAINICON"_qs));
+        QApplication::setWindowIcon(programIcon());
     clipboard_ = new TClipboard;
     title_ = QCoreApplication::applicationName();
 }
