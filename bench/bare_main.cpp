@@ -7,7 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    SetBareStyle(app);
+    SetBareStyle();
     BareWindow w = BuildBareWindow();
     w.window->show();
     // Active, as Tintaro makes its main window: without a window manager nobody else would, and an

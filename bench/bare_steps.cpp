@@ -10,7 +10,7 @@ int main(int argc, char* argv[])
 {
     ParseStepOptions(argc, argv);
     QApplication app(argc, argv);
-    SetBareStyle(app);
+    SetBareStyle();
     BareWindow w = BuildBareWindow();
     StepTarget target;
     target.window = w.window;

@@ -36,58 +36,52 @@ void setColor(QWidget* w, QPalette::ColorRole role, QColor c)
     w->setPalette(p);
 }
 
+// Names a new widget as Tintaro names its control and puts it in the same place.
+template <class W> W* place(W* w, const char* name, QRect r)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(r);
+    return w;
+}
+
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect r, Qt::Alignment align = Qt::AlignLeft)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
+    auto* l = place(new QLabel(text, parent), name, r);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(align | Qt::AlignTop);
-    l->setGeometry(r);
     return l;
 }
 
 QGroupBox* group(QWidget* parent, const char* name, const QString& title, QRect r)
 {
-    auto* g = new QGroupBox(title, parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setGeometry(r);
-    return g;
+    return place(new QGroupBox(title, parent), name, r);
 }
 
 QRadioButton* radio(QWidget* parent, const char* name, const QString& text, QRect r, bool checked = false)
 {
-    auto* b = new QRadioButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(r);
+    auto* b = place(new QRadioButton(text, parent), name, r);
     b->setChecked(checked);
     return b;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect r)
 {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(r);
-    return b;
+    return place(new QPushButton(text, parent), name, r);
 }
 
 QScrollBar* bar(QWidget* parent, const char* name, QRect r)
 {
-    auto* s = new QScrollBar(Qt::Horizontal, parent);
-    s->setObjectName(QString::fromLatin1(name));
+    auto* s = place(new QScrollBar(Qt::Horizontal, parent), name, r);
     s->setRange(0, 255);
     s->setPageStep(5);
     s->setFocusPolicy(Qt::StrongFocus);
-    s->setGeometry(r);
     return s;
 }
 
 QFrame* frame(QWidget* parent, const char* name, QRect r, int shape)
 {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
+    auto* f = place(new QFrame(parent), name, r);
     f->setFrameStyle(shape);
-    f->setGeometry(r);
     return f;
 }
 
@@ -106,12 +100,11 @@ struct Colors {
 
 } // namespace
 
-void SetBareStyle(QApplication& app)
+void SetBareStyle()
 {
     if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     QApplication::setFont(fontFor(Face::Window));
-    (void)app;
 }
 
 BareWindow BuildBareWindow()
@@ -127,11 +120,9 @@ BareWindow BuildBareWindow()
     const QColor white(255, 255, 255);
     auto* colors = new Colors;
 
-    auto* image = new QLabel(client);
-    image->setObjectName(QStringLiteral("Image1"));
+    QLabel* image = place(new QLabel(client), "Image1", {320, 256, 113, 25});
     image->setPixmap(QPixmap(QStringLiteral(":/bench/logo.bmp")));
     image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    image->setGeometry(320, 256, 113, 25);
     QLabel* freeware = label(client, "Label5", QStringLiteral("freeware"), {320, 280, 113, 16}, Qt::AlignHCenter);
     freeware->setFont(fontFor(Face::Small));
     setColor(freeware, QPalette::WindowText, QColor(0, 0, 128));

@@ -4,7 +4,6 @@
 // label's colour and one tag label, as Tintaro's does.
 #pragma once
 
-class QApplication;
 class QScrollBar;
 class QWidget;
 
@@ -14,5 +13,5 @@ struct BareWindow {
 };
 
 // Sets the Windows style, as Tintaro does unless the user chose one.
-void SetBareStyle(QApplication& app);
+void SetBareStyle();
 BareWindow BuildBareWindow();
