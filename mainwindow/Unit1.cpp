@@ -46,6 +46,13 @@ const TFormClass& TForm1::Class()
 TForm1::TForm1(TObject* AOwner) : TForm(AOwner)
 {
     InitializeForm(Class());
+    QAccessible::installActivationObserver(&readerWatch_);
+    describeContrast();
+}
+
+TForm1::~TForm1()
+{
+    QAccessible::removeActivationObserver(&readerWatch_);
 }
 
 // ---------------------------------------------------------------- display routines
@@ -90,7 +97,7 @@ QString againstText(TColor link, TColor text)
 // For screen readers: each preview line's contrast, which the window itself does not show.
 void TForm1::describeContrast()
 {
-    if (describedOnce_ && described_ == ColorState.SlotColors)
+    if (!(readerWatch_.listening || QAccessible::isActive()) || (describedOnce_ && described_ == ColorState.SlotColors))
         return;
     describedOnce_ = true;
     described_ = ColorState.SlotColors;

@@ -8,12 +8,15 @@
 #include "forms.h"
 #include "stdctrls.h"
 
+#include <QAccessible>
+
 #include <array>
 #include <string>
 
 class TForm1 : public TForm {
 public:
     explicit TForm1(TObject* AOwner);
+    ~TForm1() override;
 
     TPanel* Panel1 = nullptr;
     TLabel* Label1 = nullptr;
@@ -121,6 +124,17 @@ private:
 
     std::array<TColor, SlotCount> described_{};
     bool describedOnce_ = false;
+    // The contrast descriptions are written only while a screen reader listens, and when one starts.
+    struct ReaderWatch : QAccessible::ActivationObserver {
+        TForm1* form;
+        explicit ReaderWatch(TForm1* f) : form(f) {}
+        void accessibilityActiveChanged(bool active) override
+        {
+            listening = active;
+            form->describeContrast();
+        }
+        bool listening = false;
+    } readerWatch_{this};
 };
 
 // The module state: one instance for the run.

@@ -559,10 +559,17 @@ QIcon programIcon()
 {
     QImageReader reader(u":/MAINICON"_qs, "ico");
     QIcon icon;
-    for (QImage image = reader.read(); !image.isNull(); image = reader.read()) {
-        icon.addPixmap(QPixmap::fromImage(image));
-        if (!reader.jumpToNextImage())
-            break;
+    // Title bars, task bars and window switchers draw at most 64 pixels; the larger renderings are
+    // for the icon theme, and decoding them and sending them to the window manager at every start
+    // would cost more than the rest of the window's icon work together.
+    constexpr int largestForWindows = 64;
+    for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
+        const QSize size = reader.size();
+        if (size.isValid() && std::max(size.width(), size.height()) > largestForWindows)
+            continue;
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }

@@ -671,6 +671,12 @@ void tst_MainWindow::mnemonicsAreTheSameInBothLanguages()
 
 void tst_MainWindow::screenReadersReadEveryControl()
 {
+    // Nothing listens yet: the window spends nothing on descriptions no one reads.
+    QVERIFY(!QAccessible::isActive());
+    QVERIFY(Form1->Label1->accessibleDescription().isEmpty());
+    // A screen reader starts: the descriptions are there at once.
+    QAccessible::setActive(true);
+    auto inactiveAgain = qScopeGuard([] { QAccessible::setActive(false); });
     auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
     auto description = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description); };
     QCOMPARE(name(Form1->RedBar), u"Red"_qs);
