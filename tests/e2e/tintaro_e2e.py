@@ -606,7 +606,8 @@ def accessibility_bus(d):
 def quiet_run(d, c):
     """What the program does not do: open a network socket, or write a file, during a whole session."""
     trace = os.path.join(d.tmp, "trace")
-    t = Tintaro(d).start(wrapper=["strace", "-f", "-qq", "-o", trace, "-e",
+    # Arguments that are not Qt's are not read: no option, no file.
+    t = Tintaro(d).start("--version", "--help", "page.html", wrapper=["strace", "-f", "-qq", "-o", trace, "-e",
                                   "trace=%network,open,openat,creat,rename,renameat,renameat2,link,symlink,mkdir,mkdirat,truncate"])
     with c.check("a session of edits, Copy, Info and a language switch"):
         t.key("Right", "Tab", "Right", "s", "n", "c")
@@ -638,6 +639,8 @@ def quiet_run(d, c):
             if "connect(" in call and " = 0" in call:
                 expect(m and m.group(1) == "AF_UNIX", f"a connection that is not local: {call}")
                 expect(m.group(2) in peers, f"a connection to {m.group(2)}, which is none of {sorted(peers)}")
+    with c.check("the arguments that are not Qt's are left alone"):
+        expect(not any("page.html" in call for call in calls), "the program looked at its argument page.html")
     with c.check("no file opened for writing but the platform's own caches"):
         allowed = (os.path.join(d.env["HOME"], ".cache"), d.env["XDG_RUNTIME_DIR"], "/dev/null", "/dev/")
         for call in calls:
