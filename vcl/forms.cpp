@@ -183,10 +183,12 @@ void TForm::applyWindowFlags()
         f |= Qt::WindowStaysOnTopHint;
     if (windowFlags() != f)
         setWindowFlags(f);
-    if (borderStyle_ == bsDialog)
+    if (borderStyle_ == bsDialog) {
         setFixedSize(size());
-    else
-        setMinimumSize(0, 0), setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 void TForm::SetClientSize(int width, int height)
