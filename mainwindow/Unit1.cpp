@@ -128,10 +128,8 @@ void TForm1::ShowScrollPositions()
 void TForm1::FormCreate(TObject*)
 {
     ColorState.InitColorState();
-    // The bars keep their start position 0, which equals the start components.
-    RLabel->SetCaption(QString::number(ColorState.RedValue));
-    GLabel->SetCaption(QString::number(ColorState.GreenValue));
-    BLabel->SetCaption(QString::number(ColorState.BlueValue));
+    // "0" in the three labels; the bars keep their start position 0, which equals the start components.
+    ShowComponentValues();
     RefreshPreview();
 }
 
