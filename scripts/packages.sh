@@ -7,8 +7,9 @@ RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland)
 # To show it when there is no display: a private virtual X server and a screenshot tool.
 HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # To test it: a real X server with a window manager, input and clipboard peers, and the accessibility bus;
-# a headless Wayland compositor; the validators and tools that check the installed tree and the Debian package.
-TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils)
+# a headless Wayland compositor; the validators and tools that check the installed tree and the Debian package;
+# the bench's own packages, so that the check of the scripts' build step can run bench/run too.
+TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev)
 
 # To benchmark it (bench/run): a private X server, callgrind and its client header, and the
 # X client libraries its start-up watcher is built with.
@@ -34,20 +35,44 @@ ensure_packages() {
   fi
   echo "Installing: ${missing[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive
-  if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null; then
-    "${sudo[@]}" apt-get update -q >/dev/null 2>&1 || true
-    if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null; then
+  # Quiet when it works; apt's own messages on screen when it does not.
+  local log
+  log=$(mktemp)
+  if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >"$log" 2>&1; then
+    "${sudo[@]}" apt-get update -q >"$log" 2>&1 || { cat "$log" >&2; rm -f "$log"; echo "apt-get update failed" >&2; exit 1; }
+    if ! "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >"$log" 2>&1; then
+      cat "$log" >&2
+      rm -f "$log"
       echo "Could not install: ${missing[*]}; install them with: sudo apt-get install ${missing[*]}" >&2
       exit 1
     fi
   fi
+  rm -f "$log"
 }
 
-# configure_and_build DIR [CMAKE ARGS...]: an incremental build into DIR.
+# configure_and_build DIR [CMAKE ARGS...]: an incremental build into DIR of the project in the current
+# folder. Quiet when all is well; on failure the tool's own messages are on screen and the status is
+# not 0, so that no caller goes on to test or start what an earlier build left behind.
 configure_and_build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)" -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]|^Consolidate compiler generated dependencies' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ]
+  local log status
+  log=$(mktemp)
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >"$log" 2>&1
+  status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "configuring failed (cmake exited with $status)" >&2
+    return "$status"
+  fi
+  rm -f "$log"
+  # Compiler messages come on stderr and pass through; only make's progress lines are dropped.
+  cmake --build "$dir" -j "$(nproc)" -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]|^Consolidate compiler generated dependencies'
+  status=${PIPESTATUS[0]}
+  if [ "$status" -ne 0 ]; then
+    echo "building failed (cmake --build exited with $status)" >&2
+    return "$status"
+  fi
+  return 0
 }
