@@ -2,6 +2,7 @@
 #include "bodytag.h"
 #include "colornames.h"
 #include "colorstate.h"
+#include "expectedtexts.h"
 
 #include <QtTest>
 
@@ -56,7 +57,8 @@ QString lines(std::initializer_list<const char*> ls)
 
 QString error(const char* message) { return u"tintaro-tag: "_qs + QLatin1String(message) + u'\n'; }
 
-const QString DefaultTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>\n"_qs;
+// The default tag as the command prints it, one line.
+const QString DefaultTagLine = DefaultTag + u'\n';
 const QString Usage = u"Usage: tintaro-tag [OPTION]...\n"_qs;
 
 // How much of the expected standard output must match: all of it, or its beginning (for --help).
@@ -103,8 +105,8 @@ void tst_TintaroTag::run_data()
     };
 
     // The tag.
-    ok("no arguments give the default tag", {}, DefaultTag);
-    ok("-- alone changes nothing", {u"--"_qs}, DefaultTag);
+    ok("no arguments give the default tag", {}, DefaultTagLine);
+    ok("-- alone changes nothing", {u"--"_qs}, DefaultTagLine);
     ok("#RRGGBB for --bgcolor", {u"--bgcolor"_qs, u"#1A2B3C"_qs}, tag("1A2B3C", "000000", "0000FF", "800080", "FF0000"));
     ok("RRGGBB in lower case for --text", {u"--text"_qs, u"1a2b3c"_qs}, tag("C0C0C0", "1A2B3C", "0000FF", "800080", "FF0000"));
     ok("#RGB doubles each digit for --link", {u"--link"_qs, u"#1aF"_qs}, tag("C0C0C0", "000000", "11AAFF", "800080", "FF0000"));
@@ -117,7 +119,7 @@ void tst_TintaroTag::run_data()
        tag("0D0E0F", "0A0B0C", "070809", "040506", "010203"));
     ok("--opt=C", {u"--text=#ABCDEF"_qs, u"--link=red"_qs, u"--bgcolor=#fff"_qs},
        tag("FFFFFF", "ABCDEF", "FF0000", "800080", "FF0000"));
-    ok("a default colour given explicitly", {u"--bgcolor"_qs, u"silver"_qs}, DefaultTag);
+    ok("a default colour given explicitly", {u"--bgcolor"_qs, u"silver"_qs}, DefaultTagLine);
     ok("the last of a repeated option counts", {u"--text"_qs, u"red"_qs, u"--text=blue"_qs},
        tag("C0C0C0", "0000FF", "0000FF", "800080", "FF0000"));
 
@@ -141,7 +143,7 @@ void tst_TintaroTag::run_data()
        tag("C0C0C0", "00FF00", "0000FF", "800080", "FF0000"));
     ok("--from leaves missing colours at their defaults", {u"--from"_qs, u"<body vlink=white>"_qs},
        tag("C0C0C0", "000000", "0000FF", "FFFFFF", "FF0000"));
-    ok("--from an empty BODY tag", {u"--from"_qs, u"<body>"_qs}, DefaultTag);
+    ok("--from an empty BODY tag", {u"--from"_qs, u"<body>"_qs}, DefaultTagLine);
     ok("--from given twice, the last counts", {u"--from=<body text=red>"_qs, u"--from=<body link=red>"_qs},
        tag("C0C0C0", "000000", "FF0000", "800080", "FF0000"));
     ok("an option after --from wins over the tag", {u"--from"_qs, u"<body text=red link=lime>"_qs, u"--link"_qs, u"#00f"_qs},
@@ -338,7 +340,7 @@ void tst_TintaroTag::workedSequenceAgreesWithTheModel()
     TColorState s;
     s.InitColorState();
     s.StoreEditColor();
-    QCOMPARE(tagOf(s), DefaultTag);
+    QCOMPARE(tagOf(s), DefaultTagLine);
     const auto step = [&s](auto&& operation) {
         operation();
         s.StoreEditColor();

@@ -3,7 +3,9 @@
 #include "Unit2.h"
 #include "colornames.h"
 #include "contrast.h"
+#include "expectedtexts.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
@@ -14,8 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-const QString DefaultTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
 
 QString tagAttr(const QString& attr)
 {
@@ -43,6 +43,73 @@ void pressStrip(int x, Qt::MouseButton button = Qt::LeftButton)
     QTest::mousePress(Form1->windowHandle(), button, {}, at);
     QTest::mouseRelease(Form1->windowHandle(), button, {}, at);
 }
+
+// A run of picture rows that hold ink (any pixel not of the ground), with the columns the ink spans.
+struct InkBand {
+    int top, bottom, left, right;
+};
+
+QList<InkBand> inkBands(const QImage& img, QColor ground)
+{
+    QList<InkBand> bands;
+    bool inBand = false;
+    for (int y = 0; y < img.height(); ++y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) != ground) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        if (left < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand)
+            bands.append({y, y, left, right});
+        InkBand& b = bands.last();
+        b.bottom = y;
+        b.left = std::min(b.left, left);
+        b.right = std::max(b.right, right);
+        inBand = true;
+    }
+    return bands;
+}
+
+// How the two windows go: the event loop's turn at each one's hiding, and any painting between the first and the second.
+class WindowsGoing : public QObject {
+public:
+    struct Hiding {
+        QWidget* window;
+        int turn;
+    };
+    QList<Hiding> hides;
+    int paintsBetween = 0;
+
+    WindowsGoing()
+    {
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this, [this] { ++turns_; });
+        qApp->installEventFilter(this);
+    }
+    ~WindowsGoing() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->window() != Form1 && w->window() != AboutBox)
+            return false;
+        if (event->type() == QEvent::Hide && w->isWindow())
+            hides.append({w, turns_});
+        else if (event->type() == QEvent::Paint && hides.size() == 1)
+            ++paintsBetween;
+        return false;
+    }
+
+private:
+    int turns_ = 0;
+};
 
 QColor pixelAt(const QImage& img, TControl* c, QPoint inControl)
 {
@@ -290,11 +357,32 @@ void tst_MainWindow::captionsFitInBothLanguages()
                      qPrintable(u"%1 \"%2\": %3 > %4"_qs.arg(c->Name(), shown).arg(fm.horizontalAdvance(shown)).arg(room)));
         }
     }
-    // The tag breaks at a space onto a second centred line, and both lines fit the field's height.
-    const QFontMetrics fm(Form1->LabelStringa->font());
-    const QRect text = fm.boundingRect(QRect(0, 0, 441, 1000), Qt::TextWordWrap | Qt::AlignHCenter, DefaultTag);
-    QVERIFY(text.height() >= 2 * fm.height() - 1);
-    QVERIFY(text.height() <= Form1->LabelStringa->Height());
+    // The tag breaks at a space onto a second centred line, and both lines fit the field's height: read
+    // from a picture of the field as it draws, its rows of ink against the white ground.
+    TLabel* field = Form1->LabelStringa;
+    const QImage picture = field->grab().toImage();
+    QCOMPARE(picture.size(), field->size());
+    const QList<InkBand> lines = inkBands(picture, Qt::white);
+    QCOMPARE(lines.size(), 2);
+    // Nothing cut off at the bottom: the last row of ink lies above the field's last pixel row.
+    QVERIFY2(lines.last().bottom < picture.height() - 1, qPrintable(u"ink down to row %1 of %2"_qs.arg(lines.last().bottom).arg(picture.height())));
+    // The first line is the longest run of whole words that fits the field's width; the rest is the second.
+    const QFontMetrics fm(field->font());
+    const QStringList words = DefaultTag.split(u' ');
+    QString first = words[0];
+    int taken = 1;
+    while (taken < words.size() && fm.horizontalAdvance(first + u' ' + words[taken]) <= field->contentsRect().width())
+        first += u' ' + words[taken++];
+    const QString second = QStringList(words.mid(taken)).join(u' ');
+    QVERIFY(taken > 1 && taken < words.size());
+    const QString texts[] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        const InkBand& line = lines[i];
+        const int left = line.left, right = picture.width() - 1 - line.right;
+        const QString seen = u"line %1 \"%2\": ink %3..%4 of %5"_qs.arg(i + 1).arg(texts[i]).arg(line.left).arg(line.right).arg(picture.width());
+        QVERIFY2(std::abs(line.right - line.left + 1 - fm.horizontalAdvance(texts[i])) <= 3, qPrintable(seen));
+        QVERIFY2(std::abs(left - right) <= 3, qPrintable(u"not centred: "_qs + seen));
+    }
 }
 
 void tst_MainWindow::sliderKeys_data()
@@ -530,20 +618,33 @@ void tst_MainWindow::editsStayInTheirSlot()
 
 void tst_MainWindow::copyPlacesTheTagAsPlainText()
 {
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
     QGuiApplication::clipboard()->setText(u"something else"_qs);
     QTest::keyClick(Form1->RedBar, Qt::Key_Right);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-    const QString tag = Form1->LabelStringa->Caption();
+    // The 76 bytes of the tag, as plain text and nothing else.
+    const QByteArray redOne = "<BODY BGCOLOR=#C0C0C0 TEXT=#010000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>";
+    QCOMPARE(redOne.size(), 76);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data);
     QCOMPARE(data->formats(), QStringList{u"text/plain"_qs});
-    QCOMPARE(data->text(), tag);
-    QCOMPARE(tag.toLatin1().size() + 1, 77);
-    // Copy twice holds the tag once; the letter C copies too, without moving the focus.
-    Form1->RadioButton1->setFocus();
+    QCOMPARE(data->data(u"text/plain"_qs), redOne);
+    // The letter C copies too, the tag as it stands then, and the focus stays where it was.
+    Form1->RedBar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form1->RedBar, Qt::Key_End);
+    QGuiApplication::clipboard()->setText(u"something else again"_qs);
+    Form1->RadioButton1->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton1));
     QTest::keyClick(Form1->RadioButton1, Qt::Key_C);
-    QCOMPARE(QGuiApplication::clipboard()->text(), tag);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton1));
+    QVERIFY(QGuiApplication::clipboard()->mimeData());
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_qs});
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"text/plain"_qs),
+             QByteArray("<BODY BGCOLOR=#C0C0C0 TEXT=#FF0000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"));
+    // Copy twice holds the tag once.
+    QTest::keyClick(Form1->RadioButton1, Qt::Key_C);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#FF0000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs);
 }
 
 void tst_MainWindow::infoShowsOneAboutWindowAndEnterHidesIt()
@@ -593,13 +694,8 @@ void tst_MainWindow::languageSwitches()
     const QString tag = Form1->LabelStringa->Caption();
     const int italianWidth = Form1->Label15->Width();
     QTest::mouseClick(Form1->RadioButton7, Qt::LeftButton);
-    QStringList shown;
-    for (TControl* c : Form1->CaptionControls())
-        shown << c->Caption();
-    QStringList english;
-    for (const QString& s : EnglishCaptions())
-        english << s;
-    QCOMPARE(shown, english);
+    for (const CaptionText& c : CaptionTexts)
+        QCOMPARE(Form1->FindChildControl(QLatin1String(c.control))->Caption(), c.english);
     QCOMPARE(Form1->Label1->Caption(), u"Normal text."_qs);
     QCOMPARE(Form1->Label3->Caption(), u"Link to visited site"_qs);
     QVERIFY(Form1->Label15->Width() < italianWidth);
@@ -607,6 +703,8 @@ void tst_MainWindow::languageSwitches()
     QCOMPARE(Form1->Label15->Left(), 8);
     // Back to Italian: every caption as at start but the first line, which the handler writes differently.
     QTest::mouseClick(Form1->RadioButton6, Qt::LeftButton);
+    for (const CaptionText& c : CaptionTexts)
+        QCOMPARE(Form1->FindChildControl(QLatin1String(c.control))->Caption(), c.italian);
     QCOMPARE(Form1->Label1->Caption(), u"Test normale."_qs);
     QCOMPARE(Form1->Label2->Caption(), u"Link ad un sito non ancora visitato."_qs);
     QCOMPARE(Form1->Button3->Caption(), u"&Esci"_qs);
@@ -783,15 +881,18 @@ void tst_MainWindow::exitEndsTheLoopWithStatusOne()
     // The main block's loop, with Exit pressed while the About window shows: both go at once, status 1.
     QTimer::singleShot(0, Form1, [] {
         QTest::mouseClick(Form1->Button2, Qt::LeftButton);
+        // Both on screen and drawn, so that either could paint again.
+        QVERIFY(QTest::qWaitForWindowExposed(Form1) && QTest::qWaitForWindowExposed(AboutBox));
         QTest::mouseClick(Form1->Button3, Qt::LeftButton);
     });
-    QMetaObject::Connection c;
-    bool bothHiddenTogether = false;
-    c = connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { bothHiddenTogether = Form1->isHidden() && AboutBox->isHidden(); });
+    WindowsGoing going;
     QCOMPARE(Application->Run(), 1);
-    disconnect(c);
-    QVERIFY(bothHiddenTogether);
-    QCOMPARE(Application->ExitStatus(), 1);
+    QVERIFY(Form1->isHidden() && AboutBox->isHidden());
+    // Together: one right after the other, with no turn of the event loop and no painting between them.
+    QCOMPARE(going.hides.size(), 2);
+    QCOMPARE(QSet<QWidget*>({going.hides[0].window, going.hides[1].window}), QSet<QWidget*>({Form1, AboutBox}));
+    QCOMPARE(going.hides[1].turn, going.hides[0].turn);
+    QCOMPARE(going.paintsBetween, 0);
 }
 
 void tst_MainWindow::closeEndsTheLoopWithStatusZero()
@@ -803,8 +904,11 @@ void tst_MainWindow::closeEndsTheLoopWithStatusZero()
         QVERIFY(Form1->isVisible());
     });
     QCOMPARE(Application->Run(), 0);
+    // The end of the main block destroys both windows, the widgets themselves.
+    const QPointer<QWidget> main = Form1, about = AboutBox;
     Application->Shutdown();
-    QVERIFY(Application->Forms().empty());
+    QVERIFY(main.isNull());
+    QVERIFY(about.isNull());
 }
 
 QTEST_MAIN(tst_MainWindow)

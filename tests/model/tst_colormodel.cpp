@@ -1,9 +1,12 @@
 // The colour model and the tag composer, driven through their operations alone.
 #include "bodytag.h"
 #include "colorstate.h"
+#include "expectedtexts.h"
 
 #include <QtTest>
 
+#include <cstring>
+#include <new>
 #include <random>
 
 namespace {
@@ -60,8 +63,12 @@ QString brokenInvariant(const TColorState& s, const std::string& tag)
     fresh.FillPresets();
     if (!(s.PresetColors == fresh.PresetColors))
         return u"presets changed"_qs;
-    if (tag.size() != BodyTagLength)
+    if (tag.size() != 76)
         return u"tag is %1 characters"_qs.arg(tag.size());
+    const QString expected = ExpectedBodyTag(s.SlotColors[slBackground], s.SlotColors[slText], s.SlotColors[slLink],
+                                             s.SlotColors[slVisitedLink], s.SlotColors[slActiveLink]);
+    if (QString::fromStdString(tag) != expected)
+        return u"tag is %1, not %2"_qs.arg(QString::fromStdString(tag), expected);
     return {};
 }
 
@@ -70,8 +77,6 @@ QString tagOf(const TColorState& s)
     std::string tag;
     return QString::fromStdString(BuildBodyTag(s.SlotColors, tag));
 }
-
-const QString DefaultTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
 
 } // namespace
 
@@ -102,14 +107,22 @@ private Q_SLOTS:
 
 void tst_ColorModel::loadStateIsZero()
 {
-    // Before InitColorState every variable is zero, as module variables are at load.
-    TColorState s;
+    // Before InitColorState every variable is zero, as module variables are at load: even when the
+    // state is made in memory that held something else, so that a member left uninitialised shows.
+    alignas(TColorState) unsigned char storage[sizeof(TColorState)];
+    std::memset(storage, 0xA5, sizeof storage);
+    // The compiler may not drop the filling as dead: the asm reads the storage, as far as it knows.
+    asm volatile("" : : "r"(storage) : "memory");
+    const TColorState& s = *new (storage) TColorState;
     for (TColor c : s.SlotColors)
         QCOMPARE(c, 0);
-    QCOMPARE(s.EditSlot, slBackground);
-    QCOMPARE(s.RedValue + s.GreenValue + s.BlueValue, 0);
+    QCOMPARE(int(s.EditSlot), 0);
+    QCOMPARE(s.RedValue, 0);
+    QCOMPARE(s.GreenValue, 0);
+    QCOMPARE(s.BlueValue, 0);
     for (int n = 1; n <= PresetCount; ++n)
         QCOMPARE(s.PresetColors[n], 0);
+    s.~TColorState();
 }
 
 void tst_ColorModel::defaults()
@@ -125,7 +138,8 @@ void tst_ColorModel::defaults()
     s.StoreEditColor();
     QCOMPARE(s.SlotColors, expected);
     QCOMPARE(tagOf(s), DefaultTag);
-    QCOMPARE(DefaultTag.size(), qsizetype(76));
+    // The length the other checks and the window rely on is the length of the tag composed.
+    QCOMPARE(BodyTagLength, std::size_t(76));
 }
 
 void tst_ColorModel::presets_data()
@@ -199,7 +213,6 @@ void tst_ColorModel::tagAfterSteps()
         QCOMPARE(brokenInvariant(s, tagOf(s).toStdString()), QString());
     }
     QCOMPARE(tagOf(s), tag);
-    QCOMPARE(tag.size(), qsizetype(BodyTagLength));
 }
 
 void tst_ColorModel::componentsAfterSteps_data()
@@ -389,8 +402,8 @@ void tst_ColorModel::editingOneSlotChangesOnlyItsSixCharacters()
         slots[slot] = TColor(rng() & 0xFFFFFF);
         std::string after;
         BuildBodyTag(slots, after);
-        QCOMPARE(after.size(), BodyTagLength);
-        for (int i = 0; i < int(BodyTagLength); ++i)
+        QCOMPARE(after.size(), std::size_t(76));
+        for (int i = 0; i < 76; ++i)
             if (i < offsets[slot] || i >= offsets[slot] + 6)
                 QCOMPARE(after[i], before[i]);
         const QString hex = QString::fromStdString(after.substr(offsets[slot], 6));
@@ -402,12 +415,20 @@ void tst_ColorModel::composingAgainChangesNothing()
 {
     TColorState s;
     s.InitColorState();
+    // Composing replaces what the string held, longer or shorter, and returns that same string.
+    for (const std::size_t before : {std::size_t(0), std::size_t(10), std::size_t(300)}) {
+        std::string tag(before, 'x');
+        const std::string& composed = BuildBodyTag(s.SlotColors, tag);
+        QCOMPARE(&composed, &tag);
+        QCOMPARE(QString::fromStdString(tag), DefaultTag);
+    }
+    // Composed again from the same colours, the string is not assigned anew: its buffer stays.
     std::string tag;
-    const std::string& first = BuildBodyTag(s.SlotColors, tag);
-    QCOMPARE(&first, &tag);
-    const std::string copy = tag;
     BuildBodyTag(s.SlotColors, tag);
-    QCOMPARE(tag, copy);
+    const char* buffer = tag.data();
+    BuildBodyTag(s.SlotColors, tag);
+    QCOMPARE(static_cast<const void*>(tag.data()), static_cast<const void*>(buffer));
+    QCOMPARE(QString::fromStdString(tag), DefaultTag);
 }
 
 QTEST_APPLESS_MAIN(tst_ColorModel)

@@ -68,7 +68,11 @@ void tst_ColorNames::names()
     const TNamedColor& entry = NamedColors[std::size_t(index)];
     QCOMPARE(QString::fromLatin1(entry.Name.data(), qsizetype(entry.Name.size())), name);
     QCOMPARE(entry.Value, value);
-    QCOMPARE(PresetTable[std::size_t(index)], value);
+    // The entry and the swatch are one value by construction; what a swatch puts in the model is
+    // the state's preset of the same number.
+    TColorState s;
+    s.FillPresets();
+    QCOMPARE(s.PresetColors[index + 1], value);
 
     for (const QString& spelling : {name, name.toLower(), name.toUpper(), alternatingCase(name)})
         QCOMPARE(ColorByName(latin1(spelling)), std::optional<TColor>(value));

@@ -7,6 +7,7 @@
 //   TINTARO_TRACE=1   print every action as it happens, for a replay that ends in a crash
 #include "Unit1.h"
 #include "Unit2.h"
+#include "expectedtexts.h"
 #include "scrollbarparts.h"
 
 #include <QStyleOptionSlider>
@@ -156,6 +157,7 @@ private:
     bool englishSeen_ = false;
     QList<TControl*> controls_;
     QList<TScrollBar*> bars_;
+    QList<TControl*> captioned_; // in the order of CaptionTexts
     std::array<TColor, SlotCount> lastSlots_{};
     TColorSlot lastSlot_ = slText;
     TPresetColors presets_;
@@ -179,6 +181,9 @@ void tst_RandomUse::initTestCase()
     collectControls(Form1, controls_);
     controls_.removeAll(Form1->Button3);
     bars_ = {Form1->RedBar, Form1->GreenBar, Form1->BlueBar};
+    for (const CaptionText& c : CaptionTexts)
+        captioned_ << Form1->FindChildControl(QLatin1String(c.control));
+    QVERIFY(!captioned_.contains(nullptr));
     presets_ = ColorState.PresetColors;
     lastSlots_ = ColorState.SlotColors;
     lastSlot_ = ColorState.EditSlot;
@@ -551,11 +556,11 @@ QString tst_RandomUse::checkInvariants()
     lastSlots_ = s.SlotColors;
     lastSlot_ = s.EditSlot;
 
-    std::string composed;
-    BuildBodyTag(s.SlotColors, composed);
-    expect(composed.size() == BodyTagLength, u"the tag has %1 characters"_qs.arg(composed.size()));
-    expect(BodyTag == composed, u"BodyTag is %1, composed %2"_qs.arg(QString::fromStdString(BodyTag), QString::fromStdString(composed)));
-    const QString tag = QString::fromStdString(composed);
+    // The tag worked out here from the five colours, whatever the composer makes of them.
+    const QString tag = ExpectedBodyTag(s.SlotColors[slBackground], s.SlotColors[slText], s.SlotColors[slLink],
+                                        s.SlotColors[slVisitedLink], s.SlotColors[slActiveLink]);
+    expect(tag.size() == 76, u"the colours give a tag of %1 characters"_qs.arg(tag.size()));
+    expect(QString::fromStdString(BodyTag) == tag, u"BodyTag is %1, the colours give %2"_qs.arg(QString::fromStdString(BodyTag), tag));
     expect(Form1->LabelStringa->Caption() == tag, u"LabelStringa's caption is "_qs + Form1->LabelStringa->Caption());
     expect(Form1->LabelStringa->text() == tag, u"LabelStringa shows "_qs + Form1->LabelStringa->text());
 
@@ -583,15 +588,16 @@ QString tst_RandomUse::checkInvariants()
     const bool italian = Form1->RadioButton6->Checked();
     expect(italian != Form1->RadioButton7->Checked(), u"both or neither language buttons are checked"_qs);
 
-    QStringList shown;
-    for (const TControl* c : Form1->CaptionControls())
+    QStringList shown, italianSet, englishSet;
+    for (const CaptionText& c : CaptionTexts) {
+        italianSet << c.italian;
+        englishSet << c.english;
+    }
+    for (const TControl* c : captioned_)
         shown << c->Caption();
-    auto list = [](const std::array<QString, TForm1::CaptionCount>& a) { return QStringList(a.begin(), a.end()); };
-    const QStringList italianSet = list(ItalianCaptions());
-    const QStringList englishSet = list(EnglishCaptions());
     // The layout's own Italian differs from the handler's in the first preview line only.
     QStringList startSet = italianSet;
-    startSet[0] = u"Testo normale."_qs;
+    startSet[0] = LayoutFirstLine;
     if (shown == englishSet)
         englishSeen_ = true;
     if (italian) {

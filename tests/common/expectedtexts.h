@@ -1,0 +1,53 @@
+// What the program shows, written down once for the tests and never taken from the program's own
+// tables: the tag at start, a tag worked out from five colours, and the captions of both languages.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Silver page, black text, blue links, purple visited links, red active links.
+inline const QString DefaultTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+
+// A colour as the model keeps it, 0x00BBGGRR, written as HTML writes it: RRGGBB.
+inline QString HtmlHex(std::int32_t color)
+{
+    return QString::asprintf("%02X%02X%02X", unsigned(color) & 0xFF, unsigned(color) >> 8 & 0xFF, unsigned(color) >> 16 & 0xFF);
+}
+
+// The tag for five colours, in the order the attributes stand in it.
+inline QString ExpectedBodyTag(std::int32_t background, std::int32_t text, std::int32_t link, std::int32_t visited, std::int32_t active)
+{
+    return u"<BODY BGCOLOR=#"_qs + HtmlHex(background) + u" TEXT=#"_qs + HtmlHex(text) + u" LINK=#"_qs + HtmlHex(link) + u" VLINK=#"_qs +
+        HtmlHex(visited) + u" ALINK=#"_qs + HtmlHex(active) + u">"_qs;
+}
+
+// The seventeen captions the language buttons set, by control, with their mnemonic marks. At start the
+// layout's captions stand, which are the Italian ones but for the first preview line.
+struct CaptionText {
+    const char* control;
+    QString italian;
+    QString english;
+};
+
+inline const QString LayoutFirstLine = u"Testo normale."_qs;
+
+inline const CaptionText CaptionTexts[] = {
+    {"Label1", u"Test normale."_qs, u"Normal text."_qs},
+    {"Label2", u"Link ad un sito non ancora visitato."_qs, u"Link to unvisited site."_qs},
+    {"Label3", u"Link ad un sito gi\u00E0 visitato."_qs, u"Link to visited site"_qs},
+    {"Label4", u"Link attivo."_qs, u"Active link"_qs},
+    {"GroupBox2", u"Valori RGB:"_qs, u"RGB values:"_qs},
+    {"Label15", u"Colori predefiniti:"_qs, u"Preset colors:"_qs},
+    {"GroupBox3", u"Istruzione HTML:"_qs, u"HTML instruction:"_qs},
+    {"Button3", u"&Esci"_qs, u"&Exit"_qs},
+    {"GroupBox4", u"Lingua:"_qs, u"Language:"_qs},
+    {"GroupBox5", u"Comandi:"_qs, u"Commands:"_qs},
+    {"Button1", u"&Copia"_qs, u"&Copy"_qs},
+    {"GroupBox1", u"Anteprima dei colori:"_qs, u"Color combination preview:"_qs},
+    {"RadioGroup1", u"Colore da modificare:"_qs, u"Color to edit:"_qs},
+    {"RadioButton1", u"&Testo normale"_qs, u"Normal &text"_qs},
+    {"RadioButton2", u"&Sito non visitato"_qs, u"Unvi&sited link"_qs},
+    {"RadioButton3", u"Sito gi\u00E0 &visitato"_qs, u"&Visited link"_qs},
+    {"RadioButton4", u"&Link attivo"_qs, u"Active &link"_qs},
+};
