@@ -55,10 +55,13 @@ TApplication::TApplication()
         QApplication::setWindowIcon(programIcon());
     clipboard_ = new TClipboard;
     title_ = QCoreApplication::applicationName();
+    readerWatch_.app = this;
+    QAccessible::installActivationObserver(&readerWatch_);
 }
 
 TApplication::~TApplication()
 {
+    QAccessible::removeActivationObserver(&readerWatch_);
     Shutdown();
     delete clipboard_;
     Application = nullptr;
@@ -67,6 +70,25 @@ TApplication::~TApplication()
 void TApplication::SetTitle(const QString& title)
 {
     title_ = title;
+}
+
+bool TApplication::ScreenReaderActive() const
+{
+    return readerWatch_.listening || QAccessible::isActive();
+}
+
+void TApplication::SubscribeScreenReader(TForm* form, std::function<void()> changed)
+{
+    readerSubscribers_.emplace_back(form, std::move(changed));
+}
+
+void TApplication::ReaderWatch::accessibilityActiveChanged(bool active)
+{
+    listening = active;
+    // A copy: a subscriber may go while it is told.
+    const auto subscribers = app->readerSubscribers_;
+    for (const auto& [form, changed] : subscribers)
+        changed();
 }
 
 void TApplication::registerForm(TForm* form)
@@ -82,6 +104,7 @@ void TApplication::registerForm(TForm* form)
 void TApplication::unregisterForm(TForm* form)
 {
     std::erase(forms_, form);
+    std::erase_if(readerSubscribers_, [form](const auto& s) { return s.first == form; });
     std::erase(hiddenWithMain_, form);
     if (mainForm_ == form)
         mainForm_ = nullptr;

@@ -4,12 +4,14 @@
 #include "classes.h"
 #include "startup.h"
 
+#include <QAccessible>
 #include <QObject>
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <new>
+#include <utility>
 #include <vector>
 
 class TClipboard;
@@ -44,6 +46,11 @@ public:
     // Hides every window and destroys the forms, the last created first.
     void Shutdown();
 
+    // Whether a screen reader or another assistive tool listens now.
+    bool ScreenReaderActive() const;
+    // Calls changed whenever a screen reader starts or stops listening, for as long as the form lives.
+    void SubscribeScreenReader(TForm* form, std::function<void()> changed);
+
     // Shows failures as message boxes; tests can take them instead.
     std::function<void(const QString& title, const QString& message)> MessageBoxHook;
 
@@ -54,6 +61,13 @@ private:
     void mainFormMinimized(bool minimized);
     [[noreturn]] void startupFailed(std::exception_ptr failure);
     void showMessage(const QString& message);
+
+    struct ReaderWatch : QAccessible::ActivationObserver {
+        TApplication* app = nullptr;
+        bool listening = false;
+        void accessibilityActiveChanged(bool active) override;
+    } readerWatch_;
+    std::vector<std::pair<TForm*, std::function<void()>>> readerSubscribers_;
 
     QString title_;
     TForm* mainForm_ = nullptr;

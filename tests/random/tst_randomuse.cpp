@@ -584,11 +584,12 @@ QString tst_RandomUse::checkInvariants()
     expect(italian != Form1->RadioButton7->Checked(), u"both or neither language buttons are checked"_qs);
 
     QStringList shown;
-    for (const TControl* c : Form1->CaptionControls())
-        shown << c->Caption();
-    auto list = [](const std::array<QString, TForm1::CaptionCount>& a) { return QStringList(a.begin(), a.end()); };
-    const QStringList italianSet = list(ItalianCaptions());
-    const QStringList englishSet = list(EnglishCaptions());
+    QStringList italianSet, englishSet;
+    for (const auto& row : Form1->Captions()) {
+        shown << row.Control->Caption();
+        italianSet << row.Italian;
+        englishSet << row.English;
+    }
     // The layout's own Italian differs from the handler's in the first preview line only.
     QStringList startSet = italianSet;
     startSet[0] = u"Testo normale."_qs;
