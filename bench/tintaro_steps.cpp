@@ -1,8 +1,8 @@
-// Tintaro with measuring hooks: the start-up of app/main.cpp, unchanged, with a slider-step
+// Tintaro with measuring hooks: the program's main block, unchanged, with a slider-step
 // measurement scheduled to run once the main window is on screen and drawn. Every step goes
 // through the real RedBar and the real handlers while the normal-text slot is edited.
 #include "Unit1.h"
-#include "Unit2.h"
+#include "mainblock.h"
 #include "stepper.h"
 
 #include <QCoreApplication>
@@ -11,9 +11,7 @@ int main(int argc, char* argv[])
 {
     ParseStepOptions(argc, argv);
     return RunProgram(argc, argv, [] {
-        Application->SetTitle(u"Tintaro 1.0"_qs);
-        Application->CreateForm(Form1);
-        Application->CreateForm(AboutBox);
+        CreateProgramForms();
         StepTarget target;
         target.window = Form1;
         target.bar = Form1->RedBar;

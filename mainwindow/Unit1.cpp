@@ -2,6 +2,7 @@
 
 #include "Unit2.h"
 #include "clipbrd.h"
+#include "colornames.h"
 #include "contrast.h"
 
 TForm1* Form1 = nullptr;
@@ -46,14 +47,23 @@ const TFormClass& TForm1::Class()
 TForm1::TForm1(TObject* AOwner) : TForm(AOwner)
 {
     InitializeForm(Class());
-    QAccessible::installActivationObserver(&readerWatch_);
+    // Swatches read as their colour, "Navy, #000080", from the same table as the presets they apply.
+    const std::array<TShape*, PresetCount> swatches = {Shape1, Shape2,  Shape3,  Shape4,  Shape5,  Shape6,  Shape7,  Shape8,
+                                                       Shape9, Shape10, Shape11, Shape12, Shape13, Shape14, Shape15, Shape16};
+    for (std::size_t i = 0; i < swatches.size(); ++i) {
+        const std::string hex = ColorToHtml(NamedColors[i].Value);
+        swatches[i]->setAccessibleName(QString::fromLatin1(NamedColors[i].Name.data(), qsizetype(NamedColors[i].Name.size())) + u", "_qs +
+                                       QString::fromLatin1(hex.data(), qsizetype(hex.size())));
+    }
+    for (const TLanguageRow& row : ReaderNames())
+        row.Control->Widget()->setAccessibleName(row.Italian);
+    // The contrast descriptions are written only while a screen reader listens, and when one starts.
+    if (Application)
+        Application->SubscribeScreenReader(this, [this] { describeContrast(); });
     describeContrast();
 }
 
-TForm1::~TForm1()
-{
-    QAccessible::removeActivationObserver(&readerWatch_);
-}
+TForm1::~TForm1() = default;
 
 // ---------------------------------------------------------------- display routines
 
@@ -97,7 +107,7 @@ QString againstText(TColor link, TColor text)
 // For screen readers: each preview line's contrast, which the window itself does not show.
 void TForm1::describeContrast()
 {
-    if (!(readerWatch_.listening || QAccessible::isActive()) || (describedOnce_ && described_ == ColorState.SlotColors))
+    if (!(Application && Application->ScreenReaderActive()) || (describedOnce_ && described_ == ColorState.SlotColors))
         return;
     describedOnce_ = true;
     described_ = ColorState.SlotColors;
@@ -207,46 +217,49 @@ void TForm1::Button3Click(TObject*)
 
 // ---------------------------------------------------------------- caption languages
 
-std::array<TControl*, TForm1::CaptionCount> TForm1::CaptionControls() const
+std::array<TForm1::TLanguageRow, TForm1::CaptionCount> TForm1::Captions() const
 {
-    return {Label1,    Label2,    Label3,    Label4,      GroupBox2,    Label15,      GroupBox3,    Button3,     GroupBox4,
-            GroupBox5, Button1,   GroupBox1, RadioGroup1, RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+    // "Test normale." differs from the layout's "Testo normale.", and two of the English preview lines
+    // end with a full stop and two do not: the program has always written them so.
+    return {{
+        {Label1, u"Test normale."_qs, u"Normal text."_qs},
+        {Label2, u"Link ad un sito non ancora visitato."_qs, u"Link to unvisited site."_qs},
+        {Label3, u"Link ad un sito già visitato."_qs, u"Link to visited site"_qs},
+        {Label4, u"Link attivo."_qs, u"Active link"_qs},
+        {GroupBox2, u"Valori RGB:"_qs, u"RGB values:"_qs},
+        {Label15, u"Colori predefiniti:"_qs, u"Preset colors:"_qs},
+        {GroupBox3, u"Istruzione HTML:"_qs, u"HTML instruction:"_qs},
+        {Button3, u"&Esci"_qs, u"&Exit"_qs},
+        {GroupBox4, u"Lingua:"_qs, u"Language:"_qs},
+        {GroupBox5, u"Comandi:"_qs, u"Commands:"_qs},
+        {Button1, u"&Copia"_qs, u"&Copy"_qs},
+        {GroupBox1, u"Anteprima dei colori:"_qs, u"Color combination preview:"_qs},
+        {RadioGroup1, u"Colore da modificare:"_qs, u"Color to edit:"_qs},
+        {RadioButton1, u"&Testo normale"_qs, u"Normal &text"_qs},
+        {RadioButton2, u"&Sito non visitato"_qs, u"Unvi&sited link"_qs},
+        {RadioButton3, u"Sito già &visitato"_qs, u"&Visited link"_qs},
+        {RadioButton4, u"&Link attivo"_qs, u"Active &link"_qs},
+    }};
 }
 
-const std::array<QString, TForm1::CaptionCount>& ItalianCaptions()
+std::array<TForm1::TLanguageRow, TForm1::ReaderNameCount> TForm1::ReaderNames() const
 {
-    // "Test normale." differs from the layout's "Testo normale."; the program has always written it so.
-    static const std::array<QString, TForm1::CaptionCount> captions = {
-        u"Test normale."_qs,         u"Link ad un sito non ancora visitato."_qs, u"Link ad un sito già visitato."_qs,
-        u"Link attivo."_qs,          u"Valori RGB:"_qs,                          u"Colori predefiniti:"_qs,
-        u"Istruzione HTML:"_qs,      u"&Esci"_qs,                                u"Lingua:"_qs,
-        u"Comandi:"_qs,              u"&Copia"_qs,                               u"Anteprima dei colori:"_qs,
-        u"Colore da modificare:"_qs, u"&Testo normale"_qs,                       u"&Sito non visitato"_qs,
-        u"Sito già &visitato"_qs,    u"&Link attivo"_qs,
-    };
-    return captions;
+    // Without a name of their own, a reader would call the strip and the box by their group's caption,
+    // and the preview nothing at all.
+    return {{
+        {Panel1, u"Pagina di prova"_qs, u"Sample page"_qs},
+        {Bevel1, u"Valori attuali"_qs, u"Current values"_qs},
+        {Panel3, u"Campioni di colore"_qs, u"Color swatches"_qs},
+    }};
 }
 
-const std::array<QString, TForm1::CaptionCount>& EnglishCaptions()
+void TForm1::switchLanguage(QString TLanguageRow::*language)
 {
-    // Two of the preview lines end with a full stop and two do not, as they always have.
-    static const std::array<QString, TForm1::CaptionCount> captions = {
-        u"Normal text."_qs,   u"Link to unvisited site."_qs, u"Link to visited site"_qs,
-        u"Active link"_qs,    u"RGB values:"_qs,             u"Preset colors:"_qs,
-        u"HTML instruction:"_qs, u"&Exit"_qs,                u"Language:"_qs,
-        u"Commands:"_qs,      u"&Copy"_qs,                   u"Color combination preview:"_qs,
-        u"Color to edit:"_qs, u"Normal &text"_qs,            u"Unvi&sited link"_qs,
-        u"&Visited link"_qs,  u"Active &link"_qs,
-    };
-    return captions;
+    for (const TLanguageRow& row : Captions())
+        row.Control->SetCaption(row.*language);
+    for (const TLanguageRow& row : ReaderNames())
+        row.Control->Widget()->setAccessibleName(row.*language);
 }
 
-void TForm1::setCaptions(const std::array<QString, CaptionCount>& captions)
-{
-    const auto controls = CaptionControls();
-    for (int i = 0; i < CaptionCount; ++i)
-        controls[std::size_t(i)]->SetCaption(captions[std::size_t(i)]);
-}
-
-void TForm1::RadioButton6Click(TObject*) { setCaptions(ItalianCaptions()); }
-void TForm1::RadioButton7Click(TObject*) { setCaptions(EnglishCaptions()); }
+void TForm1::RadioButton6Click(TObject*) { switchLanguage(&TLanguageRow::Italian); }
+void TForm1::RadioButton7Click(TObject*) { switchLanguage(&TLanguageRow::English); }

@@ -8,8 +8,6 @@
 #include "forms.h"
 #include "stdctrls.h"
 
-#include <QAccessible>
-
 #include <array>
 #include <string>
 
@@ -111,30 +109,28 @@ public:
 
     static const TFormClass& Class();
 
-    // The 17 controls whose captions the language buttons rewrite, in the order they are written.
+    // A text of the window in both languages, and the control it belongs to.
+    struct TLanguageRow {
+        TControl* Control;
+        QString Italian;
+        QString English;
+    };
+    // The 17 captions the language buttons rewrite, in the order they are written.
     static constexpr int CaptionCount = 17;
-    std::array<TControl*, CaptionCount> CaptionControls() const;
+    std::array<TLanguageRow, CaptionCount> Captions() const;
+    // The names screen readers give the parts of the window that show no caption of their own.
+    static constexpr int ReaderNameCount = 3;
+    std::array<TLanguageRow, ReaderNameCount> ReaderNames() const;
 
 private:
     void describeContrast();
     void selectSlot(TColorSlot slot);
     void applyPreset(int n);
     void scrollTo(TComponent component, int ScrollPos);
-    void setCaptions(const std::array<QString, CaptionCount>& captions);
+    void switchLanguage(QString TLanguageRow::*language);
 
     std::array<TColor, SlotCount> described_{};
     bool describedOnce_ = false;
-    // The contrast descriptions are written only while a screen reader listens, and when one starts.
-    struct ReaderWatch : QAccessible::ActivationObserver {
-        TForm1* form;
-        explicit ReaderWatch(TForm1* f) : form(f) {}
-        void accessibilityActiveChanged(bool active) override
-        {
-            listening = active;
-            form->describeContrast();
-        }
-        bool listening = false;
-    } readerWatch_{this};
 };
 
 // The module state: one instance for the run.
@@ -144,7 +140,3 @@ extern std::string BodyTag;
 
 // Composes the tag into BodyTag and shows it in the window's LabelStringa.
 void BuildBodyTag(TForm1* Form);
-
-// The caption sets the language buttons write, in the order of CaptionControls.
-const std::array<QString, TForm1::CaptionCount>& ItalianCaptions();
-const std::array<QString, TForm1::CaptionCount>& EnglishCaptions();

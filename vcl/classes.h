@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -57,23 +58,14 @@ struct EHalt {
     int status;
 };
 
-// How many handlers are running now; the immediate end unwinds through them.
-int HandlerDepth();
+// Reports a failure that escaped a handler through the application object; the immediate end
+// passes through.
 void HandleHandlerException(std::exception_ptr failure);
-
-class THandlerScope {
-public:
-    THandlerScope();
-    ~THandlerScope();
-    THandlerScope(const THandlerScope&) = delete;
-    THandlerScope& operator=(const THandlerScope&) = delete;
-};
 
 // Runs an event handler. A failure that escapes it is reported by the application object,
 // and the event loop goes on.
 template <class F> void CallHandler(F&& body)
 {
-    THandlerScope scope;
     try {
         body();
     } catch (...) {

@@ -1,10 +1,4 @@
-// Builds a form from its layout resource: the class library's object-tree text form,
-//   object Label1: TLabel
-//     Left = 8
-//     Caption = 'Testo normale.'
-//     Font.Style = [fsBold]
-//     OnClick = Label1Click
-//   end
+// Builds a form from its layout resource, read into a tree by layoutparser.h.
 // Controls are created in the order listed, properties set in stored order through each
 // control's own setters, and events wired last by handler name. Anything the reader does
 // not know is an error naming the resource, the line and the word.

@@ -1,5 +1,7 @@
 #include "values.h"
 
+#include "graphics.h"
+
 namespace {
 
 QString kindName(TValue::Kind k)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "classes.h"
-#include "graphics.h"
+#include "tcolor.h"
 
 #include <QByteArray>
 #include <QString>

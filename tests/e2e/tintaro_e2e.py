@@ -571,6 +571,28 @@ def accessibility(d, c):
     with c.check("nothing of this shows: the captions are as at start"):
         expect_equal("captions", t.captions(), LAYOUT_CAPTIONS)
 
+    def panes():
+        """Every showing panel, frame and group inside the main window, by role, name and place."""
+        kinds = {"panel", "frame", "grouping", "section"}
+        return [(acc.get_role_name(), a.name(acc), a.extents(acc)) for acc in a.walk(t.frame)
+                if acc is not t.frame and acc.get_role_name() in kinds and "showing" in a.states(acc)]
+
+    def named(name):
+        return [role for role, n, _ in panes() if n == name]
+
+    with c.check("only the group box is named by its caption, and no pane is unnamed"):
+        expect_equal("panes named 'Valori RGB:'", len(named("Valori RGB:")), 1)
+        expect_equal("unnamed panes", [(role, e) for role, n, e in panes() if not n], [])
+        for name in ("Pagina di prova", "Valori attuali", "Campioni di colore"):
+            expect_equal(f"panes named {name!r}", len(named(name)), 1)
+    with c.check("the panes' names follow the language"):
+        t.key("n")
+        wait_equal("panes named 'Sample page'", lambda: len(named("Sample page")), 1)
+        for name in ("Current values", "Color swatches"):
+            expect_equal(f"panes named {name!r}", len(named(name)), 1)
+        expect_equal("panes named 'RGB values:'", len(named("RGB values:")), 1)
+        expect_equal("unnamed panes", [(role, e) for role, n, e in panes() if not n], [])
+
 
 def x_server_gone(d, c):
     t = Tintaro(d).start()

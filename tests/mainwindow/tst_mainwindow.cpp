@@ -217,8 +217,8 @@ void tst_MainWindow::startCaptions()
         u"&Copia"_qs, u"Anteprima dei colori:"_qs, u"Colore da modificare:"_qs, u"&Testo normale"_qs, u"&Sito non visitato"_qs,
         u"Sito già &visitato"_qs, u"&Link attivo"_qs};
     QStringList shown;
-    for (TControl* c : Form1->CaptionControls())
-        shown << c->Caption();
+    for (const auto& row : Form1->Captions())
+        shown << row.Control->Caption();
     QCOMPARE(shown, expected);
     QCOMPARE(Form1->RadioButton5->Caption(), u"&Background"_qs);
     QCOMPARE(Form1->RadioButton6->Caption(), u"&Italiano"_qs);
@@ -339,7 +339,8 @@ void tst_MainWindow::captionsFitInBothLanguages()
 {
     for (int language = 0; language < 2; ++language) {
         (language ? Form1->RadioButton7 : Form1->RadioButton6)->SetChecked(true);
-        for (TControl* c : Form1->CaptionControls()) {
+        for (const auto& row : Form1->Captions()) {
+            TControl* c = row.Control;
             const QString shown = StripAccelerators(c->Caption());
             const QFontMetrics fm(c->Widget()->font());
             int room = c->Width();

@@ -1,0 +1,223 @@
+#include "application.h"
+
+#include "clipbrd.h"
+#include "forms.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <cstdio>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// Every image of the program's icon resource. Its format is named: for a resource name without a
+// suffix QIcon would load the MIME database to find out what the file holds.
+QIcon programIcon()
+{
+    QImageReader reader(u":/MAINICON"_qs, "ico");
+    QIcon icon;
+    // Title bars, task bars and window switchers draw at most 64 pixels; the larger renderings are
+    // for the icon theme, and decoding them and sending them to the window manager at every start
+    // would cost more than the rest of the window's icon work together.
+    constexpr int largestForWindows = 64;
+    for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
+        const QSize size = reader.size();
+        if (size.isValid() && std::max(size.width(), size.height()) > largestForWindows)
+            continue;
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+} // namespace
+
+TApplication::TApplication()
+{
+    Q_ASSERT(!Application);
+    Application = this;
+    qApp->setQuitOnLastWindowClosed(false);
+    // The classic three-dimensional look, unless the user chose a style.
+    if (!StyleChosenOnCommandLine() && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
+        if (QStyle* classic = QStyleFactory::create(u"Windows"_qs))
+            QApplication::setStyle(classic);
+    InitFontMapping();
+    if (QFile::exists(u":/MAINICON"_qs))
+        QApplication::setWindowIcon(programIcon());
+    clipboard_ = new TClipboard;
+    title_ = QCoreApplication::applicationName();
+    readerWatch_.app = this;
+    QAccessible::installActivationObserver(&readerWatch_);
+}
+
+TApplication::~TApplication()
+{
+    QAccessible::removeActivationObserver(&readerWatch_);
+    Shutdown();
+    delete clipboard_;
+    Application = nullptr;
+}
+
+void TApplication::SetTitle(const QString& title)
+{
+    title_ = title;
+}
+
+bool TApplication::ScreenReaderActive() const
+{
+    return readerWatch_.listening || QAccessible::isActive();
+}
+
+void TApplication::SubscribeScreenReader(TForm* form, std::function<void()> changed)
+{
+    readerSubscribers_.emplace_back(form, std::move(changed));
+}
+
+void TApplication::ReaderWatch::accessibilityActiveChanged(bool active)
+{
+    listening = active;
+    // A copy: a subscriber may go while it is told.
+    const auto subscribers = app->readerSubscribers_;
+    for (const auto& [form, changed] : subscribers)
+        changed();
+}
+
+void TApplication::registerForm(TForm* form)
+{
+    forms_.push_back(form);
+    // The first form created through CreateForm is the main form, and nothing else decides it.
+    if (creatingForm_ && !mainForm_) {
+        mainForm_ = form;
+        form->mainForm_ = true;
+    }
+}
+
+void TApplication::unregisterForm(TForm* form)
+{
+    std::erase(forms_, form);
+    std::erase_if(readerSubscribers_, [form](const auto& s) { return s.first == form; });
+    std::erase(hiddenWithMain_, form);
+    if (mainForm_ == form)
+        mainForm_ = nullptr;
+}
+
+int TApplication::Run()
+{
+    if (!mainForm_)
+        return exitStatus_;
+    mainForm_->setWindowIconText(title_);
+    mainForm_->Show();
+    if (std::exchange(terminated_, false))
+        return exitStatus_ = 0;
+    running_ = true;
+    exitStatus_ = QApplication::exec();
+    running_ = false;
+    terminated_ = false;
+    return exitStatus_;
+}
+
+void TApplication::Terminate()
+{
+    // Before the loop runs there is nothing to end yet: Run then returns at once.
+    terminated_ = true;
+    if (!running_)
+        return;
+    // Queued, so that input that arrived before the request is still dispatched.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void TApplication::Halt(int status)
+{
+    exitStatus_ = status;
+    // Hidden back to back, so that the windows disappear together.
+    for (TForm* f : forms_)
+        if (!f->isHidden())
+            f->hide();
+    if (running_)
+        QCoreApplication::exit(status);
+    throw EHalt{status};
+}
+
+TClipboard* Clipboard()
+{
+    return Application ? Application->Clipboard() : nullptr;
+}
+
+void Halt(int status)
+{
+    if (Application)
+        Application->Halt(status);
+    throw EHalt{status};
+}
+
+void TApplication::Shutdown()
+{
+    for (TForm* f : forms_)
+        if (!f->isHidden())
+            f->hide();
+    hiddenWithMain_.clear();
+    while (!forms_.empty())
+        delete forms_.back();
+}
+
+void TApplication::mainFormMinimized(bool minimized)
+{
+    // The application minimises as one unit: its other windows go and come back with the main window.
+    if (minimized) {
+        for (TForm* f : forms_)
+            if (f != mainForm_ && !f->isHidden()) {
+                hiddenWithMain_.push_back(f);
+                f->hide();
+            }
+    } else {
+        const std::vector<TForm*> again = std::exchange(hiddenWithMain_, {});
+        for (TForm* f : again) {
+            // The window manager minimised it with the main window; shown still minimised, it would
+            // take the main window back down with it.
+            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+            f->show();
+        }
+    }
+}
+
+void TApplication::showMessage(const QString& message)
+{
+    if (MessageBoxHook) {
+        MessageBoxHook(title_, message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+void TApplication::ShowException(const QString& message)
+{
+    showMessage(message);
+}
+
+void TApplication::startupFailed(std::exception_ptr failure)
+{
+    QString message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception& e) {
+        message = e.Message();
+    } catch (const std::exception& e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        message = u"An unknown failure occurred."_qs;
+    }
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
+    showMessage(message);
+    Halt(1);
+}
+

@@ -1,0 +1,12 @@
+// The program's start and end around its main block: the display checks, the Qt and the class
+// library's application objects, and the clipboard's hand-over once the windows have gone.
+#pragma once
+
+#include <functional>
+
+// Runs a program's main block: checks that there is a display, makes the Qt and the
+// class library's application objects, runs the block, shuts down, returns the exit status.
+int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock);
+
+// Whether the command line chose a style, which then wins over the classic look.
+bool StyleChosenOnCommandLine();
