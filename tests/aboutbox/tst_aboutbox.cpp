@@ -1,6 +1,5 @@
 // The About window: its layout, its pictures and texts, and how it shows and hides.
-#include "Unit1.h"
-#include "Unit2.h"
+#include "programfixture.h"
 
 #include <QtTest>
 
@@ -19,23 +18,18 @@ private Q_SLOTS:
     void minimisingTheMainWindowTakesItAlong();
 
 private:
-    TApplication* app_ = nullptr;
+    ProgramFixture program_;
 };
 
 void tst_AboutBox::init()
 {
-    app_ = new TApplication;
-    app_->MessageBoxHook = [](const QString&, const QString& m) { QFAIL(qPrintable(m)); };
-    Application->SetTitle(u"Tintaro 1.0"_qs);
-    Application->CreateForm(Form1);
-    Application->CreateForm(AboutBox);
+    QVERIFY2(program_.Start(), qPrintable(program_.Messages.join(u'\n')));
 }
 
 void tst_AboutBox::cleanup()
 {
-    delete app_;
-    Form1 = nullptr;
-    AboutBox = nullptr;
+    QVERIFY2(program_.Messages.isEmpty(), qPrintable(program_.Messages.join(u'\n')));
+    program_.Finish();
 }
 
 void tst_AboutBox::windowProperties()

@@ -3,9 +3,8 @@
 // caption inside its control, text rasterised at the scale and not enlarged, pictures drawn
 // from their sharper renderings, and the swatch strip's lines whole, single-coloured and of
 // one width.
-#include "Unit1.h"
-#include "Unit2.h"
 #include "buttons.h"
+#include "programfixture.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -168,7 +167,7 @@ private Q_SLOTS:
     void swatchStripLinesAreCrisp();
 
 private:
-    TApplication* app_ = nullptr;
+    ProgramFixture program_;
     qreal scale_ = 1;
     QImage grab_[2], reference_[2];
     TForm* form(int i) const { return i == 0 ? static_cast<TForm*>(Form1) : AboutBox; }
@@ -176,12 +175,7 @@ private:
 
 void TestHighDpi::initTestCase()
 {
-    app_ = new TApplication;
-    app_->MessageBoxHook = [](const QString&, const QString& message) { QFAIL(qPrintable(message)); };
-    Application->SetTitle(u"Tintaro 1.0"_qs);
-    Application->CreateForm(Form1);
-    Application->CreateForm(AboutBox);
-    QVERIFY(Form1 && AboutBox);
+    QVERIFY2(program_.Start(), qPrintable(program_.Messages.join(u'\n')));
 
     bool ok = false;
     scale_ = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
@@ -196,7 +190,8 @@ void TestHighDpi::initTestCase()
 
 void TestHighDpi::cleanupTestCase()
 {
-    delete app_;
+    QVERIFY2(program_.Messages.isEmpty(), qPrintable(program_.Messages.join(u'\n')));
+    program_.Finish();
 }
 
 void TestHighDpi::controlsKeepTheirPlaces_data()

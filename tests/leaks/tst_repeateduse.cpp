@@ -1,12 +1,15 @@
-// The real windows used for a long time: slider steps by key and by mouse, slot and language switches,
-// the About window now and then. Run natively it checks that the resident size stops growing once
-// the first steps have warmed the caches; run under valgrind (fewer steps) it shows what is never freed.
-//   TINTARO_STEPS=n        how many steps (100000)
-//   TINTARO_RSS_CHECK=0    leave out the resident-size comparison (under valgrind it means nothing)
-#include "Unit1.h"
-#include "Unit2.h"
+// The real windows used for a long time: slider steps by key, by mouse and by dragging the thumb, swatch
+// clicks, Copy by button and by letter, slot and language switches, the About window now and then; at
+// the end the program's own end, with the clipboard's hand-over to the keeper where the program has one.
+// Run natively it checks that the resident size stops growing once the first steps have warmed the
+// caches; run under valgrind (fewer steps, on an X server) it shows what is never freed.
+//   TINTARO_STEPS=n            how many steps (100000)
+//   TINTARO_RSS_CHECK=0        leave out the resident-size comparison (under valgrind it means nothing)
+//   TINTARO_EXPECT_HANDOVER=1  the end must hand the last copied tag over to the clipboard keeper
+#include "programfixture.h"
 #include "scrollbarparts.h"
 
+#include <QClipboard>
 #include <QStyleOptionSlider>
 #include <QtTest>
 
@@ -32,6 +35,11 @@ QPoint arrowCentre(TScrollBar* bar, QStyle::SubControl part)
     return bar->mapTo(Form1, ScrollBarPart(bar, part).center());
 }
 
+void clickForm(QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(Form1->windowHandle(), button, {}, at);
+}
+
 } // namespace
 
 class tst_RepeatedUse : public QObject {
@@ -44,31 +52,25 @@ private Q_SLOTS:
 
 private:
     void step(int i);
+    void dragThumb(TScrollBar* bar, int by);
     bool activate(QWidget* window);
 
-    TApplication* app_ = nullptr;
-    QStringList messages_;
+    ProgramFixture program_;
+    int copies_ = 0;
 };
 
 void tst_RepeatedUse::init()
 {
-    app_ = new TApplication;
-    app_->MessageBoxHook = [this](const QString& title, const QString& m) { messages_ << title + u": "_qs + m; };
-    Application->CreateForm(Form1);
-    Application->CreateForm(AboutBox);
-    QVERIFY(Form1 && AboutBox);
+    QVERIFY2(program_.Start(), qPrintable(program_.Messages.join(u'\n')));
     Form1->Show();
     QVERIFY(activate(Form1));
 }
 
 void tst_RepeatedUse::cleanup()
 {
-    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
+    QVERIFY2(program_.Messages.isEmpty(), qPrintable(program_.Messages.join(u'\n')));
     // Everything the windows hold goes with them, so what valgrind finds afterwards was lost on the way.
-    delete app_;
-    app_ = nullptr;
-    Form1 = nullptr;
-    AboutBox = nullptr;
+    program_.Finish();
 }
 
 bool tst_RepeatedUse::activate(QWidget* window)
@@ -77,11 +79,39 @@ bool tst_RepeatedUse::activate(QWidget* window)
     return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
 }
 
+// The thumb taken with the mouse and moved along the bar in a few moves, then let go.
+void tst_RepeatedUse::dragThumb(TScrollBar* bar, int by)
+{
+    QPoint at = bar->mapTo(Form1, ScrollBarPart(bar, QStyle::SC_ScrollBarSlider).center());
+    QTest::mousePress(Form1->windowHandle(), Qt::LeftButton, {}, at);
+    for (int move = 0; move < 4; ++move) {
+        at.rx() += by;
+        QTest::mouseMove(Form1->windowHandle(), at);
+    }
+    QTest::mouseRelease(Form1->windowHandle(), Qt::LeftButton, {}, at);
+}
+
 void tst_RepeatedUse::step(int i)
 {
     TScrollBar* const bars[] = {Form1->RedBar, Form1->GreenBar, Form1->BlueBar};
     TScrollBar* bar = bars[(i / 7) % 3];
-    if (i % 97 == 96) {
+    if (i % 41 == 40) {
+        // Copy, by its button.
+        clickForm(Form1->Button1->mapTo(Form1, QPoint(10, 10)));
+        ++copies_;
+    } else if (i % 59 == 58) {
+        // Copy, by its letter, from wherever the focus is.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C);
+        ++copies_;
+    } else if (i % 23 == 22) {
+        // A swatch, with any of the three buttons.
+        static const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+        const int swatch = (i / 23) % 16;
+        clickForm(Form1->Panel3->mapTo(Form1, QPoint(1 + 16 * swatch + 8, 9)), buttons[(i / 23) % 3]);
+    } else if (i % 211 == 210) {
+        // The thumb dragged some way, right or left.
+        dragThumb(bar, (i / 211) % 2 ? 9 : -9);
+    } else if (i % 97 == 96) {
         // Another slot, by its letter.
         static const Qt::Key letters[] = {Qt::Key_S, Qt::Key_V, Qt::Key_L, Qt::Key_B, Qt::Key_T};
         QTest::keyClick(QApplication::focusWidget(), letters[(i / 97) % 5]);
@@ -127,14 +157,29 @@ void tst_RepeatedUse::longUseFreesWhatItTakes()
         if (i + 1 == WarmUpSteps)
             warm = residentBytes();
     }
-    // The steps did reach the program.
+    // The steps did reach the program, the clipboard among it.
     QVERIFY(tagChanged);
     QVERIFY(Form1->RadioButton7->Checked() || Form1->RadioButton6->Checked());
+    QVERIFY(copies_ > 0 || steps < 41);
     const long end = residentBytes();
-    std::printf("%d steps; resident %ld kB after %d steps, %ld kB at the end\n", steps, warm / 1024, WarmUpSteps, end / 1024);
+    std::printf("%d steps, %d of them Copy; resident %ld kB after %d steps, %ld kB at the end\n", steps, copies_, warm / 1024,
+                WarmUpSteps, end / 1024);
     if (rssCheck && steps > WarmUpSteps) {
         QVERIFY(warm > 0 && end > 0);
         QVERIFY2(end - warm <= AllowedGrowth, qPrintable(u"grew by %1 kB"_qs.arg((end - warm) / 1024)));
+    }
+
+    // The last act is a Copy, then the program's end: on X11 the tag goes to the keeper, which serves
+    // it from then on.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C);
+    const QString copied = Form1->LabelStringa->Caption();
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    QVERIFY2(program_.Messages.isEmpty(), qPrintable(program_.Messages.join(u'\n')));
+    const bool handedOver = program_.Finish(true);
+    if (qEnvironmentVariableIntValue("TINTARO_EXPECT_HANDOVER")) {
+        QVERIFY2(handedOver, "the clipboard keeper did not take the tag over");
+        QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "colornames.h"
 #include "contrast.h"
 #include "expectedtexts.h"
+#include "programfixture.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAccessible>
@@ -159,29 +160,18 @@ private Q_SLOTS:
     void closeEndsTheLoopWithStatusZero();
 
 private:
-    TApplication* app_ = nullptr;
-    QStringList messages_;
+    ProgramFixture program_;
 };
 
 void tst_MainWindow::init()
 {
-    messages_.clear();
-    app_ = new TApplication;
-    app_->MessageBoxHook = [this](const QString& title, const QString& m) { messages_ << title + u": "_qs + m; };
-    Application->SetTitle(u"Tintaro 1.0"_qs);
-    Application->CreateForm(Form1);
-    Application->CreateForm(AboutBox);
-    QVERIFY(Form1 && AboutBox);
+    QVERIFY2(program_.Start(), qPrintable(program_.Messages.join(u'\n')));
 }
 
 void tst_MainWindow::cleanup()
 {
-    QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(u'\n')));
-    delete app_;
-    app_ = nullptr;
-    // The application object destroyed both windows; the next test builds them anew.
-    Form1 = nullptr;
-    AboutBox = nullptr;
+    QVERIFY2(program_.Messages.isEmpty(), qPrintable(program_.Messages.join(u'\n')));
+    program_.Finish();
 }
 
 void tst_MainWindow::startState()

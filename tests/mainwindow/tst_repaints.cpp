@@ -2,8 +2,7 @@
 // once, and only after the handler has returned. Repainting only what changed is what keeps a
 // slider step cheap; a setter that updates on an equal value, or a colour that spreads to
 // neighbours, shows up here as an extra name.
-#include "Unit1.h"
-#include "Unit2.h"
+#include "programfixture.h"
 
 #include <QtTest>
 
@@ -56,25 +55,18 @@ private Q_SLOTS:
     void onlyWhatChangedRepaints();
 
 private:
-    TApplication* app_ = nullptr;
+    ProgramFixture program_;
 };
 
 void tst_Repaints::init()
 {
-    app_ = new TApplication;
-    app_->MessageBoxHook = [](const QString& title, const QString& m) { QFAIL(qPrintable(title + u": "_qs + m)); };
-    Application->SetTitle(u"Tintaro 1.0"_qs);
-    Application->CreateForm(Form1);
-    Application->CreateForm(AboutBox);
-    QVERIFY(Form1 && AboutBox);
+    QVERIFY2(program_.Start(), qPrintable(program_.Messages.join(u'\n')));
 }
 
 void tst_Repaints::cleanup()
 {
-    delete app_;
-    app_ = nullptr;
-    Form1 = nullptr;
-    AboutBox = nullptr;
+    QVERIFY2(program_.Messages.isEmpty(), qPrintable(program_.Messages.join(u'\n')));
+    program_.Finish();
 }
 
 void tst_Repaints::onlyWhatChangedRepaints_data()

@@ -5,9 +5,8 @@
 //   TINTARO_SEED=n    the seed (printed at start; a failure prints it with the step and the last actions)
 //   TINTARO_STEPS=n   how many actions
 //   TINTARO_TRACE=1   print every action as it happens, for a replay that ends in a crash
-#include "Unit1.h"
-#include "Unit2.h"
 #include "expectedtexts.h"
+#include "programfixture.h"
 #include "scrollbarparts.h"
 
 #include <QStyleOptionSlider>
@@ -145,8 +144,8 @@ private:
     QString checkInvariants();
     QString report(int step, const QString& problem) const;
 
-    TApplication* app_ = nullptr;
-    QStringList messages_;
+    ProgramFixture program_;
+    QStringList warnings_;
     Rng rng_{0};
     std::uint64_t seed_ = 0;
     int step_ = 0;
@@ -165,13 +164,9 @@ private:
 
 void tst_RandomUse::initTestCase()
 {
-    warnings = &messages_;
+    warnings = &warnings_;
     previousHandler = qInstallMessageHandler(warningHandler);
-    app_ = new TApplication;
-    app_->MessageBoxHook = [this](const QString& title, const QString& m) { messages_ << title + u": "_qs + m; };
-    Application->CreateForm(Form1);
-    Application->CreateForm(AboutBox);
-    QVERIFY(Form1 && AboutBox);
+    QVERIFY2(program_.Start(), qPrintable(program_.Messages.join(u'\n')));
     // Exit would end the test process. The actions never reach it; should one slip through the filter,
     // the swapped handler turns it into a failure that names the action.
     Form1->Button3->OnClick = [this](TObject*) { exitPressed_ = true; };
@@ -194,10 +189,7 @@ void tst_RandomUse::cleanupTestCase()
 {
     warnings = nullptr;
     qInstallMessageHandler(previousHandler);
-    delete app_;
-    app_ = nullptr;
-    Form1 = nullptr;
-    AboutBox = nullptr;
+    program_.Finish();
 }
 
 void tst_RandomUse::log(const QString& what)
@@ -531,7 +523,7 @@ QString tst_RandomUse::checkInvariants()
     };
     const TColorState& s = ColorState;
     expect(!exitPressed_, u"Exit was pressed"_qs);
-    expect(messages_.isEmpty(), u"messages: "_qs + messages_.join(u" | "_qs));
+    expect(program_.Messages.isEmpty() && warnings_.isEmpty(), u"messages: "_qs + (program_.Messages + warnings_).join(u" | "_qs));
     for (int slot = 0; slot < SlotCount; ++slot) {
         const TColor c = s.SlotColors[std::size_t(slot)];
         expect(c >= 0 && c <= 0xFFFFFF, u"slot %1 holds %2"_qs.arg(slot).arg(c, 0, 16));
