@@ -625,12 +625,84 @@ def accessibility_bus(d):
     return re.search(r'string "([^"]*)"', out).group(1)
 
 
+# What the trace of a session follows: the network, every call that names a file, and the calls that
+# change a file through a descriptor. -y shows the path behind every descriptor.
+TRACE_OPTIONS = ["-f", "-qq", "-y", "-e", "trace=%network,%file,ftruncate,fchmod,fchown,fsetxattr,fremovexattr"]
+# The calls that change the file system, by which of the paths they name they change.
+CHANGE_FIRST_NAMED = {"truncate", "chmod", "fchmodat", "chown", "lchown", "fchownat", "utime", "utimes", "utimensat", "futimesat",
+                      "setxattr", "lsetxattr", "removexattr", "lremovexattr", "mkdir", "mkdirat", "mknod", "mknodat", "rmdir",
+                      "unlink", "unlinkat", "acct", "swapon", "mount", "umount2"}
+CHANGE_ALL_NAMED = {"rename", "renameat", "renameat2"}
+CHANGE_LAST_NAMED = {"link", "linkat", "symlink", "symlinkat"}  # the new name; the old one, or the target, is only read
+CHANGE_BY_DESCRIPTOR = {"ftruncate", "fchmod", "fchown", "fsetxattr", "fremovexattr"}
+OPENS = {"open", "openat", "openat2", "creat"}
+WRITING = re.compile(r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_TMPFILE")
+CALL = re.compile(r"(\w+)\((.*)\) += (-?\d+|\?)(?:<([^>]*)>)?")
+NAMED = re.compile(r'(?:(?:AT_FDCWD|-?\d+)<([^>]*)>, )?"((?:[^"\\]|\\.)*)"')
+DESCRIPTOR = re.compile(r"-?\d+<([^>]*)>")
+
+
+def whole_calls(lines):
+    """The calls of a trace, one string each: a call that another process's interrupted is joined to its rest."""
+    pending = {}
+    for line in lines:
+        m = re.match(r"(\d+) +(.*)", line)
+        pid, text = m.groups() if m else ("", line)
+        if text.endswith("<unfinished ...>"):
+            pending[pid] = text[: -len("<unfinished ...>")].rstrip()
+            continue
+        resumed = re.match(r"<\.\.\. \w+ resumed>(.*)", text)
+        if resumed:
+            text = pending.pop(pid, "") + resumed.group(1)
+        yield text
+
+
+def file_changes(lines):
+    """(call, paths) for every call of a trace that changed the file system and did not fail."""
+    for text in whole_calls(lines):
+        m = CALL.match(text)
+        if not m or m.group(3) in ("-1", "?"):
+            continue
+        name, args, result_path = m.group(1), m.group(2), m.group(4)
+        named = [os.path.join(d or "", p) for d, p in NAMED.findall(args)]
+        if name in OPENS:
+            if name == "creat" or WRITING.search(args):
+                yield text, [result_path or (named[0] if named else args)]
+        elif name in CHANGE_ALL_NAMED:
+            yield text, named
+        elif name in CHANGE_LAST_NAMED:
+            yield text, named[-1:]
+        elif name in CHANGE_FIRST_NAMED:
+            descriptor = DESCRIPTOR.match(args)
+            yield text, named[:1] or ([descriptor.group(1)] if descriptor else [args])
+        elif name in CHANGE_BY_DESCRIPTOR:
+            descriptor = DESCRIPTOR.match(args)
+            yield text, [descriptor.group(1) if descriptor else args]
+
+
 def quiet_run(d, c):
     """What the program does not do: open a network socket, or write a file, during a whole session."""
+    with c.check("the trace sees every kind of change to the file system"):
+        # A small program makes one change of each kind in a folder of its own; each must be found there.
+        scratch = os.path.join(d.tmp, "scratch")
+        os.mkdir(scratch)
+        script = ("import os; p = lambda n: os.path.join(%r, n); open(p('f'), 'w').close(); os.mkdir(p('d')); "
+                  "os.rmdir(p('d')); os.rename(p('f'), p('g')); os.link(p('g'), p('h')); os.symlink(p('g'), p('s')); "
+                  "os.unlink(p('s')); os.truncate(p('g'), 0); fd = os.open(p('h'), os.O_RDWR); os.ftruncate(fd, 1); "
+                  "os.chmod(p('g'), 0o600); os.utime(p('g')); os.unlink(p('h')); os.unlink(p('g'))") % scratch
+        sample = os.path.join(d.tmp, "sample-trace")
+        subprocess.run(["strace", *TRACE_OPTIONS, "-o", sample, sys.executable, "-S", "-c", script], check=True, timeout=20)
+        with open(sample, errors="replace") as f:
+            seen = {CALL.match(call).group(1) for call, paths in file_changes(f.read().splitlines())
+                    if all(p.startswith(scratch) for p in paths)}
+        kinds = [{"openat", "open", "creat"}, {"mkdir", "mkdirat"}, {"rmdir"}, {"rename", "renameat", "renameat2"},
+                 {"link", "linkat"}, {"symlink", "symlinkat"}, {"unlink", "unlinkat"}, {"truncate"}, {"ftruncate"},
+                 {"chmod", "fchmodat"}, {"utime", "utimes", "utimensat"}]
+        missing = [sorted(k) for k in kinds if not k & seen]
+        expect(not missing, f"changes not found in the trace: {missing}; found {sorted(seen)}")
     trace = os.path.join(d.tmp, "trace")
     # Arguments that are not Qt's are not read: no option, no file.
-    t = Tintaro(d).start("--version", "--help", "page.html", wrapper=["strace", "-f", "-qq", "-o", trace, "-e",
-                                  "trace=%network,open,openat,creat,rename,renameat,renameat2,link,symlink,mkdir,mkdirat,truncate"])
+    t = Tintaro(d).start("--version", "--help", "page.html", wrapper=["strace", *TRACE_OPTIONS, "-o", trace])
     with c.check("a session of edits, Copy, Info and a language switch"):
         t.key("Right", "Tab", "Right", "s", "n", "c")
         wait_for("the English captions", t.captions, lambda c: c == ENGLISH)
@@ -657,24 +729,21 @@ def quiet_run(d, c):
                 expect("AF_UNIX" in call or "AF_NETLINK" in call, f"a network socket: {call}")
             if re.search(r"\b(bind|listen|accept4?)\(", call):
                 expect("AF_NETLINK" in call or "-1 " in call, f"a listening socket: {call}")
-            m = re.search(r"\bconnect\(\d+, \{sa_family=(\w+), sun_path=@?\"([^\"]*)\"", call)
+            m = re.search(r"\bconnect\(\d+(?:<[^>]*>)?, \{sa_family=(\w+), sun_path=@?\"([^\"]*)\"", call)
             if "connect(" in call and " = 0" in call:
                 expect(m and m.group(1) == "AF_UNIX", f"a connection that is not local: {call}")
                 expect(m.group(2) in peers, f"a connection to {m.group(2)}, which is none of {sorted(peers)}")
     with c.check("the arguments that are not Qt's are left alone"):
-        expect(not any("page.html" in call for call in calls), "the program looked at its argument page.html")
-    with c.check("no file opened for writing but the platform's own caches"):
-        allowed = (os.path.join(d.env["HOME"], ".cache"), d.env["XDG_RUNTIME_DIR"], "/dev/null", "/dev/")
-        for call in calls:
-            m = re.search(r"\b(open|openat|creat)\((?:AT_FDCWD, )?\"([^\"]*)\"(?:, ([A-Z_|]+))?", call)
-            if not m or "ENOENT" in call or " = -1" in call:
-                continue
-            flags = m.group(3) or ("O_CREAT" if m.group(1) == "creat" else "")
-            if re.search(r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC", flags):
-                expect(m.group(2).startswith(allowed), f"a file opened for writing: {call}")
-            m2 = re.search(r"\b(rename|renameat2?|link|symlink|mkdir|mkdirat|truncate)\(", call)
-            if m2 and " = -1" not in call:
-                expect(any(a in call for a in allowed), f"the file system changed: {call}")
+        # Now every call that names a file is traced: a stat or an access of it shows as well as an open.
+        looked = [call for call in calls if "page.html" in call and not re.search(r"\bexecve\(", call)]
+        expect(not looked, f"the program looked at its argument page.html: {looked[:3]}")
+    with c.check("no file created, written, moved, linked, removed or changed but in the platform's own caches"):
+        # Memory files (Qt's shared images, the start-up's held messages) are no part of the file system.
+        allowed = (os.path.join(d.env["HOME"], ".cache"), d.env["XDG_RUNTIME_DIR"], "/dev/", "/memfd:")
+        changes = list(file_changes(calls))
+        print(f"     {len(changes)} changes to the file system:", *sorted({p for _, ps in changes for p in ps}))
+        for call, paths in changes:
+            expect(paths and all(p.startswith(allowed) for p in paths), f"the file system changed: {call}")
 
 
 def fonts_missing(d, c):
