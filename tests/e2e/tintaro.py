@@ -44,6 +44,21 @@ def body_tag(colors):
     return "<BODY BGCOLOR=#{background} TEXT=#{text} LINK=#{link} VLINK=#{visited} ALINK=#{active}>".format(**colors)
 
 
+# Siblings the layout lays over one another on purpose, by their client places, with the size of the
+# rectangle they share. Any other two siblings whose rectangles meet overlap by mistake.
+LAYOUT_OVERLAPS = {
+    # Neighbouring swatches share one pixel column, the black line between them.
+    **{(swatch(n), swatch(n + 1)): (1, 17) for n in range(1, 16)},
+    # The slot buttons lie on their radio group, which is only a captioned frame.
+    **{((416, 8), place): (width, 17) for place, width in [((432, 32), 129), ((432, 56), 129), ((432, 80), 121),
+                                                            ((432, 104), 129), ((432, 136), 121)]},
+    # The preview panel lies in its group box, and the three value labels in their bevel.
+    ((8, 232), (16, 256)): (257, 153),
+    **{((328, 24), place): (49, 17) for place in VALUE_LABELS},
+    # The logo's last row is the first of the "freeware" line under it.
+    ((320, 256), (320, 280)): (113, 1),
+}
+
 # The seventeen captions that follow the language, each at its control's client place and with
 # the role a screen reader announces. Mnemonic marks are not part of an accessible name.
 CAPTION_PLACES = [
@@ -149,6 +164,26 @@ class Accessibility:
             if acc.get_role_name() in roles and self.extents(acc)[:2] == (wx + place[0], wy + place[1]):
                 return acc
         raise CheckFailed(f"no {role} at client place {place} in the window's accessible tree")
+
+    def sibling_overlaps(self, window):
+        """Every two siblings in the window whose rectangles meet: {(place, place): (width, height) shared},
+        places in client coordinates, the upper-left one first."""
+        wx, wy, _, _ = self.extents(window)
+        found = {}
+
+        def visit(acc):
+            children = [c for c in (acc.get_child_at_index(i) for i in range(acc.get_child_count())) if c is not None]
+            rects = [(x - wx, y - wy, w, h) for x, y, w, h in map(self.extents, children)]
+            for i, (ax, ay, aw, ah) in enumerate(rects):
+                for bx, by, bw, bh in rects[i + 1 :]:
+                    w, h = min(ax + aw, bx + bw) - max(ax, bx), min(ay + ah, by + bh) - max(ay, by)
+                    if w > 0 and h > 0:
+                        found[tuple(sorted([(ax, ay), (bx, by)]))] = (w, h)
+            for child in children:
+                visit(child)
+
+        visit(self.fresh(window))
+        return found
 
     def focused(self, window):
         self.fresh(window)

@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 import harness  # noqa: E402
 from harness import SCREEN_H, SCREEN_W, expect, expect_equal, wait_equal, wait_for  # noqa: E402
 from tintaro import (ABOUT_CLIENT, ABOUT_OK, ABOUT_TITLE, BAR_HEIGHT, BAR_WIDTH, BARS, COPY_BUTTON,  # noqa: E402
-                     ENGLISH, EXIT_BUTTON, INFO_BUTTON, ITALIAN, LANGUAGE_BUTTONS, LAYOUT_CAPTIONS, MAIN_CLIENT,
+                     ENGLISH, EXIT_BUTTON, INFO_BUTTON, ITALIAN, LANGUAGE_BUTTONS, LAYOUT_CAPTIONS, LAYOUT_OVERLAPS, MAIN_CLIENT,
                      PRESETS, PREVIEW_SPOTS, SLOT_BUTTONS, START_COLORS, TITLE, Tintaro, body_tag, rgb, swatch,
                      CAPTION_PLACES, VALUE_LABELS, TAG_LABEL)
 
@@ -26,6 +26,12 @@ START_TAG = "<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK
 PLAIN_TEXT_TARGETS = {"text/plain", "UTF8_STRING", "STRING", "TEXT"}
 OPTIONAL_TEXT_TARGETS = {"text/plain;charset=utf-8", "COMPOUND_TEXT"}
 PROTOCOL_TARGETS = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS"}
+
+
+def overlaps_beyond_the_layout(found):
+    """What differs from the layout's own overlaps: siblings that meet by mistake, or meet by more or less than laid out."""
+    return sorted(f"{a} and {b} share {found.get((a, b))}, laid out {LAYOUT_OVERLAPS.get((a, b))}"
+                  for a, b in set(found) | set(LAYOUT_OVERLAPS) if found.get((a, b)) != LAYOUT_OVERLAPS.get((a, b)))
 
 
 def hexrgb(r, g, b):
@@ -77,6 +83,9 @@ def start_state(d, c):
         expect_equal("checked language", t.checked(t.language_buttons), ["italian"])
     with c.check("the captions are the layout's Italian ones"):
         expect_equal("captions", t.captions(), LAYOUT_CAPTIONS)
+    with c.check("no control overlaps a sibling but where the layout lays it over one"):
+        wrong = overlaps_beyond_the_layout(t.a11y.sibling_overlaps(t.frame))
+        expect(not wrong, "; ".join(wrong))
     with c.check("the preview shows the background colour and the swatches the presets"):
         places = PREVIEW_SPOTS + [(x + 8, y + 8) for x, y in map(swatch, range(1, 17))]
         want = ["C0C0C0"] * len(PREVIEW_SPOTS) + PRESETS
@@ -746,6 +755,13 @@ def quiet_run(d, c):
             expect(paths and all(p.startswith(allowed) for p in paths), f"the file system changed: {call}")
 
 
+# Overlaps that the window has without the Liberation fonts and should not have, each with what it is.
+KNOWN_FONTLESS_OVERLAPS = {
+    ((16, 136), (134, 133)): 'the caption "Colori predefiniti:", sized to its text, is wider in the fonts that stand in '
+                             "and runs under the swatch strip, which hides its colon",
+}
+
+
 def fonts_missing(d, c):
     conf = os.path.join(d.tmp, "fonts.conf")
     with open(conf, "w") as f:
@@ -768,6 +784,13 @@ def fonts_missing(d, c):
         for place, acc in zip(VALUE_LABELS, t.value_labels):
             x, y, w, h = t.a11y.extents(acc)
             expect_equal("value label", (x - wx, y - wy, w, h), (*place, 49, 17))
+        found = t.a11y.sibling_overlaps(t.frame)
+        for pair, why in KNOWN_FONTLESS_OVERLAPS.items():
+            # Known and reported; once it is gone, its entry must go too.
+            expect(pair in found, f"{pair[0]} and {pair[1]} no longer overlap: take them out of KNOWN_FONTLESS_OVERLAPS")
+            print(f"     known fault, still there: {why}; they share {found.pop(pair)}")
+        wrong = overlaps_beyond_the_layout(found)
+        expect(not wrong, "; ".join(wrong))
     with c.check("the program goes on"):
         t.key("Right")
         t.wait_editor("editor", dict(START_COLORS, text="010000"), "text")
