@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "accessiblefactory.h"
 #include "reader.h"
 #include "stdctrls.h"
 
@@ -64,20 +65,12 @@ public:
     }
 };
 
-QAccessibleInterface* formAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* f = dynamic_cast<TForm*>(object))
-        return new FormAccessible(f);
-    return nullptr;
-}
-
 } // namespace
 
 TForm::TForm(TObject* owner) : QWidget(windowParentFor(), Qt::Window), TControl(this), client_(new QWidget(this))
 {
     (void)owner; // the application object owns every form
-    static const bool factoryInstalled = (QAccessible::installFactory(formAccessibleFactory), true);
-    (void)factoryInstalled;
+    InstallAccessibleFactory<TForm, FormAccessible>();
     client_->setObjectName(u"client"_qs);
     client_->setAutoFillBackground(true);
     if (Application)

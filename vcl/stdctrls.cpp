@@ -1,5 +1,6 @@
 #include "stdctrls.h"
 
+#include "accessiblefactory.h"
 #include "forms.h"
 
 #include <QAccessibleWidget>
@@ -382,19 +383,11 @@ private:
     TRadioButton* button() const { return static_cast<TRadioButton*>(widget()); }
 };
 
-QAccessibleInterface* radioButtonAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* b = dynamic_cast<TRadioButton*>(object))
-        return new RadioButtonAccessible(b);
-    return nullptr;
-}
-
 } // namespace
 
 TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent), TControl(this)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(radioButtonAccessibleFactory), true);
-    (void)factoryInstalled;
+    InstallAccessibleFactory<TRadioButton, RadioButtonAccessible>();
     // Qt's own exclusivity searches the whole subtree and lets a click uncheck; the layer keeps sets itself.
     setAutoExclusive(false);
     setFocusPolicy(Qt::ClickFocus);
