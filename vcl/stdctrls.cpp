@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWheelEvent>
 
 // ---------------------------------------------------------------- TLabel
 
@@ -313,8 +314,8 @@ void TScrollBar::wheelEvent(QWheelEvent* e)
     // One small step per notch, as the arrows give; towards Min when the wheel turns away from the user.
     const QPoint d = e->angleDelta();
     wheelRemainder_ += std::abs(d.y()) >= std::abs(d.x()) ? d.y() : -d.x();
-    const int notches = wheelRemainder_ / 120;
-    wheelRemainder_ -= notches * 120;
+    const int notches = wheelRemainder_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelRemainder_ -= notches * QWheelEvent::DefaultDeltasPerStep;
     for (int i = 0; i < std::abs(notches); ++i)
         triggerAction(notches > 0 ? SliderSingleStepSub : SliderSingleStepAdd);
     if (notches != 0)
