@@ -8,8 +8,9 @@ RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland)
 HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # To test it: a real X server with a window manager, input and clipboard peers, and the accessibility bus;
 # a headless Wayland compositor; the validators and tools that check the installed tree and the Debian package;
-# the bench's own packages, so that the check of the scripts' build step can run bench/run too.
-TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev)
+# the bench's own packages, so that the check of the scripts' build step can run bench/run too; git and
+# clang-format for the check that the sources are formatted as .clang-format says.
+TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format)
 
 # To benchmark it (bench/run): a private X server, callgrind and its client header, and the
 # X client libraries its start-up watcher is built with.
@@ -50,15 +51,22 @@ ensure_packages() {
   rm -f "$log"
 }
 
-# configure_and_build DIR [CMAKE ARGS...]: an incremental build into DIR of the project in the current
-# folder. Quiet when all is well; on failure the tool's own messages are on screen and the status is
-# not 0, so that no caller goes on to test or start what an earlier build left behind.
+# configure_and_build DIR [CMAKE ARGS...] [-- TARGET...]: an incremental build into DIR of the project in
+# the current folder, of the named targets or else of everything. Quiet when all is well; on failure the
+# tool's own messages are on screen and the status is not 0, so that no caller goes on to test or start
+# what an earlier build left behind.
 configure_and_build() {
   local dir=$1
   shift
-  local log status
+  local args=() targets=() log status
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    args+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
   log=$(mktemp)
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >"$log" 2>&1
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${args[@]}" >"$log" 2>&1
   status=$?
   if [ "$status" -ne 0 ]; then
     cat "$log" >&2
@@ -68,7 +76,9 @@ configure_and_build() {
   fi
   rm -f "$log"
   # Compiler messages come on stderr and pass through; only make's progress lines are dropped.
-  cmake --build "$dir" -j "$(nproc)" -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]|^Consolidate compiler generated dependencies'
+  local build=(cmake --build "$dir" -j "$(nproc)")
+  [ ${#targets[@]} -gt 0 ] && build+=(--target "${targets[@]}")
+  "${build[@]}" -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]|^Consolidate compiler generated dependencies'
   status=${PIPESTATUS[0]}
   if [ "$status" -ne 0 ]; then
     echo "building failed (cmake --build exited with $status)" >&2

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <cstdio>
 
 TApplication* Application = nullptr;
@@ -159,12 +160,24 @@ void Halt(int status)
     throw EHalt{status};
 }
 
+void TApplication::destroyFormsInFrontOf(const TForm* form)
+{
+    for (;;) {
+        const auto it = std::find_if(forms_.rbegin(), forms_.rend(), [form](const TForm* f) { return f->parentWidget() == form; });
+        if (it == forms_.rend())
+            return;
+        delete *it;
+    }
+}
+
 void TApplication::Shutdown()
 {
     for (TForm* f : forms_)
         if (!f->isHidden())
             f->hide();
     hiddenWithMain_.clear();
+    // The last created first: the forms in front of the main form go before it, so its window never
+    // destroys them.
     while (!forms_.empty())
         delete forms_.back();
 }

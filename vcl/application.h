@@ -26,6 +26,8 @@ public:
     QString Title() const { return title_; }
     void SetTitle(const QString& title);
     TForm* MainForm() const { return mainForm_; }
+    // Every form, in creation order. The application object owns them all; the main form is only the
+    // window parent of the later ones, to keep them in front of it.
     const std::vector<TForm*>& Forms() const { return forms_; }
     TClipboard* Clipboard() const { return clipboard_; }
 
@@ -58,6 +60,8 @@ private:
     friend class TForm;
     void registerForm(TForm* form);
     void unregisterForm(TForm* form);
+    // Destroys the forms whose window parent is form, the last created first.
+    void destroyFormsInFrontOf(const TForm* form);
     void mainFormMinimized(bool minimized);
     [[noreturn]] void startupFailed(std::exception_ptr failure);
     void showMessage(const QString& message);

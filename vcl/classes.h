@@ -53,17 +53,18 @@ public:
     using Exception::Exception;
 };
 
-// Unwinds a handler that ended the program; the application object catches it.
+// Unwinds from Halt: before the event loop runs, out of the main block to the program's end, which
+// catches it; inside the loop only out of the handler, since the loop is ending already.
 struct EHalt {
     int status;
 };
 
-// Reports a failure that escaped a handler through the application object; the immediate end
-// passes through.
+// Reports a failure that escaped a handler through the application object; a Halt made before
+// the event loop runs passes through.
 void HandleHandlerException(std::exception_ptr failure);
 
 // Runs an event handler. A failure that escapes it is reported by the application object,
-// and the event loop goes on.
+// and the event loop goes on; a Halt ends the loop instead.
 template <class F> void CallHandler(F&& body)
 {
     try {

@@ -111,7 +111,7 @@ protected:
     // A caption change the subclass shows (a label's text, a button's text).
     virtual void CaptionChanged() {}
     virtual void BoundsChanged() {}
-    // The palette roles the face colour and the font colour paint with.
+    // Whether the face colour fills the control's rectangle; where it does not, the parent shows through.
     virtual bool FillsBackground() const { return false; }
     void RepositionChildren();
 

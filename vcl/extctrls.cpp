@@ -1,6 +1,6 @@
 #include "extctrls.h"
 
-#include "colornames.h"
+#include "accessiblefactory.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>
@@ -222,15 +222,18 @@ bool TImage::SetProperty(const QString& name, const TValue& v)
 
 namespace {
 
-// A shape that reacts to presses reads as a button named by its colour; any other as a picture.
+// A shape that reacts to presses reads as a button, any other as a picture; either is named by its
+// accessible name, or else by the colour it is filled with.
 class ShapeAccessible : public QAccessibleWidget {
 public:
-    explicit ShapeAccessible(TShape* shape) : QAccessibleWidget(shape, shape->OnMouseDown ? QAccessible::Button : QAccessible::Graphic) {}
+    explicit ShapeAccessible(TShape* shape) : QAccessibleWidget(shape) {}
 
+    // Asked each time: the interface can be made while the layout is read, before OnMouseDown is wired.
+    QAccessible::Role role() const override { return shape()->OnMouseDown ? QAccessible::Button : QAccessible::Graphic; }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return shape()->ColorDescription();
+            return ColorToQColor(shape()->BrushColor(), widget()->palette()).name(QColor::HexRgb).toUpper();
         return QAccessibleWidget::text(t);
     }
     QStringList actionNames() const override
@@ -247,27 +250,11 @@ private:
     TShape* shape() const { return static_cast<TShape*>(widget()); }
 };
 
-QAccessibleInterface* shapeAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* shape = dynamic_cast<TShape*>(object))
-        return new ShapeAccessible(shape);
-    return nullptr;
-}
-
 } // namespace
 
 TShape::TShape(QWidget* parent) : QWidget(parent), TControl(this)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(shapeAccessibleFactory), true);
-    (void)factoryInstalled;
-}
-
-QString TShape::ColorDescription() const
-{
-    const std::string html = ColorToHtml(brushColor_);
-    const auto name = IsSystemColor(brushColor_) ? std::nullopt : NameOfColor(brushColor_);
-    const QString hex = QString::fromLatin1(html.data(), qsizetype(html.size()));
-    return name ? QString::fromLatin1(name->data(), qsizetype(name->size())) + u", "_qs + hex : hex;
+    InstallAccessibleFactory<TShape, ShapeAccessible>();
 }
 
 void TShape::PressForAccessibility()

@@ -72,7 +72,9 @@ private:
 
 enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
 
-// A rectangle outlined with its pen and filled with its brush; OnMouseDown for any button.
+// A rectangle outlined with its pen and filled with its brush; OnMouseDown for any button. A screen
+// reader says its accessible name (setAccessibleName, or AccessibleName in the layout), or else its
+// colour as #RRGGBB.
 class TShape : public QWidget, public TControl {
 public:
     explicit TShape(QWidget* parent);
@@ -80,9 +82,6 @@ public:
 
     TColor BrushColor() const { return brushColor_; }
     TColor PenColor() const { return penColor_; }
-    // What a screen reader says for the shape when the layout names it not: its colour, as
-    // "Navy, #000080" for a named one.
-    QString ColorDescription() const;
     // A press with the left button in the middle, as the accessibility bus's press action asks for.
     void PressForAccessibility();
     bool IsWindowed() const override { return false; }

@@ -1,5 +1,6 @@
 #include "forms.h"
 
+#include "accessiblefactory.h"
 #include "reader.h"
 #include "stdctrls.h"
 
@@ -13,7 +14,8 @@
 
 namespace {
 
-// A form after the main form is a window of its own that stays in front of the main window.
+// A form after the main form has the main form as its window parent, which keeps it in front of the
+// main window and hides it with it; the application object still owns it.
 QWidget* windowParentFor()
 {
     return Application ? Application->MainForm() : nullptr;
@@ -63,20 +65,12 @@ public:
     }
 };
 
-QAccessibleInterface* formAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* f = dynamic_cast<TForm*>(object))
-        return new FormAccessible(f);
-    return nullptr;
-}
-
 } // namespace
 
 TForm::TForm(TObject* owner) : QWidget(windowParentFor(), Qt::Window), TControl(this), client_(new QWidget(this))
 {
     (void)owner; // the application object owns every form
-    static const bool factoryInstalled = (QAccessible::installFactory(formAccessibleFactory), true);
-    (void)factoryInstalled;
+    InstallAccessibleFactory<TForm, FormAccessible>();
     client_->setObjectName(u"client"_qs);
     client_->setAutoFillBackground(true);
     if (Application)
@@ -88,7 +82,11 @@ TForm::TForm(TObject* owner) : QWidget(windowParentFor(), Qt::Window), TControl(
 
 TForm::~TForm()
 {
-    // The controls go while the form is whole: they still send it events as they are destroyed.
+    // A window parent never destroys a form (Qt would, after this part of it is gone): the forms in
+    // front of this one cannot outlive it, and the application destroys them first. Then the controls,
+    // while the form is whole: they still send it events as they are destroyed.
+    if (Application)
+        Application->destroyFormsInFrontOf(this);
     delete client_;
     client_ = nullptr;
     if (Application)

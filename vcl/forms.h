@@ -34,22 +34,12 @@ struct TFormClass {
     std::vector<Field> fields;
 };
 
-template <class C> TFormClass::Handler FormHandler(const char* name, void (C::*m)(TObject*))
+// A handler of form class C: a member function with one of the event signatures, the sender first.
+template <class C, class... Args> TFormClass::Handler FormHandler(const char* name, void (C::*m)(TObject*, Args...))
 {
-    return {QString::fromLatin1(name), [m](TForm* f) { return THandler(TNotifyEvent([c = static_cast<C*>(f), m](TObject* s) { (c->*m)(s); })); }};
-}
-template <class C> TFormClass::Handler FormHandler(const char* name, void (C::*m)(TObject*, TScrollCode, int&))
-{
+    using Event = std::function<void(TObject*, Args...)>;
     return {QString::fromLatin1(name), [m](TForm* f) {
-                return THandler(TScrollEvent([c = static_cast<C*>(f), m](TObject* s, TScrollCode code, int& pos) { (c->*m)(s, code, pos); }));
-            }};
-}
-template <class C> TFormClass::Handler FormHandler(const char* name, void (C::*m)(TObject*, TMouseButton, TShiftState, int, int))
-{
-    return {QString::fromLatin1(name), [m](TForm* f) {
-                return THandler(TMouseEvent([c = static_cast<C*>(f), m](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-                    (c->*m)(s, b, sh, x, y);
-                }));
+                return THandler(std::in_place_type<Event>, [c = static_cast<C*>(f), m](TObject* s, Args... args) { (c->*m)(s, args...); });
             }};
 }
 template <class C, class T> TFormClass::Field FormField(const char* name, T* C::*member)

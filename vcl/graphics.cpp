@@ -128,7 +128,7 @@ const FaceMapping& mappingFor(const QString& name)
 
 void InitFontMapping()
 {
-    // Touch the table once so the choice is made at start-up, not at the first control.
+    // Touch the table once so it is built at start-up, not at the first control.
     (void)mappingFor(u"System"_qs);
 }
 

@@ -22,7 +22,7 @@ std::optional<TPaletteRef> SystemColorRole(TColor color);
 QColor ColorToQColor(TColor color);
 QColor ColorToQColor(TColor color, const QPalette& palette);
 
-// Colour names the layouts use (clBlack, clBtnFace, ...), and back.
+// The colour a layout names (clBlack, clBtnFace, ...); nothing for any other word.
 std::optional<TColor> ColorFromIdent(const QString& ident);
 
 enum class TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -40,5 +40,5 @@ struct TFont {
 // The installed face that stands in for a face name, and the pixel size for a character height.
 QFont MapFont(const TFont& font);
 
-// Chooses the faces once for the run; later calls reuse them.
+// Builds the table of faces at start-up rather than at the first control; the faces are fixed by name.
 void InitFontMapping();

@@ -1,5 +1,6 @@
 #include "stdctrls.h"
 
+#include "accessiblefactory.h"
 #include "forms.h"
 
 #include <QAccessibleWidget>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QWheelEvent>
 
 // ---------------------------------------------------------------- TLabel
 
@@ -312,8 +314,8 @@ void TScrollBar::wheelEvent(QWheelEvent* e)
     // One small step per notch, as the arrows give; towards Min when the wheel turns away from the user.
     const QPoint d = e->angleDelta();
     wheelRemainder_ += std::abs(d.y()) >= std::abs(d.x()) ? d.y() : -d.x();
-    const int notches = wheelRemainder_ / 120;
-    wheelRemainder_ -= notches * 120;
+    const int notches = wheelRemainder_ / QWheelEvent::DefaultDeltasPerStep;
+    wheelRemainder_ -= notches * QWheelEvent::DefaultDeltasPerStep;
     for (int i = 0; i < std::abs(notches); ++i)
         triggerAction(notches > 0 ? SliderSingleStepSub : SliderSingleStepAdd);
     if (notches != 0)
@@ -382,19 +384,11 @@ private:
     TRadioButton* button() const { return static_cast<TRadioButton*>(widget()); }
 };
 
-QAccessibleInterface* radioButtonAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* b = dynamic_cast<TRadioButton*>(object))
-        return new RadioButtonAccessible(b);
-    return nullptr;
-}
-
 } // namespace
 
 TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent), TControl(this)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(radioButtonAccessibleFactory), true);
-    (void)factoryInstalled;
+    InstallAccessibleFactory<TRadioButton, RadioButtonAccessible>();
     // Qt's own exclusivity searches the whole subtree and lets a click uncheck; the layer keeps sets itself.
     setAutoExclusive(false);
     setFocusPolicy(Qt::ClickFocus);

@@ -5,7 +5,8 @@ Copies ./run, ./test, bench/run, .ci/run and scripts/packages.sh next to a tiny 
 temporary folder, builds it once so that an old program and an old test exist, then breaks it, once
 in the compiler and once in the configuration. Each script must end with a non-zero status, show the
 tool's own message, and run neither the old test nor the old program. A first pass with the project
-intact shows that the markers do appear when the step after the build runs.
+intact shows that the markers do appear when the step after the build runs, and that ./run builds the
+program and its clipboard keeper but nothing else of the project.
 """
 import os
 import shutil
@@ -21,6 +22,9 @@ option(TINTARO_WERROR "" OFF)
 option(TINTARO_SANITIZE "" OFF)
 add_executable(tintaro main.cpp)
 set_target_properties(tintaro PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+add_executable(tintaro-clipboard other.cpp)
+# What ./run has no use for: it must not build this.
+add_executable(tintaro-unneeded other.cpp)
 enable_testing()
 add_test(NAME old_test COMMAND ${CMAKE_COMMAND} -E touch $ENV{MARKERS}/test-ran)
 """
@@ -29,6 +33,7 @@ MAIN = """#include <cstdio>
 #include <string>
 int main() { std::fclose(std::fopen((std::string(std::getenv("MARKERS")) + "/program-ran").c_str(), "w")); }
 """
+OTHER = "int main() {}\n"
 SCRIPTS = ["run", "test", "bench/run", ".ci/run", "scripts/packages.sh"]
 
 failures = []
@@ -69,6 +74,8 @@ def main():
             f.write(CMAKELISTS)
         with open(os.path.join(proj, "main.cpp"), "w") as f:
             f.write(MAIN)
+        with open(os.path.join(proj, "other.cpp"), "w") as f:
+            f.write(OTHER)
         # DISPLAY set: ./run starts the program instead of a private X server.
         env = dict(os.environ, MARKERS=markers, DISPLAY=os.environ.get("DISPLAY") or ":0")
         env.pop("WAYLAND_DISPLAY", None)
@@ -80,11 +87,19 @@ def main():
                                timeout=600)
             return r, sorted(os.listdir(markers))
 
-        # Intact: the step after the build runs, so the markers mean what they say.
-        r, ran = run("test")
-        check(r.returncode == 0 and ran == ["test-ran"], f"./test on a good tree runs the tests (status {r.returncode}, {ran})")
+        # Intact: the step after the build runs, so the markers mean what they say. ./run goes first, so
+        # that whatever of the project is built by then is what ./run built.
+        def built(name):
+            return sorted(os.path.relpath(os.path.join(d, name), proj) for d, _, files in os.walk(proj) if name in files)
+
         r, ran = run("run")
         check(r.returncode == 0 and ran == ["program-ran"], f"./run on a good tree starts the program (status {r.returncode}, {ran})")
+        check(len(built("tintaro-clipboard")) == 1, f"./run builds the clipboard keeper ({built('tintaro-clipboard')})")
+        check(built("tintaro-unneeded") == [], f"./run builds nothing it does not run ({built('tintaro-unneeded')})")
+        before = built("tintaro-unneeded")
+        r, ran = run("test")
+        check(r.returncode == 0 and ran == ["test-ran"], f"./test on a good tree runs the tests (status {r.returncode}, {ran})")
+        check(len(built("tintaro-unneeded")) == len(before) + 1, f"./test builds everything ({built('tintaro-unneeded')})")
 
         scripts = ["test", "run", ".ci/run"]
         if have_packages(package_list("BENCH_PACKAGES")):

@@ -1,6 +1,6 @@
 // The application object around the forms: a form that cannot be built at start-up, a
 // failure escaping a handler while the loop runs, Close on the main and on another form,
-// and Halt from a handler.
+// Halt from a handler, and which form destroys which, in what order.
 #include "stdctrls.h"
 #include "vcltest.h"
 
@@ -66,6 +66,14 @@ public:
     TButton* HaltButton = nullptr;
     TButton* CloseButton = nullptr;
     QString Tag;
+
+    ~TLoopForm() override
+    {
+        eventLog << Tag + u" destroyed"_qs;
+        for (const TForm* f : Application->Forms())
+            shownAtDestruction += f->isVisible();
+    }
+    static inline int shownAtDestruction = 0;
 
     void FailClick(TObject*)
     {
@@ -247,6 +255,57 @@ private Q_SLOTS:
         QVERIFY(main->isHidden());
         QVERIFY(second->isHidden());
         delete main;
+    }
+
+    // Three forms made as the program makes them, shown, each with its tag; the main form first.
+    std::vector<TLoopForm*> threeShownForms()
+    {
+        TLoopForm* main = nullptr;
+        Application->CreateForm(main);
+        auto* second = new TLoopForm(Application);
+        auto* third = new TLoopForm(Application);
+        main->Tag = u"main"_qs;
+        second->Tag = u"second"_qs;
+        third->Tag = u"third"_qs;
+        for (TForm* f : {static_cast<TForm*>(main), static_cast<TForm*>(second), static_cast<TForm*>(third)})
+            f->Show();
+        TLoopForm::shownAtDestruction = 0;
+        eventLog.clear();
+        return {main, second, third};
+    }
+
+    void shutdownHidesAllThenDestroysTheLastCreatedFirst()
+    {
+        const std::vector<TLoopForm*> forms = threeShownForms();
+        QVERIFY(forms[2]->isVisible());
+        Application->Shutdown();
+        QCOMPARE(eventLog, QStringList({"third destroyed", "second destroyed", "main destroyed"}));
+        QCOMPARE(TLoopForm::shownAtDestruction, 0);
+        QVERIFY(Application->Forms().empty());
+        QVERIFY(!Application->MainForm());
+    }
+
+    void theFormsInFrontOfADestroyedFormGoFirstTheLastCreatedFirst()
+    {
+        const std::vector<TLoopForm*> forms = threeShownForms();
+        // The windows after the main form are kept in front of it as its window children.
+        QCOMPARE(forms[1]->parentWidget(), forms[0]);
+        QCOMPARE(forms[2]->parentWidget(), forms[0]);
+        delete forms[0];
+        // The main form's own class part goes first; Qt would destroy its window children in creation order.
+        QCOMPARE(eventLog, QStringList({"main destroyed", "third destroyed", "second destroyed"}));
+        QVERIFY(Application->Forms().empty());
+        QVERIFY(!Application->MainForm());
+    }
+
+    void aFormDestroyedEarlyIsNotDestroyedAgain()
+    {
+        const std::vector<TLoopForm*> forms = threeShownForms();
+        delete forms[1];
+        QCOMPARE(Application->Forms().size(), std::size_t(2));
+        Application->Shutdown();
+        QCOMPARE(eventLog, QStringList({"second destroyed", "third destroyed", "main destroyed"}));
+        QVERIFY(Application->Forms().empty());
     }
 };
 
