@@ -22,6 +22,31 @@ inline QString ExpectedBodyTag(std::int32_t background, std::int32_t text, std::
         HtmlHex(visited) + u" ALINK=#"_qs + HtmlHex(active) + u">"_qs;
 }
 
+// The sixteen swatches in their order, by the names and the #RRGGBB forms HTML gives their colours.
+struct SwatchText {
+    const char* name;
+    const char* html;
+};
+
+inline const SwatchText SwatchTexts[] = {
+    {"Black", "000000"},
+    {"Maroon", "800000"},
+    {"Green", "008000"},
+    {"Olive", "808000"},
+    {"Navy", "000080"},
+    {"Purple", "800080"},
+    {"Teal", "008080"},
+    {"Silver", "C0C0C0"},
+    {"Gray", "808080"},
+    {"Red", "FF0000"},
+    {"Lime", "00FF00"},
+    {"Yellow", "FFFF00"},
+    {"Blue", "0000FF"},
+    {"Fuchsia", "FF00FF"},
+    {"Aqua", "00FFFF"},
+    {"White", "FFFFFF"},
+};
+
 // The seventeen captions the language buttons set, by control, with their mnemonic marks. At start the
 // layout's captions stand, which are the Italian ones but for the first preview line.
 struct CaptionText {

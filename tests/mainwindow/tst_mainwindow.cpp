@@ -1,8 +1,4 @@
 // The main window as a user meets it: built from its layout, driven with keys and the mouse.
-#include "Unit1.h"
-#include "Unit2.h"
-#include "colornames.h"
-#include "contrast.h"
 #include "expectedtexts.h"
 #include "programfixture.h"
 
@@ -139,6 +135,7 @@ private Q_SLOTS:
     void sliderKeys();
     void arrowAndTroughClicks();
     void thumbDragReachesEveryPosition();
+    void eachSwatchAppliesTheColourItShows();
     void swatchesForEveryButton_data();
     void swatchesForEveryButton();
     void sharedSwatchColumnGoesToTheHigherSwatch();
@@ -300,8 +297,7 @@ void tst_MainWindow::startPicture()
     // Each swatch cell is filled with its preset, separated by black lines on shared columns.
     for (int n = 1; n <= 16; ++n) {
         TShape* s = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_qs.arg(n)));
-        const TColor preset = PresetTable[std::size_t(n - 1)];
-        QCOMPARE(pixelAt(img, s, {8, 8}), QColor(RedOf(preset), GreenOf(preset), BlueOf(preset)));
+        QCOMPARE(pixelAt(img, s, {8, 8}), QColor(u"#"_qs + QLatin1String(SwatchTexts[n - 1].html)));
         QCOMPARE(pixelAt(img, s, {0, 8}), QColor(Qt::black));
         QCOMPARE(pixelAt(img, s, {16, 8}), QColor(Qt::black));
         QCOMPARE(pixelAt(img, s, {8, 0}), QColor(Qt::black));
@@ -458,6 +454,19 @@ void tst_MainWindow::thumbDragReachesEveryPosition()
     QVERIFY2(tags.size() > 150, "the preview follows the drag, not only its end");
     QCOMPARE(Form1->GreenBar->Position(), 0);
     QCOMPARE(Form1->BlueBar->Position(), 0);
+}
+
+void tst_MainWindow::eachSwatchAppliesTheColourItShows()
+{
+    QTest::mouseClick(Form1->RadioButton5, Qt::LeftButton);
+    for (int n = 1; n <= 16; ++n) {
+        TShape* s = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_qs.arg(n)));
+        const QString html = QLatin1String(SwatchTexts[n - 1].html);
+        QCOMPARE(s->grab().toImage().pixelColor(8, 8), QColor(u"#"_qs + html));
+        QTest::mousePress(s, Qt::LeftButton, {}, {8, 8});
+        QTest::mouseRelease(s, Qt::LeftButton, {}, {8, 8});
+        QCOMPARE(tagAttr(u"BGCOLOR"_qs), html);
+    }
 }
 
 void tst_MainWindow::swatchesForEveryButton_data()
@@ -790,9 +799,7 @@ void tst_MainWindow::screenReadersReadEveryControl()
         QWidget* swatch = Form1->FindChildControl(u"Shape%1"_qs.arg(n))->Widget();
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(swatch);
         QCOMPARE(a->role(), QAccessible::Button);
-        const auto& named = NamedColors[std::size_t(n - 1)];
-        QCOMPARE(a->text(QAccessible::Name),
-                 QString::fromLatin1(named.Name.data(), qsizetype(named.Name.size())) + u", "_qs + QString::fromStdString(ColorToHtml(named.Value)));
+        QCOMPARE(a->text(QAccessible::Name), u"%1, #%2"_qs.arg(QLatin1String(SwatchTexts[n - 1].name), QLatin1String(SwatchTexts[n - 1].html)));
     }
     QCOMPARE(name(Form1->Shape5), u"Navy, #000080"_qs);
     QAccessible::queryAccessibleInterface(Form1->Shape16)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -802,7 +809,8 @@ void tst_MainWindow::screenReadersReadEveryControl()
     QTest::mousePress(Form1->Shape1, Qt::LeftButton, {}, {8, 8});
     QCOMPARE(description(Form1->Label1), u"Contrast with the background 11.54:1, AAA"_qs);
     QCOMPARE(description(Form1->Label2), u"Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1"_qs);
-    QVERIFY(description(Form1->Label4).startsWith(u"Contrast with the background "_qs + QString::fromStdString(FormatRatio(ContrastRatio(clRed, clSilver))) + u":1"_qs));
+    // Red on silver: (0.5271 + 0.05) / (0.2126 + 0.05) by the WCAG luminances; red on black: 0.2626 / 0.05.
+    QCOMPARE(description(Form1->Label4), u"Contrast with the background 2.20:1, fails AA; with the normal text 5.25:1, at least 3:1"_qs);
     // Nothing of it shows: the captions are what they were.
     QCOMPARE(Form1->Label1->text(), u"Testo normale."_qs);
 }
