@@ -1,8 +1,8 @@
 #include "application.h"
 
 #include "clipbrd.h"
+#include "endsignals.h"
 #include "forms.h"
-#include "startup.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,20 +47,20 @@ TApplication::TApplication()
     Application = this;
     qApp->setQuitOnLastWindowClosed(false);
     // The classic three-dimensional look, unless the user chose a style.
-    if (!StyleChosenOnCommandLine() && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
+    if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
         if (QStyle* classic = QStyleFactory::create(u"Windows"_qs))
             QApplication::setStyle(classic);
     InitFontMapping();
     if (QFile::exists(u":/MAINICON"_qs))
         QApplication::setWindowIcon(programIcon());
-    clipboard_ = new TClipboard;
+    clipboard_ = std::make_unique<TClipboard>();
     title_ = QCoreApplication::applicationName();
 }
 
 TApplication::~TApplication()
 {
     Shutdown();
-    delete clipboard_;
+    clipboard_.reset();
     Application = nullptr;
 }
 
@@ -89,7 +89,8 @@ void TApplication::unregisterForm(TForm* form)
 
 int TApplication::Run()
 {
-    if (!mainForm_)
+    // Nothing to show, or a signal during start-up that ends it before anything is shown.
+    if (!mainForm_ || EndingSignal())
         return exitStatus_;
     mainForm_->setWindowIconText(title_);
     mainForm_->Show();

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     void SetTitle(const QString& title);
     TForm* MainForm() const { return mainForm_; }
     const std::vector<TForm*>& Forms() const { return forms_; }
-    TClipboard* Clipboard() const { return clipboard_; }
+    TClipboard* Clipboard() const { return clipboard_.get(); }
 
     // Sets the reference before construction begins; the first form created becomes the main form.
     // A form that cannot be built ends start-up with an error box and status 1.
@@ -59,7 +60,7 @@ private:
     TForm* mainForm_ = nullptr;
     std::vector<TForm*> forms_;
     std::vector<TForm*> hiddenWithMain_;
-    TClipboard* clipboard_ = nullptr;
+    std::unique_ptr<TClipboard> clipboard_;
     bool creatingForm_ = false;
     bool running_ = false;
     bool terminated_ = false;
