@@ -1,11 +1,13 @@
 // A stand-in clipboard manager for the end-to-end tests. It owns CLIPBOARD_MANAGER on $DISPLAY and
 // answers a SAVE_TARGETS request as its one argument says:
 //   save    fetches the text from the clipboard's owner, answers that it saved it, and once the owner
-//           has let go of the clipboard, claims the clipboard and serves the text as plain text;
+//           has let go of the clipboard, claims the clipboard and serves the text as plain text (but
+//           not when another program has taken the clipboard meanwhile);
 //   refuse  answers with a refusal (a SelectionNotify with no property);
 //   hang    never answers.
-// It prints "ready" once it owns CLIPBOARD_MANAGER, "asked" for each request, and "saved TEXT" and
-// "serving" as it saves and serves; it ends when the X server goes away or it is told to.
+// It prints "ready" once it owns CLIPBOARD_MANAGER, "asked" for each request, and "saved TEXT",
+// "serving" or "taken by another program" as it goes; it ends when the X server goes away or it is
+// told to.
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -158,8 +160,14 @@ int main(int argc, char** argv)
         if (xcb_connection_has_error(c))
             return 0;
         if (!e) {
-            if (savedFrom != XCB_WINDOW_NONE && owner(clipboard) != savedFrom) {
+            // As a manager does: the clipboard is claimed once its owner has let go of it, and left alone
+            // when another program has taken it meanwhile.
+            if (const xcb_window_t now = savedFrom != XCB_WINDOW_NONE ? owner(clipboard) : savedFrom; now != savedFrom) {
                 savedFrom = XCB_WINDOW_NONE;
+                if (now != XCB_WINDOW_NONE) {
+                    say("taken by another program");
+                    continue;
+                }
                 xcb_set_selection_owner(c, window, clipboard, serverTime());
                 serving = owner(clipboard) == window;
                 if (serving)

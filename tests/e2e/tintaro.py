@@ -176,8 +176,8 @@ class Tintaro:
 
     # -- start
 
-    def start(self, *args, wrapper=(), env=None):
-        self.proc = self.d.start_program(*args, wrapper=wrapper, env=env)
+    def start(self, *args, wrapper=(), env=None, **popen):
+        self.proc = self.d.start_program(*args, wrapper=wrapper, env=env, **popen)
         # Under a wrapper the program is the wrapper's child.
         self.pid = self.proc.pid if not wrapper else wait_for("the program under its wrapper", lambda: _child_of(self.proc.pid))
         self.main = wait_for("the main window to be mapped", lambda: self.find_window(TITLE, visible=True))
