@@ -129,7 +129,7 @@ QString keeperPath()
 {
     const QDir programFolder(QCoreApplication::applicationDirPath());
     for (const QString& p : keeperPaths)
-        if (const QString path = programFolder.absoluteFilePath(p); QFileInfo(path).isExecutable())
+        if (const QString path = QDir::cleanPath(programFolder.absoluteFilePath(p)); QFileInfo(path).isExecutable())
             return path;
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -51,7 +52,7 @@ bool serveUntil(std::chrono::milliseconds wait, const std::function<bool()>& don
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        wake.start(std::max<qint64>(1, deadline.remainingTime()));
+        wake.start(int(std::max<qint64>(1, deadline.remainingTime())));
         loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
