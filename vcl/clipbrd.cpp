@@ -208,13 +208,19 @@ bool TClipboard::KeepAfterExit()
     if (text.isEmpty())
         return false;
     // The program asks the manager itself, and briefly: Qt's own request as it shuts down waits up to 5 s.
-    if (X11ClipboardManagerRuns() && HandClipboardToManager(clipboard, ManagerAnswerTime) == TManagerAnswer::Saved)
+    const bool managerRuns = X11ClipboardManagerRuns();
+    if (managerRuns && HandClipboardToManager(clipboard, ManagerAnswerTime) == TManagerAnswer::Saved)
         return true;
     const QByteArray path = QFile::encodeName(keeperPath());
     const QByteArray display = X11DisplayName();
-    if (path.isEmpty() || display.isEmpty() || !startKeeper(path, display, text))
-        return false;
-    // Qt sees the keeper take the clipboard, and then asks no manager to save it as it shuts down.
-    WaitForQtToLetGoOfClipboard(clipboard, QtLetGoTime);
-    return true;
+    if (!path.isEmpty() && !display.isEmpty() && startKeeper(path, display, text)) {
+        // Qt sees the keeper take the clipboard, and then asks no manager to save it as it shuts down.
+        WaitForQtToLetGoOfClipboard(clipboard, QtLetGoTime);
+        return true;
+    }
+    // Nothing took the text. Qt would ask the manager that has just said no, or nothing, once more, and
+    // wait for it.
+    if (managerRuns && clipboard->ownsClipboard())
+        clipboard->clear();
+    return false;
 }

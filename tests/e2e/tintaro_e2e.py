@@ -9,6 +9,7 @@ accessibility bus, with xclip as the other program on the clipboard.
 import os
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -922,6 +923,21 @@ def clipboard_managers(d, c):
             print(f"     Exit to end: {times[mode] * 1000:.0f} ms, without a manager {times['no manager'] * 1000:.0f} ms")
             # Qt's own hand-over waits 5 s for a manager that does not answer.
             expect(times[mode] < times["no manager"] + 1.0, f"{times[mode]:.2f} s, against {times['no manager']:.2f} s without a manager")
+    with c.check("no keeper to be had: a manager that never answers keeps the end waiting no longer"):
+        # The program alone in a folder, with no keeper next to it.
+        alone = os.path.join(d.tmp, "alone")
+        os.makedirs(alone)
+        shutil.copy2(d.program, alone)
+        p, log = start_manager("hang")
+        program, d.program = d.program, os.path.join(alone, os.path.basename(d.program))
+        try:
+            t, took = copy_then_exit()
+        finally:
+            d.program = program
+        print(f"     Exit to end: {took * 1000:.0f} ms")
+        expect_equal("keepers", keepers(d), [])
+        expect(took < times["no manager"] + 1.0, f"{took:.2f} s, against {times['no manager']:.2f} s without a manager")
+        d.stop(p)
     with c.check("a manager that saves: it has the tag, and no keeper starts"):
         p, log = start_manager("save")
         t, took = copy_then_exit()
