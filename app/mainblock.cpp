@@ -2,6 +2,17 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "clipbrd.h"
+
+#include <QGuiApplication>
+
+void PrepareProgram()
+{
+    // Wayland compositors match the window to its desktop entry by this name (the app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(TINTARO_APP_ID));
+    // The clipboard keeper: next to the program in the build tree, under libexec when installed.
+    TClipboard::SetKeeperPaths({QStringLiteral(TINTARO_KEEPER_NAME), QStringLiteral(TINTARO_KEEPER_INSTALLED)});
+}
 
 void CreateProgramForms()
 {

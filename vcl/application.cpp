@@ -1,8 +1,8 @@
 #include "application.h"
 
 #include "clipbrd.h"
+#include "endsignals.h"
 #include "forms.h"
-#include "startup.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,13 +48,13 @@ TApplication::TApplication()
     Application = this;
     qApp->setQuitOnLastWindowClosed(false);
     // The classic three-dimensional look, unless the user chose a style.
-    if (!StyleChosenOnCommandLine() && qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
+    if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
         if (QStyle* classic = QStyleFactory::create(u"Windows"_qs))
             QApplication::setStyle(classic);
     InitFontMapping();
     if (QFile::exists(u":/MAINICON"_qs))
         QApplication::setWindowIcon(programIcon());
-    clipboard_ = new TClipboard;
+    clipboard_ = std::make_unique<TClipboard>();
     title_ = QCoreApplication::applicationName();
     readerWatch_.app = this;
     QAccessible::installActivationObserver(&readerWatch_);
@@ -64,7 +64,7 @@ TApplication::~TApplication()
 {
     QAccessible::removeActivationObserver(&readerWatch_);
     Shutdown();
-    delete clipboard_;
+    clipboard_.reset();
     Application = nullptr;
 }
 
@@ -113,7 +113,8 @@ void TApplication::unregisterForm(TForm* form)
 
 int TApplication::Run()
 {
-    if (!mainForm_)
+    // Nothing to show, or a signal during start-up that ends it before anything is shown.
+    if (!mainForm_ || EndingSignal())
         return exitStatus_;
     mainForm_->setWindowIconText(title_);
     mainForm_->Show();

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     // Every form, in creation order. The application object owns them all; the main form is only the
     // window parent of the later ones, to keep them in front of it.
     const std::vector<TForm*>& Forms() const { return forms_; }
-    TClipboard* Clipboard() const { return clipboard_; }
+    TClipboard* Clipboard() const { return clipboard_.get(); }
 
     // Sets the reference before construction begins; the first form created becomes the main form.
     // A form that cannot be built ends start-up with an error box and status 1.
@@ -77,7 +78,7 @@ private:
     TForm* mainForm_ = nullptr;
     std::vector<TForm*> forms_;
     std::vector<TForm*> hiddenWithMain_;
-    TClipboard* clipboard_ = nullptr;
+    std::unique_ptr<TClipboard> clipboard_;
     bool creatingForm_ = false;
     bool running_ = false;
     bool terminated_ = false;

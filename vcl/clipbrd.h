@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,10 +26,15 @@ public:
     QString AsText() const;
     void SetAsText(const QString& text);
 
-    // On X11 the text lives in the program that set it. Called as the program ends: while it still
-    // owns the clipboard and no clipboard manager will take the text, a small helper process takes
-    // it over and serves it until another program takes the clipboard. Returns whether it did.
+    // On X11 the text lives in the program that set it. Called as the program ends, while it still
+    // owns the clipboard: a clipboard manager is asked to save the text, and where none saves it in
+    // time, the clipboard keeper takes it over and serves it until another program takes the
+    // clipboard. Returns whether the text outlives the program.
     static bool KeepAfterExit();
+
+    // Where the clipboard keeper is, in the order tried; a relative path is taken from the program's
+    // own folder, and none is looked up on PATH. Without one, no keeper is started.
+    static void SetKeeperPaths(const QStringList& paths);
 
 private:
     int openCount_ = 0;

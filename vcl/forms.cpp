@@ -447,11 +447,14 @@ bool TForm::handleKey(QKeyEvent* e)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Enter alone clicks the focused push button, or else the default button; with Shift, Ctrl or
+        // Alt it clicks nothing, the default button included when it has the focus.
+        if (mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+            return true;
         if (focused && focused->IsPushButton())
             focused->Click();
-        else if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-            if (TButton* b = findButton(this, &TButton::Default))
-                b->Click();
+        else if (TButton* b = findButton(this, &TButton::Default))
+            b->Click();
         return true;
     case Qt::Key_Escape:
         if (TButton* b = findButton(this, &TButton::Cancel))

@@ -2,25 +2,23 @@
 
 #include "application.h"
 #include "clipbrd.h"
+#include "endsignals.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QScreen>
 
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <string_view>
+#include <filesystem>
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
-bool styleFromCommandLine = false;
-} // namespace
 
-bool StyleChosenOnCommandLine()
-{
-    return styleFromCommandLine;
-}
-
-namespace {
+// QT_LOGGING_RULES="vcl.startup.debug=true" shows what was held back when start-up fails.
+Q_LOGGING_CATEGORY(lcStartup, "vcl.startup", QtWarningMsg)
 
 QtMessageHandler previousHandler = nullptr;
 QString programName;
@@ -32,7 +30,7 @@ int heldStderr = -1;
 
 void holdStderr()
 {
-    heldStderr = memfd_create("tintaro-startup", MFD_CLOEXEC);
+    heldStderr = memfd_create("held-stderr", MFD_CLOEXEC);
     if (heldStderr < 0)
         return;
     std::fflush(stderr);
@@ -62,9 +60,27 @@ void releaseStderr(bool replay)
     heldStderr = realStderr = -1;
 }
 
+// A start-up that failed: one line on stderr and status 1, with no core dump and no abort. What was
+// held back is shown under it only when asked for.
+[[noreturn]] void failStartup(const QString& line, const QString& lastMessage = {})
+{
+    const bool debug = lcStartup().isDebugEnabled();
+    releaseStderr(debug);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(programName), qPrintable(line));
+    if (debug) {
+        for (const QString& h : heldMessages)
+            std::fprintf(stderr, "  %s\n", qPrintable(h));
+        if (!lastMessage.isEmpty())
+            std::fprintf(stderr, "  %s\n", qPrintable(lastMessage));
+    }
+    std::fflush(stderr);
+    _exit(1);
+}
+
 // While Qt connects to the display, its warnings are held back and a fatal failure becomes one line.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    (void)context;
     if (type != QtFatalMsg) {
         heldMessages << message;
         return;
@@ -72,45 +88,45 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (display.isEmpty())
         display = qEnvironmentVariable("DISPLAY");
-    const QString line = u"%1: cannot open the display%2; is an X server or a Wayland compositor running?"_qs.arg(
-        programName, display.isEmpty() ? QString() : u" \""_qs + display + u"\""_qs);
-    const bool debug = qEnvironmentVariableIsSet("TINTARO_DEBUG_STARTUP");
-    releaseStderr(debug);
-    std::fprintf(stderr, "%s\n", qPrintable(line));
-    if (debug) {
-        for (const QString& h : heldMessages)
-            std::fprintf(stderr, "  %s\n", qPrintable(h));
-        std::fprintf(stderr, "  %s\n", qPrintable(message));
-    }
-    (void)context;
-    std::fflush(stderr);
-    // No core dump and no abort: the failure has been reported.
-    _exit(1);
+    failStartup(u"cannot open the display%1; is an X server or a Wayland compositor running?"_qs.arg(
+                    display.isEmpty() ? QString() : u" \""_qs + display + u"\""_qs),
+                message);
 }
 
-} // namespace
-
-int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock)
+// The name of the program's file, for a program started without even its name.
+QByteArray executableName()
 {
-    programName = QString::fromLocal8Bit(argc > 0 ? argv[0] : "tintaro").section(u'/', -1);
-    bool platformGiven = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a(argv[i]);
-        platformGiven |= a == "-platform" || a == "--platform";
-        styleFromCommandLine |= a == "-style" || a == "--style" || a.starts_with("-style=") || a.starts_with("--style=");
-    }
-    if (!platformGiven && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "%s: cannot start: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
-                     qPrintable(programName));
-        return 1;
-    }
+    std::error_code error;
+    return QByteArray::fromStdString(std::filesystem::read_symlink("/proc/self/exe", error).filename().string());
+}
+
+// The QApplication's life: start-up, the main block, shutdown and the clipboard's hand-over.
+int runWithQt(char* name, const std::function<void()>& mainBlock)
+{
+    // Qt sees the program's name and nothing else: the command line is not Qt's to read (-display,
+    // -style, -title, -geometry, -reverse and the rest). Qt's environment variables still apply.
+    int qtArgc = 1;
+    char* qtArgv[] = {name, nullptr};
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     holdStderr();
-    QApplication qapp(argc, argv);
+    QApplication qapp(qtArgc, qtArgv);
+    // A platform without a screen could show no window.
+    if (QGuiApplication::screens().isEmpty())
+        failStartup(u"cannot start: the platform \"%1\" offers no screen"_qs.arg(QGuiApplication::platformName()));
     releaseStderr(true);
     qInstallMessageHandler(previousHandler);
     for (const QString& m : std::exchange(heldMessages, {}))
         qWarning("%s", qPrintable(m));
+    // A signal during start-up ends it here, before anything is shown.
+    if (EndingSignal())
+        return 0;
+    WatchEndingSignals([] {
+        // As a close of the main window: the loop ends, and both windows go together at shutdown.
+        if (Application && Application->Running())
+            Application->Terminate();
+        else
+            QCoreApplication::exit(0); // a loop of its own before the program's, as an error box at start-up has
+    });
 
     int status = 0;
     {
@@ -128,3 +144,27 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock)
     return status;
 }
 
+} // namespace
+
+int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock)
+{
+    QByteArray name = argc > 0 && argv[0] && *argv[0] ? QByteArray(argv[0]) : executableName();
+    programName = QString::fromLocal8Bit(name).section(u'/', -1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "%s: cannot start: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+                     qPrintable(programName));
+        return 1;
+    }
+    CatchEndingSignals();
+    const int status = runWithQt(name.data(), mainBlock);
+    // Ended by a signal: after the hand-over, the process ends by that signal with its default action,
+    // so that whoever started it sees it killed by the signal.
+    const int sig = EndingSignal();
+    StopCatchingEndingSignals();
+    if (sig != 0) {
+        raise(sig);
+        _exit(128 + sig);
+    }
+    return status;
+}

@@ -4,9 +4,8 @@
 
 #include <functional>
 
-// Runs a program's main block: checks that there is a display, makes the Qt and the
-// class library's application objects, runs the block, shuts down, returns the exit status.
+// Runs a program's main block: checks that there is a display, makes the Qt and the class
+// library's application objects, runs the block, shuts down, returns the exit status.
+// The command line is the program's own: Qt is given only its name. SIGTERM, SIGINT and SIGHUP
+// end the program as a close of its main window does, and the process then ends by that signal.
 int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock);
-
-// Whether the command line chose a style, which then wins over the classic look.
-bool StyleChosenOnCommandLine();

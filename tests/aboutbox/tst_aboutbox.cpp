@@ -14,6 +14,8 @@ private Q_SLOTS:
     void picturesAtTheirPlaces();
     void okButtonGlyphAndCaption();
     void closingInAnyWayHidesAndKeepsTheWindow();
+    void enterAloneHidesIt_data();
+    void enterAloneHidesIt();
     void languageSwitchLeavesItAlone();
     void minimisingTheMainWindowTakesItAlong();
 
@@ -139,6 +141,35 @@ void tst_AboutBox::closingInAnyWayHidesAndKeepsTheWindow()
         QVERIFY(Form1->isVisible());
         QCOMPARE(Application->Forms().size(), std::size_t(2));
     }
+}
+
+void tst_AboutBox::enterAloneHidesIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("mods");
+    QTest::addColumn<bool>("staysUp");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << false;
+    QTest::newRow("Shift+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    QTest::newRow("Alt+Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+    QTest::newRow("Shift+keypad Enter") << int(Qt::Key_Enter) << (Qt::KeypadModifier | Qt::ShiftModifier) << true;
+}
+
+void tst_AboutBox::enterAloneHidesIt()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, mods);
+    QFETCH(bool, staysUp);
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->Button2->Click();
+    QVERIFY(QTest::qWaitForWindowActive(AboutBox));
+    // OK, the default button, has the focus, as whenever the window is active.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(AboutBox->OKButton));
+    QTest::keyClick(AboutBox->windowHandle(), Qt::Key(key), mods);
+    QCOMPARE(AboutBox->isVisible(), staysUp);
+    QVERIFY(Form1->isVisible());
 }
 
 void tst_AboutBox::languageSwitchLeavesItAlone()

@@ -28,6 +28,7 @@ public:
     {
         Finish();
         Messages.clear();
+        PrepareProgram();
         app_ = new TApplication;
         app_->MessageBoxHook = [this](const QString& title, const QString& message) { Messages << title + u": "_qs + message; };
         try {

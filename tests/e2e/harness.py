@@ -252,25 +252,7 @@ class Desktop:
     def _start_x(self):
         xauth = os.path.join(self.tmp, "Xauthority")
         _write_xauthority(xauth, secrets.token_bytes(16))
-        r, w = os.pipe()
-        # -displayfd: the server takes the first free display number and writes it to us;
-        # -nolisten tcp: no network listener, only the local socket.
-        self.xvfb = self.spawn("Xvfb", ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-auth", xauth,
-                                        "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-dpi", "96", "-noreset"],
-                               pass_fds=(w,))
-        os.close(w)
-        number = b""
-        deadline = time.monotonic() + 15
-        with os.fdopen(r, "rb", buffering=0) as pipe:
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                if left <= 0 or not select.select([pipe], [], [], left)[0]:
-                    raise CheckFailed("Xvfb did not report a display number")
-                chunk = pipe.read(16)
-                if not chunk:
-                    raise CheckFailed("Xvfb exited before reporting a display number")
-                number += chunk
-        self.display = f":{int(number)}"
+        self.xvfb, self.display = self.start_x_server("Xvfb", xauth)
         self.env["DISPLAY"] = self.display
         self.env["XAUTHORITY"] = xauth
         # This process reads the accessibility bus address and talks to the display too.
@@ -278,6 +260,28 @@ class Desktop:
         os.environ["XAUTHORITY"] = xauth
         wait_for("the X server to accept clients", lambda: self.run("xprop", "-root", "-notype", "_NET_NOTHING",
                                                                      check=False, timeout=2).returncode in (0, 1))
+
+    def start_x_server(self, label, xauth=None):
+        """Starts an Xvfb of its own and returns (process, display name). Its cookie is this desktop's,
+        whose wildcard entry serves any display number."""
+        r, w = os.pipe()
+        # -displayfd: the server takes the first free display number and writes it to us;
+        # -nolisten tcp: no network listener, only the local socket.
+        p = self.spawn(label, ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-auth", xauth or self.env["XAUTHORITY"],
+                               "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-dpi", "96", "-noreset"], pass_fds=(w,))
+        os.close(w)
+        number = b""
+        deadline = time.monotonic() + 15
+        with os.fdopen(r, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([pipe], [], [], left)[0]:
+                    raise CheckFailed(f"{label} did not report a display number")
+                chunk = pipe.read(16)
+                if not chunk:
+                    raise CheckFailed(f"{label} exited before reporting a display number")
+                number += chunk
+        return p, f":{int(number)}"
 
     def _start_wm(self):
         self.wm = self.spawn("openbox", ["openbox", "--sm-disable", "--config-file", os.path.join(HERE, "openbox-rc.xml")])
@@ -299,10 +303,11 @@ class Desktop:
 
     # -- the program
 
-    def start_program(self, *args, wrapper=(), env=None):
-        """Starts the program, under a wrapper command (strace) if given, with extra environment."""
+    def start_program(self, *args, wrapper=(), env=None, **popen):
+        """Starts the program, under a wrapper command (strace) if given, with extra environment and
+        Popen arguments (cwd, pass_fds)."""
         env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **(env or {}))
-        self.app = self.spawn("tintaro", [*wrapper, self.program, *args], env=env)
+        self.app = self.spawn("tintaro", [*wrapper, self.program, *args], env=env, **popen)
         return self.app
 
     def exit_status(self, timeout=10.0):

@@ -193,6 +193,9 @@ class Accessibility:
         return None
 
 
+START_TIMEOUT = 30.0
+
+
 def _child_of(pid):
     try:
         with open(f"/proc/{pid}/task/{pid}/children") as f:
@@ -211,13 +214,15 @@ class Tintaro:
 
     # -- start
 
-    def start(self, *args, wrapper=(), env=None):
-        self.proc = self.d.start_program(*args, wrapper=wrapper, env=env)
+    def start(self, *args, wrapper=(), env=None, **popen):
+        self.proc = self.d.start_program(*args, wrapper=wrapper, env=env, **popen)
         # Under a wrapper the program is the wrapper's child.
         self.pid = self.proc.pid if not wrapper else wait_for("the program under its wrapper", lambda: _child_of(self.proc.pid))
-        self.main = wait_for("the main window to be mapped", lambda: self.find_window(TITLE, visible=True))
+        # A start under strace or valgrind, on a loaded machine, takes several times as long as a plain one.
+        self.main = wait_for("the main window to be mapped", lambda: self.find_window(TITLE, visible=True), timeout=START_TIMEOUT)
         self.a11y = Accessibility(self.pid)
-        self.frame = wait_for("the main window on the accessibility bus", lambda: self.a11y.showing_window(TITLE))
+        self.frame = wait_for("the main window on the accessibility bus", lambda: self.a11y.showing_window(TITLE),
+                              timeout=START_TIMEOUT)
         wait_equal("the active window", self.active_window, self.main)
         # The controls are found once; their accessible objects live as long as the window.
         self.bars = [self.a11y.at(self.frame, p, "scroll bar") for p in BARS]

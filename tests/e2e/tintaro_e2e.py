@@ -8,9 +8,13 @@ accessibility bus, with xclip as the other program on the clipboard.
 
 import os
 import re
+import select
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 
@@ -435,19 +439,20 @@ def wm_close(d, c):
 # ---------------------------------------------------------------- beyond the window
 
 
-def keepers(d):
-    """The clipboard keepers alive on this desktop's display (other tests run keepers of their own)."""
+def keepers(d, display=None):
+    """The clipboard keepers alive that serve this desktop's display, or the one given (other tests run
+    keepers of their own). A keeper is given its display as its one argument."""
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/stat") as f:
                 stat = f.read()
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                environ = f.read().split(b"\0")
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                argv = f.read().split(b"\0")
         except OSError:
             continue
         comm, state = re.match(r"\d+ \((.*)\) (\S)", stat).groups()
-        if comm == "tintaro-clipboa" and state != "Z" and f"DISPLAY={d.display}".encode() in environ:
+        if comm == "tintaro-clipboa" and state != "Z" and argv[1:2] == [(display or d.display).encode()]:
             found.append(int(pid))
     return found
 
@@ -710,7 +715,7 @@ def quiet_run(d, c):
         missing = [sorted(k) for k in kinds if not k & seen]
         expect(not missing, f"changes not found in the trace: {missing}; found {sorted(seen)}")
     trace = os.path.join(d.tmp, "trace")
-    # Arguments that are not Qt's are not read: no option, no file.
+    # The command line is not read: no option, no file.
     t = Tintaro(d).start("--version", "--help", "page.html", wrapper=["strace", *TRACE_OPTIONS, "-o", trace])
     with c.check("a session of edits, Copy, Info and a language switch"):
         t.key("Right", "Tab", "Right", "s", "n", "c")
@@ -742,7 +747,7 @@ def quiet_run(d, c):
             if "connect(" in call and " = 0" in call:
                 expect(m and m.group(1) == "AF_UNIX", f"a connection that is not local: {call}")
                 expect(m.group(2) in peers, f"a connection to {m.group(2)}, which is none of {sorted(peers)}")
-    with c.check("the arguments that are not Qt's are left alone"):
+    with c.check("the arguments are left alone"):
         # Now every call that names a file is traced: a stat or an access of it shows as well as an open.
         looked = [call for call in calls if "page.html" in call and not re.search(r"\bexecve\(", call)]
         expect(not looked, f"the program looked at its argument page.html: {looked[:3]}")
@@ -796,9 +801,284 @@ def fonts_missing(d, c):
         t.wait_editor("editor", dict(START_COLORS, text="010000"), "text")
 
 
+# ---------------------------------------------------------------- what the program leaves alone, and how it ends
+
+
+def other_display(d, label):
+    """A second X server of this desktop's, with no window manager: (its name, a run of a tool on it)."""
+    _, display = d.start_x_server(label)
+
+    def on_it(*argv, check=False):
+        return d.run(argv[0], "-display", display, *argv[1:], check=check)
+
+    wait_for(f"{display} to accept clients", lambda: on_it("xprop", "-root", "-notype", "_NET_NOTHING").returncode in (0, 1))
+    return display, on_it
+
+
+def client_pixels(t):
+    """The main window's client area as the screen shows it, row by row."""
+    g = t.geometry(t.main)
+    shot = t.screenshot()
+    return [shot.data[3 * ((g.y + y) * shot.w + g.x) : 3 * ((g.y + y) * shot.w + g.x + g.w)] for y in range(g.h)]
+
+
+def qt_options_ignored(d, c):
+    """Qt's own command-line options are not the program's to take: none of them acts."""
+    other, on_other = other_display(d, "Xvfb-other")
+    with c.check("started without arguments, for comparison"):
+        t = Tintaro(d).start()
+        wait_equal("focus", t.focus, "RedBar")
+        plain = client_pixels(t)
+        t.key("e")
+        expect_equal("exit status", d.exit_status(), 1)
+    args = ["-title", "Foo", "-geometry", "300x200", "-reverse", "-style", "fusion", "-display", other]
+    with c.check(f"with {' '.join(args)}: the window is the same, on $DISPLAY"):
+        t = Tintaro(d).start(*args)
+        g = t.geometry(t.main)
+        expect_equal("client size", (g.w, g.h), MAIN_CLIENT)
+        expect_equal("title", t.prop(t.main, "_NET_WM_NAME"), f'_NET_WM_NAME = "{TITLE}"')
+        wait_equal("focus", t.focus, "RedBar")
+        # Mirrored or in another style, it would not draw the same pixels.
+        drawn = client_pixels(t)
+        differing = [y for y, (a, b) in enumerate(zip(drawn, plain)) if a != b]
+        expect(drawn == plain, f"the client area is drawn otherwise than without arguments, in rows {differing[:3]}...{differing[-3:]}")
+    with c.check("unmirrored: RedBar's right arrow raises red"):
+        x, y = BARS[0]
+        t.click(t.main, (x + BAR_WIDTH - 6, y + BAR_HEIGHT // 2))
+        t.wait_editor("editor", dict(START_COLORS, text="010000"), "text")
+    with c.check("nothing on the other display, before and after Copy and Exit"):
+        expect_equal("windows on the other display", re.findall(r"(\d+) child", on_other("xwininfo", "-root", "-children").stdout), ["0"])
+        t.click_control(COPY_BUTTON)
+        tag = body_tag(dict(START_COLORS, text="010000"))
+        wait_equal("clipboard", t.xclip_out, tag)
+        t.key("e")
+        expect_equal("exit status", d.exit_status(), 1)
+        wait_equal("clipboard after the end", t.xclip_out, tag)
+        expect_equal("the other display's clipboard", on_other("xclip", "-o", "-selection", "clipboard").returncode, 1)
+        expect_equal("keepers on the other display", keepers(d, other), [])
+        expect_equal("keepers on $DISPLAY", len(keepers(d)), 1)
+
+
+def about_enter_modifiers(d, c):
+    t = Tintaro(d).start()
+    about = show_about(t)
+    language = ["english", "italian"]
+    for chord in ["shift+Return", "ctrl+Return", "alt+Return", "shift+KP_Enter"]:
+        with c.check(f"{chord} leaves the About window up"):
+            t.activate(about)
+            t.key(chord)
+            # Input is handled in order: once the click after the key has had its effect, the key has had its.
+            place = LANGUAGE_BUTTONS[language[0]]
+            t.click(t.main, (place[0] + 8, place[1] + 8))
+            wait_equal("captions", t.captions, ENGLISH if language[0] == "english" else ITALIAN)
+            language.reverse()
+            expect_equal("About window shown (program, X server)", t.about_showing(), (True, True))
+    for key in ["Return", "KP_Enter"]:
+        with c.check(f"{key} alone hides it"):
+            t.activate(about)
+            t.key(key)
+            wait_equal("About window shown (program, X server)", t.about_showing, (False, False))
+            expect(t.running() and t.viewable(t.main), "the main window is gone")
+            about = show_about(t)
+
+
+def pipe_closed(fd, timeout=5.0):
+    """Whether the read end of a pipe sees its end within the time: nobody holds the write end any more."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if select.select([fd], [], [], max(0.0, deadline - time.monotonic()))[0]:
+            if not os.read(fd, 4096):
+                return True
+    return False
+
+
+def held_descriptors(pid):
+    """What a process holds open, by descriptor: files by path, pipes and sockets by kind."""
+    out = {}
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        out[int(fd)] = re.sub(r":\[\d+\]$", "", target)
+    return out
+
+
+def keeper_inherits_nothing(d, c):
+    r, w = os.pipe()
+    folder = tempfile.mkdtemp(dir=d.tmp, prefix="cwd-")
+    with c.check("Copy, then Exit, from a program started in a folder of its own with a pipe open"):
+        t = Tintaro(d).start(cwd=folder, pass_fds=(w,))
+        os.close(w)
+        t.click_control(COPY_BUTTON)
+        wait_equal("clipboard", t.xclip_out, START_TAG)
+        t.key("e")
+        expect_equal("exit status", d.exit_status(), 1)
+        keeper, = wait_for("one keeper", lambda: keepers(d), lambda k: len(k) == 1)
+        wait_equal("clipboard after the end", t.xclip_out, START_TAG)
+    with c.check("the keeper works from /, not from the program's folder"):
+        expect_equal("keeper's working folder", os.readlink(f"/proc/{keeper}/cwd"), "/")
+    with c.check("it holds its standard streams on /dev/null and its X connection, nothing else"):
+        expect_equal("descriptors", held_descriptors(keeper), {0: "/dev/null", 1: "/dev/null", 2: "/dev/null", 3: "socket"})
+    with c.check("the pipe's reader sees its end"):
+        expect(pipe_closed(r), "a process still holds the pipe's write end")
+        os.close(r)
+    with c.check("the folder can go while the keeper lives"):
+        os.rmdir(folder)
+        expect(keepers(d) == [keeper], "the keeper ended")
+
+
+def keeper_display(d, c):
+    """The keeper itself: it serves on the display it is given, whatever DISPLAY says, and keeps
+    nothing of its starter's."""
+    other, on_other = other_display(d, "Xvfb-other")
+    keeper = os.path.join(os.path.dirname(d.program), "tintaro-clipboard")
+
+    def start(*args, **kw):
+        p = subprocess.Popen([keeper, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=d.env,
+                             preexec_fn=harness._die_with_parent, **kw)
+        d.procs.append(("keeper", p, os.devnull))
+        return p
+
+    with c.check("without a display name it answers that it cannot keep the text"):
+        p = start()
+        out, _ = p.communicate(b"text", timeout=10)
+        expect_equal("answer", out, b"e")
+    r, w = os.pipe()
+    with c.check(f"given {other} while DISPLAY is {d.display}, it serves the text on {other} only"):
+        p = start(other, pass_fds=(w,), cwd=d.tmp)
+        os.close(w)
+        p.stdin.write("kept on the other display".encode())
+        p.stdin.close()
+        expect_equal("answer", p.stdout.read(1), b"k")
+        wait_equal("the other display's clipboard", lambda: on_other("xclip", "-o", "-selection", "clipboard").stdout,
+                   "kept on the other display")
+        expect_equal("this display's clipboard", d.run("xclip", "-o", "-selection", "clipboard", check=False).returncode, 1)
+        expect_equal("keepers", keepers(d, other), [p.pid])
+    with c.check("from /, with nothing of its starter's open"):
+        expect_equal("working folder", os.readlink(f"/proc/{p.pid}/cwd"), "/")
+        expect(pipe_closed(r), "the keeper holds its starter's pipe")
+        os.close(r)
+        expect_equal("descriptors", held_descriptors(p.pid), {0: "/dev/null", 1: "/dev/null", 2: "/dev/null", 3: "socket"})
+    with c.check("another program takes the other display's clipboard: it ends"):
+        holder = subprocess.Popen(["xclip", "-i", "-quiet", "-selection", "clipboard", "-display", other], stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=d.env, preexec_fn=harness._die_with_parent)
+        d.procs.append(("xclip-holder", holder, os.devnull))
+        holder.stdin.write(b"another program")
+        holder.stdin.close()
+        expect_equal("keeper's exit status", p.wait(10), 0)
+
+
+def ending_signals(d, c):
+    colors = dict(START_COLORS, text="010000")
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        with c.check(f"after Copy, {sig.name} ends the program by {sig.name}, with the About window showing"):
+            t = Tintaro(d).start()
+            t.key("Right")
+            t.wait_editor("editor", colors, "text")
+            t.click_control(COPY_BUTTON)
+            wait_equal("clipboard", t.xclip_out, body_tag(colors))
+            show_about(t)
+            t.proc.send_signal(sig)
+            # Killed by the signal it was sent, as a parent sees it: no crash, no status of its own.
+            expect_equal("exit status", d.exit_status(), -sig)
+        with c.check(f"after {sig.name} the tag can still be pasted"):
+            wait_equal("clipboard after the end", t.xclip_out, body_tag(colors))
+            expect_equal("keepers", len(keepers(d)), 1)
+            holder = hold_clipboard(d, t, f"after {sig.name}")
+            wait_equal("keepers", lambda: keepers(d), [])
+            d.stop(holder)
+
+
+def clipboard_managers(d, c):
+    """A clipboard manager that saves the tag takes it over; one that refuses or never answers neither
+    loses the tag nor keeps the program's end waiting."""
+    manager = os.environ.get("E2E_CLIPBOARD_MANAGER") or os.path.join(os.path.dirname(d.program), "tests", "e2e", "e2e_clipboard_manager")
+    tag = body_tag(dict(START_COLORS, text="010000"))
+
+    def start_manager(mode):
+        p = d.spawn(f"manager-{mode}", [manager, mode])
+        log = d.procs[-1][2]
+        wait_for(f"the {mode} manager to own CLIPBOARD_MANAGER", lambda: open(log).read(), lambda text: "ready" in text)
+        return p, log
+
+    def copy_then_exit():
+        """Seconds from the Exit key to the program's end."""
+        t = Tintaro(d).start()
+        t.key("Right")
+        t.wait_editor("editor", dict(START_COLORS, text="010000"), "text")
+        t.click_control(COPY_BUTTON)
+        wait_equal("clipboard", t.xclip_out, tag)
+        started = time.monotonic()
+        t.key("e")
+        status = wait_for("the program to end", d.app.poll, lambda v: v is not None, timeout=10, interval=0.005)
+        took = time.monotonic() - started
+        expect_equal("exit status", status, 1)
+        return t, took
+
+    def end_keeper(t):
+        holder = hold_clipboard(d, t, "another program")
+        wait_equal("keepers", lambda: keepers(d), [])
+        d.stop(holder)
+
+    times = {}
+    with c.check("no manager: the keeper takes the tag"):
+        t, times["no manager"] = copy_then_exit()
+        wait_equal("clipboard after the end", t.xclip_out, tag)
+        expect_equal("keepers", len(keepers(d)), 1)
+        end_keeper(t)
+    for mode in ("refuse", "hang"):
+        with c.check(f"a manager that {'refuses SAVE_TARGETS' if mode == 'refuse' else 'never answers'}: the keeper takes the tag"):
+            p, log = start_manager(mode)
+            t, times[mode] = copy_then_exit()
+            wait_equal("clipboard after the end", t.xclip_out, tag)
+            expect_equal("keepers", len(keepers(d)), 1)
+            expect("asked" in open(log).read(), "the manager was not asked to save the clipboard")
+            end_keeper(t)
+            d.stop(p)
+        with c.check(f"the end waited about half a second at most for it ({mode})"):
+            print(f"     Exit to end: {times[mode] * 1000:.0f} ms, without a manager {times['no manager'] * 1000:.0f} ms")
+            # Qt's own hand-over waits 5 s for a manager that does not answer.
+            expect(times[mode] < times["no manager"] + 1.0, f"{times[mode]:.2f} s, against {times['no manager']:.2f} s without a manager")
+    with c.check("no keeper to be had: a manager that never answers keeps the end waiting no longer"):
+        # The program alone in a folder, with no keeper next to it.
+        alone = os.path.join(d.tmp, "alone")
+        os.makedirs(alone)
+        shutil.copy2(d.program, alone)
+        p, log = start_manager("hang")
+        program, d.program = d.program, os.path.join(alone, os.path.basename(d.program))
+        try:
+            t, took = copy_then_exit()
+        finally:
+            d.program = program
+        print(f"     Exit to end: {took * 1000:.0f} ms")
+        expect_equal("keepers", keepers(d), [])
+        expect(took < times["no manager"] + 1.0, f"{took:.2f} s, against {times['no manager']:.2f} s without a manager")
+        d.stop(p)
+    with c.check("a manager that saves: it has the tag, and no keeper starts"):
+        p, log = start_manager("save")
+        t, took = copy_then_exit()
+        print(f"     Exit to end: {took * 1000:.0f} ms")
+        expect_equal("keepers", keepers(d), [])
+        wait_for("the manager to serve the tag", lambda: open(log).read(), lambda text: f"saved {tag}\nserving" in text)
+        wait_equal("clipboard after the end", t.xclip_out, tag)
+        expect_equal("keepers", keepers(d), [])
+        expect(took < times["no manager"] + 1.0, f"{took:.2f} s, against {times['no manager']:.2f} s without a manager")
+
+
+def no_screen(d, c):
+    with c.check("a platform with no screen: one clear line, status 1, no core dump"):
+        with tempfile.TemporaryDirectory() as cwd:
+            r = subprocess.run([d.program], env=dict(d.env, QT_QPA_PLATFORM="linuxfb:fb=/dev/none"), cwd=cwd, capture_output=True,
+                               text=True, timeout=20)
+            expect_equal("exit status", r.returncode, 1)
+            lines = [line for line in r.stderr.splitlines() if line.strip()]
+            expect(len(lines) == 1 and lines[0].startswith("tintaro: "), f"stderr: {r.stderr!r}")
+            expect_equal("files left behind", os.listdir(cwd), [])
+
+
 SCENARIOS = {f.__name__: f for f in [start_state, keyboard, mouse, copy_paste, clipboard_taken, about, minimise,
                                      language, exit_button, exit_key, wm_close, clipboard_kept, accessibility,
-                                     x_server_gone, no_display, quiet_run, fonts_missing]}
+                                     x_server_gone, no_display, quiet_run, fonts_missing, qt_options_ignored,
+                                     about_enter_modifiers, keeper_inherits_nothing, keeper_display, ending_signals,
+                                     clipboard_managers, no_screen]}
 
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:

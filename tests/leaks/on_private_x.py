@@ -185,7 +185,8 @@ def run_command(x, argv, hand_over):
 def keeper_memcheck(x, valgrind, keeper):
     log = os.path.join(x.tmp, "keeper-memcheck.log")
     p = subprocess.Popen([valgrind, "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=all",
-                          "--errors-for-leak-kinds=all", "--error-exitcode=1", f"--log-file={log}", keeper],
+                          "--errors-for-leak-kinds=all", "--error-exitcode=1", f"--log-file={log}", keeper,
+                          x.env["DISPLAY"]],  # the keeper serves exactly the display it is given
                          env=x.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                          preexec_fn=_die_with_parent)
     try:

@@ -23,6 +23,8 @@ option(TINTARO_SANITIZE "" OFF)
 add_executable(tintaro main.cpp)
 set_target_properties(tintaro PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 add_executable(tintaro-clipboard other.cpp)
+# As in the real project: the program starts its keeper, so building it builds the keeper.
+add_dependencies(tintaro tintaro-clipboard)
 # What ./run has no use for: it must not build this.
 add_executable(tintaro-unneeded other.cpp)
 enable_testing()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The class library knows nothing of the program: every header vcl/ includes in quotes is one of its
-# own, or tcolor.h, the colour type it shares with the model.
+# own, or tcolor.h, the colour type it shares with the model, and no source of it names the program
+# (its name, its helper's name and where that is installed come from the program).
 #   check_vcl_includes.sh SOURCE_DIR
 set -uo pipefail
 src=${1:?usage: check_vcl_includes.sh SOURCE_DIR}
@@ -24,7 +25,11 @@ while IFS= read -r -d '' file; do
     echo "vcl/${file#./}:$line includes \"$header\", which is not the class library's" >&2
     status=1
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" | sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/')
+  if named=$(grep -n -i 'tintaro' "$file"); then
+    while IFS= read -r hit; do echo "vcl/${file#./}:${hit%%:*} names the program: ${hit#*:}" >&2; done <<<"$named"
+    status=1
+  fi
 done < <(find . \( -name '*.h' -o -name '*.cpp' \) -print0)
 [ "$files" -gt 0 ] || { echo "no sources found in $src/vcl" >&2; exit 1; }
-[ $status -eq 0 ] && echo "the $files files of vcl/ include only the class library's own headers and tcolor.h"
+[ $status -eq 0 ] && echo "the $files files of vcl/ name no program and include only the class library's own headers and tcolor.h"
 exit $status

@@ -388,6 +388,12 @@ private Q_SLOTS:
         QTest::newRow("Shift+Enter") << "YesRadio" << "Shift+Return" << QStringList{} << "YesRadio";
         QTest::newRow("Ctrl+Enter") << "YesRadio" << "Ctrl+Return" << QStringList{} << "YesRadio";
         QTest::newRow("Alt+Enter") << "Bar" << "Alt+Return" << QStringList{} << "YesRadio";
+        // With the focus on the default button itself, a modified Enter presses it no more than elsewhere.
+        QTest::newRow("Shift+Enter on the default button") << "OKButton" << "Shift+Return" << QStringList{} << "YesRadio";
+        QTest::newRow("Ctrl+Enter on the default button") << "OKButton" << "Ctrl+Return" << QStringList{} << "YesRadio";
+        QTest::newRow("Alt+Enter on the default button") << "OKButton" << "Alt+Return" << QStringList{} << "YesRadio";
+        QTest::newRow("Shift+keypad Enter on the default button") << "OKButton" << "Shift+Keypad+Enter" << QStringList{} << "YesRadio";
+        QTest::newRow("Ctrl+Enter on another push button") << "OtherButton" << "Ctrl+Return" << QStringList{} << "YesRadio";
         QTest::newRow("Escape without a Cancel button") << "YesRadio" << "Escape" << QStringList{} << "YesRadio";
         QTest::newRow("Escape on a push button") << "OtherButton" << "Escape" << QStringList{} << "YesRadio";
         QTest::newRow("Space on a push button") << "OtherButton" << "Space" << QStringList{"OtherButton click, result 0"} << "YesRadio";
@@ -410,6 +416,36 @@ private Q_SLOTS:
         QCOMPARE(dynamic_cast<TRadioButton*>(form.FindChildControl(checked))->Checked(), true);
         // Neither key puts the dialog away: that is for its handlers to do.
         QVERIFY(form.isVisible());
+    }
+
+    void enterWithoutADefaultButton_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("expected");
+        // A form without a default button: Enter alone clicks the focused push button, and nothing else.
+        QTest::newRow("Enter on a push button") << "InfoButton" << "Return" << QStringList{"InfoButton click, focus InfoButton"};
+        QTest::newRow("keypad Enter on a push button") << "CopyButton" << "Keypad+Enter" << QStringList{"CopyButton click, focus CopyButton"};
+        QTest::newRow("Shift+Enter on a push button") << "InfoButton" << "Shift+Return" << QStringList{};
+        QTest::newRow("Ctrl+Enter on a push button") << "InfoButton" << "Ctrl+Return" << QStringList{};
+        QTest::newRow("Alt+Enter on a push button") << "InfoButton" << "Alt+Return" << QStringList{};
+        QTest::newRow("Enter on a radio button") << "RedRadio" << "Return" << QStringList{};
+        QTest::newRow("Enter on the scroll bar") << "Bar" << "Return" << QStringList{};
+    }
+
+    void enterWithoutADefaultButton()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, key);
+        QFETCH(QStringList, expected);
+        TKeysForm form(Application);
+        QVERIFY(ShowActive(&form));
+        form.FindChildControl(start)->SetFocus();
+        QTRY_COMPARE(FocusedName(), start);
+        form.Log.clear();
+        pressNamed(&form, key);
+        QCOMPARE(form.Log, expected);
+        QCOMPARE(FocusedName(), start);
     }
 
     void defaultButtonIsTheOKKind()

@@ -1,20 +1,22 @@
-// tintaro-clipboard: keeps a text on the X11 clipboard after the program that copied it has ended.
+// A clipboard keeper: keeps a text on the X11 clipboard after the program that copied it has ended.
 //
-// On X11 the clipboard's contents live in the program that set them. When Tintaro ends while it
-// still owns the clipboard and no clipboard manager will take the text over, it starts this helper,
-// writes the text to its standard input and waits for one byte on its standard output:
-//   'k'  the helper owns the clipboard now and serves the text until another program takes it;
-//   'm'  a clipboard manager is running, which Qt hands the text to itself: nothing to keep;
-//   'e'  the helper could not take the clipboard.
-// The helper offers the text under the names Qt offers one plain-text format by, and ends as soon as
-// another program takes the clipboard or the X server goes away. It reads no file and opens no socket
-// but the display's.
+// On X11 the clipboard's contents live in the program that set them. A program that ends while it still
+// owns the clipboard, and no clipboard manager took the text over, starts this keeper with the name
+// of its display as the one argument, writes the text to its standard input and waits for one byte on
+// its standard output:
+//   'k'  the keeper owns the clipboard now and serves the text until another program takes it;
+//   'e'  the keeper could not take the clipboard.
+// The keeper offers the text under the names Qt offers one plain-text format by, and ends as soon as
+// another program takes the clipboard or the X server goes away. It keeps nothing of its starter's open
+// but its standard streams, which go to /dev/null once it has answered; it reads no file and connects
+// to nothing but the display.
 #include <xcb/xcb.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstdlib>
-#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -22,15 +24,45 @@
 
 namespace {
 
-// The text is a BODY tag; anything far larger is not ours to keep and would need incremental transfers.
+// A text larger than one property can hold would need incremental transfers, which the keeper does not make.
 constexpr std::size_t MaxText = 64 * 1024;
+
+// Every descriptor but the standard streams: what the starter had open is not ours to hold (a pipe
+// whose reader would never see its end). The keeper needs none of them.
+void closeInherited()
+{
+    if (close_range(3, ~0U, 0) == 0)
+        return;
+    // A kernel without close_range.
+    std::vector<int> open;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(d))
+            if (const int fd = std::atoi(e->d_name); fd > 2 && fd != dirfd(d))
+                open.push_back(fd);
+        closedir(d);
+    }
+    for (int fd : open)
+        close(fd);
+}
+
+// The standard streams go to /dev/null, so that no pipe of the starter's stays open through them.
+void streamsToDevNull()
+{
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0)
+        return;
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        dup2(null, fd);
+    if (null > STDERR_FILENO)
+        close(null);
+}
 
 void answer(char c)
 {
     if (write(STDOUT_FILENO, &c, 1) != 1) {
         // The program that started us is gone; keeping the text is still right.
     }
-    close(STDOUT_FILENO);
+    streamsToDevNull();
 }
 
 xcb_atom_t intern(xcb_connection_t* c, std::string_view name)
@@ -50,7 +82,7 @@ xcb_window_t selectionOwner(xcb_connection_t* c, xcb_atom_t selection)
 }
 
 struct Atoms {
-    xcb_atom_t clipboard, manager, targets, multiple, timestamp, atomPair, textPlain, utf8, text, string;
+    xcb_atom_t clipboard, targets, multiple, timestamp, atomPair, textPlain, utf8, text, string;
 };
 
 // Latin-1 for STRING; characters outside it become '?'.
@@ -76,8 +108,8 @@ std::string toLatin1(const std::string& utf8)
 
 class Keeper {
 public:
-    Keeper(xcb_connection_t* c, xcb_window_t w, const Atoms& a, std::string text, xcb_timestamp_t t)
-        : c_(c), window_(w), a_(a), utf8_(std::move(text)), latin1_(toLatin1(utf8_)), time_(t)
+    Keeper(xcb_connection_t* c, const Atoms& a, std::string text, xcb_timestamp_t t)
+        : c_(c), a_(a), utf8_(std::move(text)), latin1_(toLatin1(utf8_)), time_(t)
     {
     }
 
@@ -142,7 +174,6 @@ private:
     }
 
     xcb_connection_t* c_;
-    xcb_window_t window_;
     Atoms a_;
     std::string utf8_;
     std::string latin1_;
@@ -166,8 +197,19 @@ xcb_timestamp_t serverTime(xcb_connection_t* c, xcb_window_t w)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    closeInherited();
+    // Not the starter's working folder, which could not be unmounted while we live.
+    if (chdir("/") != 0) {
+    }
+    // A starter that has gone does not end us: the text is still worth keeping.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (argc != 2) {
+        answer('e');
+        return 2;
+    }
+
     std::string text;
     char buf[4096];
     for (ssize_t n; (n = read(STDIN_FILENO, buf, sizeof buf)) != 0;) {
@@ -180,28 +222,21 @@ int main()
         text.append(buf, std::size_t(n));
     }
 
+    // Exactly the display the program was on, whatever the environment says.
     int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    xcb_connection_t* c = xcb_connect(argv[1], &screenNumber);
     if (xcb_connection_has_error(c)) {
         answer('e');
         return 1;
     }
     const xcb_setup_t* setup = xcb_get_setup(c);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-    for (int i = 0; i < screenNumber; ++i)
+    for (int i = 0; i < screenNumber && it.rem > 1; ++i)
         xcb_screen_next(&it);
     const xcb_screen_t* screen = it.data;
 
-    Atoms a{intern(c, "CLIPBOARD"), intern(c, "CLIPBOARD_MANAGER"), intern(c, "TARGETS"), intern(c, "MULTIPLE"),
-            intern(c, "TIMESTAMP"), intern(c, "ATOM_PAIR"), intern(c, "text/plain"), intern(c, "UTF8_STRING"),
-            intern(c, "TEXT"), XCB_ATOM_STRING};
-
-    // A clipboard manager takes the text from the program itself as it ends.
-    if (selectionOwner(c, a.manager) != XCB_WINDOW_NONE) {
-        answer('m');
-        xcb_disconnect(c);
-        return 0;
-    }
+    Atoms a{intern(c, "CLIPBOARD"), intern(c, "TARGETS"), intern(c, "MULTIPLE"), intern(c, "TIMESTAMP"), intern(c, "ATOM_PAIR"),
+            intern(c, "text/plain"), intern(c, "UTF8_STRING"), intern(c, "TEXT"), XCB_ATOM_STRING};
 
     const xcb_window_t w = xcb_generate_id(c);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -216,7 +251,7 @@ int main()
     }
     answer('k');
 
-    Keeper keeper(c, w, a, std::move(text), t);
+    Keeper keeper(c, a, std::move(text), t);
     while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
         const uint8_t type = e->response_type & 0x7F;
         if (type == XCB_SELECTION_REQUEST)
