@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::uint64_t DefaultSeed = 0x7157A21;
-constexpr unsigned long DefaultInputs = 20000;
+constexpr unsigned long DefaultInputs = 50000;
 constexpr std::size_t MaxLength = 8192;
 
 // splitmix64, as the other drivers use: the same inputs from the same seed everywhere.
