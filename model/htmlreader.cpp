@@ -14,7 +14,7 @@
 namespace {
 
 // gumbo's own work grows with the square of the nesting depth and of the attributes in one tag (a megabyte of
-// nested <b> takes it minutes), so each parse gets limits, as a browser has: its memory and its time.
+// nested <div> takes it over a minute), so each parse gets limits, as a browser has: its memory and its time.
 constexpr std::size_t ParseMemoryLimit = std::size_t(256) << 20;
 constexpr auto ParseTimeLimit = std::chrono::seconds(2);
 
