@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <csetjmp>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
