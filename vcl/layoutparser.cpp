@@ -1,5 +1,7 @@
 #include "layoutparser.h"
 
+#include "asciitext.h"
+
 #include <algorithm>
 
 namespace {
@@ -105,7 +107,7 @@ private:
         const QChar* const text = text_.constData();
         for (; pos_ < end; ++pos_) {
             const char16_t h = text[pos_].unicode();
-            const int digit = h >= u'0' && h <= u'9' ? h - u'0' : h >= u'a' && h <= u'f' ? h - u'a' + 10 : h >= u'A' && h <= u'F' ? h - u'A' + 10 : -1;
+            const int digit = h < 0x80 ? HexDigitValue(char(h)) : -1;
             if (digit >= 0) {
                 if (high < 0) {
                     high = digit;
@@ -243,7 +245,7 @@ private:
     }
 
     QChar peek() const { return pos_ < text_.size() ? text_[pos_] : QChar(); }
-    static bool isHex(QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+    static bool isHex(QChar c) { return c.unicode() < 0x80 && HexDigitValue(char(c.unicode())) >= 0; }
 
     void skipSpace()
     {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The class library knows nothing of the program: every header vcl/ includes in quotes is one of its
-# own, or tcolor.h, the colour type it shares with the model, and no source of it names the program
+# own, or tcolor.h, the colour type it shares with the model, or asciitext.h, the model's hexadecimal
+# alphabet and ASCII helpers, which know nothing of colours either, and no source of it names the program
 # (its name, its helper's name and where that is installed come from the program).
 #   check_vcl_includes.sh SOURCE_DIR
 set -uo pipefail
@@ -20,7 +21,7 @@ while IFS= read -r -d '' file; do
   files=$((files + 1))
   dir=$(dirname "$file")
   while IFS=: read -r line header; do
-    [ "$header" = tcolor.h ] && continue
+    case $header in tcolor.h | asciitext.h) continue ;; esac
     own "$dir" "$header" && continue
     echo "vcl/${file#./}:$line includes \"$header\", which is not the class library's" >&2
     status=1
@@ -31,5 +32,5 @@ while IFS= read -r -d '' file; do
   fi
 done < <(find . \( -name '*.h' -o -name '*.cpp' \) -print0)
 [ "$files" -gt 0 ] || { echo "no sources found in $src/vcl" >&2; exit 1; }
-[ $status -eq 0 ] && echo "the $files files of vcl/ name no program and include only the class library's own headers and tcolor.h"
+[ $status -eq 0 ] && echo "the $files files of vcl/ name no program and include only the class library's own headers, tcolor.h and asciitext.h"
 exit $status
