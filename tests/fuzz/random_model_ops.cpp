@@ -3,6 +3,7 @@
 //   TINTARO_SEED=n     the seed (printed at start and with a failure)
 //   TINTARO_INPUTS=n   how many inputs
 #include "modelops.h"
+#include "seededrandom.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,25 +18,6 @@ namespace {
 constexpr std::uint64_t DefaultSeed = 0x7157A20;
 constexpr unsigned long DefaultInputs = 200000;
 constexpr std::size_t MaxLength = 96;
-
-// splitmix64, as the window's random test uses: the same inputs from the same seed everywhere.
-std::uint64_t nextRandom(std::uint64_t& state)
-{
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-std::uint64_t envNumber(const char* name, std::uint64_t fallback)
-{
-    const char* text = std::getenv(name);
-    if (!text || !*text)
-        return fallback;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text, &end, 0);
-    return *end == '\0' ? v : fallback;
-}
 
 int fail(const std::vector<std::uint8_t>& input, const std::string& problem, const std::string& origin)
 {
@@ -65,17 +47,17 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const std::uint64_t seed = envNumber("TINTARO_SEED", DefaultSeed);
-    const unsigned long inputs = static_cast<unsigned long>(envNumber("TINTARO_INPUTS", DefaultInputs));
+    const std::uint64_t seed = EnvNumber("TINTARO_SEED", DefaultSeed);
+    const unsigned long inputs = static_cast<unsigned long>(EnvNumber("TINTARO_INPUTS", DefaultInputs));
     std::printf("seed %llu, %lu inputs (TINTARO_SEED, TINTARO_INPUTS)\n", static_cast<unsigned long long>(seed), inputs);
     std::uint64_t state = seed;
     std::vector<std::uint8_t> input;
     // The values at the edges of the argument ranges come up more often than chance would bring them.
     static constexpr std::uint8_t edges[] = {0, 1, 4, 5, 15, 16, 127, 128, 254, 255};
     for (unsigned long n = 0; n < inputs; ++n) {
-        input.resize(std::size_t(nextRandom(state) % (MaxLength + 1)));
+        input.resize(std::size_t(NextRandom(state) % (MaxLength + 1)));
         for (std::uint8_t& b : input) {
-            const std::uint64_t r = nextRandom(state);
+            const std::uint64_t r = NextRandom(state);
             b = r % 4 == 0 ? edges[(r >> 8) % std::size(edges)] : std::uint8_t(r >> 16);
         }
         if (const std::string problem = RunModelOps(input.data(), input.size()); !problem.empty())

@@ -3,6 +3,7 @@
 //   TINTARO_SEED=n     the seed (printed at start and with a failure)
 //   TINTARO_INPUTS=n   how many variations
 #include "readers.h"
+#include "seededrandom.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,25 +20,6 @@ namespace {
 constexpr std::uint64_t DefaultSeed = 0x7157A21;
 constexpr unsigned long DefaultInputs = 50000;
 constexpr std::size_t MaxLength = 8192;
-
-// splitmix64, as the other drivers use: the same inputs from the same seed everywhere.
-std::uint64_t nextRandom(std::uint64_t& state)
-{
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-std::uint64_t envNumber(const char* name, std::uint64_t fallback)
-{
-    const char* text = std::getenv(name);
-    if (!text || !*text)
-        return fallback;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text, &end, 0);
-    return *end == '\0' ? v : fallback;
-}
 
 bool readFile(const std::filesystem::path& path, std::string& contents)
 {
@@ -96,7 +78,7 @@ public:
     }
 
 private:
-    std::size_t below(std::size_t n) { return n == 0 ? 0 : std::size_t(nextRandom(state_) % n); }
+    std::size_t below(std::size_t n) { return n == 0 ? 0 : std::size_t(NextRandom(state_) % n); }
     std::size_t place(const std::string& s) { return below(s.size() + 1); }
 
     void mutate(std::string& s)
@@ -108,7 +90,7 @@ private:
             break;
         case 1: // one byte, any value
             if (!s.empty())
-                s[below(s.size())] = static_cast<char>(nextRandom(state_));
+                s[below(s.size())] = static_cast<char>(NextRandom(state_));
             break;
         case 2: { // a span taken out
             const std::size_t at = place(s);
@@ -211,8 +193,8 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> words = dictionaryWords(dictionary);
 
-    const std::uint64_t seed = envNumber("TINTARO_SEED", DefaultSeed);
-    const unsigned long inputs = static_cast<unsigned long>(envNumber("TINTARO_INPUTS", DefaultInputs));
+    const std::uint64_t seed = EnvNumber("TINTARO_SEED", DefaultSeed);
+    const unsigned long inputs = static_cast<unsigned long>(EnvNumber("TINTARO_INPUTS", DefaultInputs));
     std::printf("seed %llu, %zu corpus entries, %lu inputs (TINTARO_SEED, TINTARO_INPUTS)\n", static_cast<unsigned long long>(seed),
         corpus.size(), inputs);
     TMutator mutator(seed, corpus, words);
