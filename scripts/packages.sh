@@ -11,9 +11,9 @@ HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # the bench's own packages, so that the check of the scripts' build step can run bench/run too.
 TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev)
 
-# To benchmark it (bench/run): a private X server, callgrind and its client header, and the
-# X client libraries its start-up watcher is built with.
-BENCH_PACKAGES=(xvfb valgrind pkg-config libxcb1-dev libxcb-damage0-dev fonts-liberation)
+# To benchmark it (bench/run): a private X server and session bus, callgrind and its client header,
+# and the X client libraries its start-up watcher is built with.
+BENCH_PACKAGES=(xvfb dbus valgrind pkg-config libxcb1-dev libxcb-damage0-dev fonts-liberation)
 
 # ensure_packages PKG...: installs whichever of them is missing; stops with one line when it cannot.
 ensure_packages() {
