@@ -1,7 +1,7 @@
 # The Debian packages the project needs, in one place. Sourced by ./run and ./test.
 
 # To build Tintaro.
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev)
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libfontconfig-dev)
 # To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins.
 RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland)
 # To show it when there is no display: a private virtual X server and a screenshot tool.
