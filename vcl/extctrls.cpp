@@ -3,6 +3,8 @@
 #include "colornames.h"
 
 #include <QAccessibleWidget>
+#include <QBuffer>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -146,6 +148,34 @@ bool TBevel::SetProperty(const QString& name, const TValue& v)
 
 // ---------------------------------------------------------------- TImage
 
+namespace {
+
+// The picture's format, told by its first bytes; empty for one Qt has to find out itself.
+QByteArray pictureFormat(const QByteArray& data)
+{
+    if (data.startsWith("BM"))
+        return "bmp";
+    if (data.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (data.startsWith(QByteArrayView("\0\0\1\0", 4)))
+        return "ico";
+    return {};
+}
+
+// A picture read by the reader of its format alone: asked to find the reader itself, Qt loads every
+// image plugin and asks each in turn, even when the format is named.
+QPixmap readPicture(const QByteArray& data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    const QByteArray format = pictureFormat(data);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
+    return QPixmap::fromImage(reader.read());
+}
+
+} // namespace
+
 TImage::TImage(QWidget* parent) : QLabel(parent), TControl(this)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -201,8 +231,8 @@ bool TImage::SetProperty(const QString& name, const TValue& v)
     if (name == u"Picture.Data") {
         if (v.kind != TValue::Binary)
             throw EValueError(u"expected binary data, found %1"_qs.arg(v.Describe()));
-        QPixmap pm;
-        if (!pm.loadFromData(v.data))
+        const QPixmap pm = readPicture(v.data);
+        if (pm.isNull())
             throw EValueError(u"the picture data is not an image this program can read"_qs);
         SetPicture(pm);
     } else if (name == u"Picture.HiDpi")

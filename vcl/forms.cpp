@@ -560,6 +560,8 @@ namespace {
 QIcon programIcon()
 {
     QImageReader reader(u":/MAINICON"_qs, "ico");
+    // Only that reader: left to find one, Qt would load every image plugin to ask each.
+    reader.setAutoDetectImageFormat(false);
     QIcon icon;
     // Title bars, task bars and window switchers draw at most 64 pixels; the larger renderings are
     // for the icon theme, and decoding them and sending them to the window manager at every start
