@@ -1,6 +1,7 @@
 #include "extctrls.h"
 
 #include "colornames.h"
+#include "iconfile.h"
 
 #include <QAccessibleWidget>
 #include <QBuffer>
@@ -8,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+
+#include <climits>
 
 namespace {
 
@@ -166,6 +169,10 @@ QByteArray pictureFormat(const QByteArray& data)
 // image plugin and asks each in turn, even when the format is named.
 QPixmap readPicture(const QByteArray& data)
 {
+    // An icon shows its first rendering, read here without Qt's ICO plugin, which costs more to load.
+    if (data.startsWith(QByteArrayView("\0\0\1\0", 4)))
+        if (const QList<QImage> icon = ReadIconFile(data, INT_MAX, 1); !icon.isEmpty())
+            return QPixmap::fromImage(icon.front());
     QBuffer buffer;
     buffer.setData(data);
     const QByteArray format = pictureFormat(data);

@@ -1,6 +1,7 @@
 #include "forms.h"
 
 #include "clipbrd.h"
+#include "iconfile.h"
 #include "reader.h"
 #include "stdctrls.h"
 
@@ -9,7 +10,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QIcon>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -553,33 +553,6 @@ bool TForm::event(QEvent* e)
 
 // ---------------------------------------------------------------- TApplication
 
-namespace {
-
-// Every image of the program's icon resource. Its format is named: for a resource name without a
-// suffix QIcon would load the MIME database to find out what the file holds.
-QIcon programIcon()
-{
-    QImageReader reader(u":/MAINICON"_qs, "ico");
-    // Only that reader: left to find one, Qt would load every image plugin to ask each.
-    reader.setAutoDetectImageFormat(false);
-    QIcon icon;
-    // Title bars, task bars and window switchers draw at most 64 pixels; the larger renderings are
-    // for the icon theme, and decoding them and sending them to the window manager at every start
-    // would cost more than the rest of the window's icon work together.
-    constexpr int largestForWindows = 64;
-    for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
-        const QSize size = reader.size();
-        if (size.isValid() && std::max(size.width(), size.height()) > largestForWindows)
-            continue;
-        const QImage image = reader.read();
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
-}
-
-} // namespace
-
 TApplication::TApplication()
 {
     Q_ASSERT(!Application);
@@ -591,7 +564,7 @@ TApplication::TApplication()
             QApplication::setStyle(classic);
     InitFontMapping();
     if (QFile::exists(u":/MAINICON"_qs))
-        QApplication::setWindowIcon(programIcon());
+        QApplication::setWindowIcon(ReadWindowIcon(u":/MAINICON"_qs));
     clipboard_ = new TClipboard;
     title_ = QCoreApplication::applicationName();
 }
