@@ -3,6 +3,7 @@
 #include "clipbrd.h"
 #include "iconfile.h"
 #include "reader.h"
+#include "sessionbus.h"
 #include "stdctrls.h"
 
 #include <QAccessibleWidget>
@@ -815,6 +816,7 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock)
                      qPrintable(programName));
         return 1;
     }
+    KeepSessionBusFromAutolaunching();
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     holdStderr();
     QApplication qapp(argc, argv);
