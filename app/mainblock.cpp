@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "clipbrd.h"
+#include "fontsetup.h"
 
 #include <QGuiApplication>
 
@@ -12,6 +13,9 @@ void PrepareProgram()
     QGuiApplication::setDesktopFileName(QStringLiteral(TINTARO_APP_ID));
     // The clipboard keeper: next to the program in the build tree, under libexec when installed.
     TClipboard::SetKeeperPaths({QStringLiteral(TINTARO_KEEPER_NAME), QStringLiteral(TINTARO_KEEPER_INSTALLED)});
+    // TINTARO_SYSTEM_FONTS=1 draws with the system's font configuration, to tell a font problem apart.
+    const QByteArray systemFonts = qgetenv("TINTARO_SYSTEM_FONTS");
+    UseSystemFontConfiguration(!systemFonts.isEmpty() && systemFonts != "0");
 }
 
 void CreateProgramForms()

@@ -1,8 +1,8 @@
 // The program's main block: its title, its two windows in their order, then the event loop.
 #pragma once
 
-// What the class library learns from the program before it starts: the name desktops know it by and
-// where its clipboard keeper lives. The program and the tests that run its windows call it first.
+// What the class library learns from the program before it starts: the name desktops know it by,
+// where its clipboard keeper lives, and whether to draw with the system's font configuration. The program and the tests that run its windows call it first.
 void PrepareProgram();
 
 // The title, then the main window and the About window, built and still hidden: the program as it

@@ -3,6 +3,8 @@
 // prints, on one line of key=value pairs,
 //   mapped_ms  from just before exec to the MapNotify of its first top-level window,
 //   drawn_ms   from exec to the first frame on screen that equals the window's settled content,
+//   cpu_ms     the processor time its threads had used by then (the scheduler's count), and
+//   faults     the page faults it had taken (minor ones: pages mapped, copied or zeroed),
 //   rss_kb, pss_kb  from /proc/PID/smaps_rollup once the window is drawn and quiet,
 // then ends the program; --frames also lists the time of every frame seen. Frames are seen
 // through the DAMAGE extension: after each burst of damage the window's pixels are read back
@@ -10,6 +12,7 @@
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,6 +66,40 @@ long smapsField(pid_t pid, const char* field)
         in.ignore(1 << 16, '\n');
     }
     return -1;
+}
+
+// The processor time of every thread of the process so far, from the scheduler's statistics.
+double cpuMs(pid_t pid)
+{
+    double ns = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* d = opendir(tasks.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+            double onCpu = 0;
+            if (in >> onCpu)
+                ns += onCpu;
+        }
+        closedir(d);
+    }
+    return ns / 1e6;
+}
+
+// Minor page faults of the process so far (the tenth field of /proc/PID/stat, after the name).
+long minorFaults(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    for (int i = 3; i <= 10 && fields >> f; ++i) {
+    }
+    return std::atol(f.c_str());
 }
 
 struct Snapshot {
@@ -215,7 +254,11 @@ int main(int argc, char** argv)
 
     double drawnMs = -1;
     long rss = -1, pss = -1;
+    double cpu = -1;
+    long faults = -1;
     if (done) {
+        cpu = cpuMs(pid);
+        faults = minorFaults(pid);
         const std::uint64_t settled = snapshot();
         for (const Snapshot& s : snapshots)
             if (s.hash == settled) {
@@ -237,8 +280,8 @@ int main(int argc, char** argv)
         fail("the program ended before its window was drawn");
     if (timedOut)
         fail(main == XCB_NONE ? "no window was mapped in time" : "the window never settled in time");
-    std::printf("mapped_ms=%.1f drawn_ms=%.1f rss_kb=%ld pss_kb=%ld width=%d height=%d frames=%zu\n", msSince(t0, mappedAt), drawnMs, rss,
-                pss, width, height, snapshots.size());
+    std::printf("mapped_ms=%.1f drawn_ms=%.1f cpu_ms=%.1f faults=%ld rss_kb=%ld pss_kb=%ld width=%d height=%d frames=%zu\n",
+                msSince(t0, mappedAt), drawnMs, cpu, faults, rss, pss, width, height, snapshots.size());
     if (listFrames)
         for (const Snapshot& sn : snapshots)
             std::printf("  frame at %.1f ms%s\n", msSince(t0, sn.drawnBy), sn.hash == snapshots.back().hash ? " (settled)" : "");

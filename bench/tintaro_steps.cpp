@@ -10,6 +10,7 @@
 int main(int argc, char* argv[])
 {
     ParseStepOptions(argc, argv);
+    PrepareProgram();
     return RunProgram(argc, argv, [] {
         CreateProgramForms();
         StepTarget target;

@@ -1,7 +1,7 @@
 # The Debian packages the project needs, in one place. Sourced by ./run and ./test.
 
 # To build Tintaro; libgumbo-dev is the HTML5 parser the colour reader reads pages with.
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libx11-dev libgumbo-dev)
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libx11-dev libgumbo-dev libfontconfig-dev)
 # To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins, the HTML5 parser.
 RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland libgumbo1)
 # To show it when there is no display: a private virtual X server and a screenshot tool.
@@ -12,9 +12,9 @@ HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # clang-format for the check that the sources are formatted as .clang-format says.
 TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format)
 
-# To benchmark it (bench/run): a private X server, callgrind and its client header, and the
-# X client libraries its start-up watcher is built with.
-BENCH_PACKAGES=(xvfb valgrind pkg-config libxcb1-dev libxcb-damage0-dev fonts-liberation)
+# To benchmark it (bench/run): a private X server and session bus, callgrind and its client header,
+# and the X client libraries its start-up watcher is built with.
+BENCH_PACKAGES=(xvfb dbus valgrind pkg-config libxcb1-dev libxcb-damage0-dev fonts-liberation)
 
 # ensure_packages PKG...: installs whichever of them is missing; stops with one line when it cannot.
 ensure_packages() {

@@ -3,11 +3,11 @@
 #include "clipbrd.h"
 #include "endsignals.h"
 #include "forms.h"
+#include "iconfile.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
-#include <QImageReader>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
@@ -16,31 +16,6 @@
 #include <cstdio>
 
 TApplication* Application = nullptr;
-
-namespace {
-
-// Every image of the program's icon resource. Its format is named: for a resource name without a
-// suffix QIcon would load the MIME database to find out what the file holds.
-QIcon programIcon()
-{
-    QImageReader reader(u":/MAINICON"_qs, "ico");
-    QIcon icon;
-    // Title bars, task bars and window switchers draw at most 64 pixels; the larger renderings are
-    // for the icon theme, and decoding them and sending them to the window manager at every start
-    // would cost more than the rest of the window's icon work together.
-    constexpr int largestForWindows = 64;
-    for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i) {
-        const QSize size = reader.size();
-        if (size.isValid() && std::max(size.width(), size.height()) > largestForWindows)
-            continue;
-        const QImage image = reader.read();
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
-}
-
-} // namespace
 
 TApplication::TApplication()
 {
@@ -53,7 +28,7 @@ TApplication::TApplication()
             QApplication::setStyle(classic);
     InitFontMapping();
     if (QFile::exists(u":/MAINICON"_qs))
-        QApplication::setWindowIcon(programIcon());
+        QApplication::setWindowIcon(ReadWindowIcon(u":/MAINICON"_qs));
     clipboard_ = std::make_unique<TClipboard>();
     title_ = QCoreApplication::applicationName();
     readerWatch_.app = this;

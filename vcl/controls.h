@@ -48,10 +48,21 @@ public:
     // Place and size in the parent's client coordinates.
     int Left() const { return left_; }
     int Top() const { return top_; }
-    int Width() const { return self_->width(); }
-    int Height() const { return self_->height(); }
+    int Width() const
+    {
+        SettleSize();
+        return self_->width();
+    }
+    int Height() const
+    {
+        SettleSize();
+        return self_->height();
+    }
     QRect BoundsRect() const { return {left_, top_, Width(), Height()}; }
     virtual void SetBounds(int left, int top, int width, int height);
+    // A control that takes its size from its content, and works it out only when it is needed, does
+    // so here; called before its size is read and before its window is shown or drawn.
+    virtual void SettleSize() const {}
 
     bool Visible() const { return !self_->isHidden(); }
     void SetVisible(bool visible) { self_->setVisible(visible); }

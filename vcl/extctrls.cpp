@@ -1,11 +1,16 @@
 #include "extctrls.h"
 
 #include "accessiblefactory.h"
+#include "iconfile.h"
 
 #include <QAccessibleWidget>
+#include <QBuffer>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+
+#include <climits>
 
 namespace {
 
@@ -146,6 +151,38 @@ bool TBevel::SetProperty(const QString& name, const TValue& v)
 
 // ---------------------------------------------------------------- TImage
 
+namespace {
+
+// The picture's format, told by its first bytes; empty for one Qt has to find out itself.
+QByteArray pictureFormat(const QByteArray& data)
+{
+    if (data.startsWith("BM"))
+        return "bmp";
+    if (data.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (data.startsWith(QByteArrayView("\0\0\1\0", 4)))
+        return "ico";
+    return {};
+}
+
+// A picture read by the reader of its format alone: asked to find the reader itself, Qt loads every
+// image plugin and asks each in turn, even when the format is named.
+QPixmap readPicture(const QByteArray& data)
+{
+    // An icon shows its first rendering, read here without Qt's ICO plugin, which costs more to load.
+    if (data.startsWith(QByteArrayView("\0\0\1\0", 4)))
+        if (const QList<QImage> icon = ReadIconFile(data, INT_MAX, 1); !icon.isEmpty())
+            return QPixmap::fromImage(icon.front());
+    QBuffer buffer;
+    buffer.setData(data);
+    const QByteArray format = pictureFormat(data);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
+    return QPixmap::fromImage(reader.read());
+}
+
+} // namespace
+
 TImage::TImage(QWidget* parent) : QLabel(parent), TControl(this)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -201,8 +238,8 @@ bool TImage::SetProperty(const QString& name, const TValue& v)
     if (name == u"Picture.Data") {
         if (v.kind != TValue::Binary)
             throw EValueError(u"expected binary data, found %1"_qs.arg(v.Describe()));
-        QPixmap pm;
-        if (!pm.loadFromData(v.data))
+        const QPixmap pm = readPicture(v.data);
+        if (pm.isNull())
             throw EValueError(u"the picture data is not an image this program can read"_qs);
         SetPicture(pm);
     } else if (name == u"Picture.HiDpi")

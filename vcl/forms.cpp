@@ -271,6 +271,8 @@ void TForm::centreOnScreen()
 
 void TForm::showEvent(QShowEvent* e)
 {
+    // Before the window is mapped and drawn.
+    settleSizes();
     QWidget::showEvent(e);
     moveEvent(nullptr);
 }
@@ -313,6 +315,19 @@ QSize TForm::controlsExtent() const
 void TForm::ControlBoundsChanged()
 {
     updateScrollBars();
+}
+
+void TForm::settleSizes()
+{
+    if (!std::exchange(sizesPending_, false))
+        return;
+    const std::function<void(const TControl*)> settle = [&](const TControl* parent) {
+        for (const TControl* c : parent->Controls()) {
+            c->SettleSize();
+            settle(c);
+        }
+    };
+    settle(this);
 }
 
 void TForm::updateScrollBars()
@@ -484,6 +499,10 @@ bool TForm::event(QEvent* e)
         // Only keys meant for the form itself; a control's unhandled key was seen at the control.
         if ((!QApplication::focusWidget() || QApplication::focusWidget() == this) && handleKey(static_cast<QKeyEvent*>(e)))
             return true;
+        break;
+    case QEvent::Paint:
+        // Drawn while hidden (grabbed), its window's first paint comes before its controls are drawn.
+        settleSizes();
         break;
     case QEvent::ApplicationPaletteChange:
         // System colours follow the user's colour scheme.

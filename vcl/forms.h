@@ -94,6 +94,8 @@ public:
     bool SetEvent(const QString& name, const THandler& handler) override;
     void Loaded() override;
     void ControlBoundsChanged();
+    // A control has left working out its size until the form is shown or drawn.
+    void SizesPending() { sizesPending_ = true; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -120,6 +122,7 @@ private:
     void centreOnScreen();
     void updateScrollBars();
     QSize controlsExtent() const;
+    void settleSizes();
 
     QWidget* client_;
     QScrollBar* hbar_ = nullptr;
@@ -136,6 +139,7 @@ private:
     TControl* activeControl_ = nullptr;
     QString activeControlName_;
     bool mainForm_ = false;
+    bool sizesPending_ = false;
 };
 
 // The application object comes with the forms: every caller of one uses the other.

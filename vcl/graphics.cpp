@@ -1,5 +1,7 @@
 #include "graphics.h"
 
+#include "fontsetup.h"
+
 #include <QApplication>
 #include <QHash>
 
@@ -128,7 +130,8 @@ const FaceMapping& mappingFor(const QString& name)
 
 void InitFontMapping()
 {
-    // Touch the table once so it is built at start-up, not at the first control.
+    SetUpFontConfiguration();
+    // Touch the table once so the choice is made at start-up, not at the first control.
     (void)mappingFor(u"System"_qs);
 }
 

@@ -56,7 +56,7 @@ public:
         for (const PendingEvent& e : events_)
             wire(e);
         for (const TFormClass::Field& field : cls_.fields) {
-            TControl* c = form_->FindChildControl(field.name);
+            TControl* c = byName_.value(field.name.toCaseFolded());
             if (!c)
                 fail(root.line, field.name, u"the layout has no control for the field %1"_qs.arg(field.name));
             if (!field.assign(form_, c))
@@ -78,9 +78,12 @@ private:
                 fail(child.line, child.className, u"unknown class"_qs);
             if (!parent->AcceptsControls())
                 fail(child.line, child.name, u"%1 cannot hold controls"_qs.arg(parent->Name()));
-            if (form_->FindChildControl(child.name) || child.name.compare(form_->Name(), Qt::CaseInsensitive) == 0)
+            // Names are unique in the form whatever their case; looked up in one table, not by walking the tree.
+            const QString key = child.name.toCaseFolded();
+            if (byName_.contains(key) || child.name.compare(form_->Name(), Qt::CaseInsensitive) == 0)
                 fail(child.line, child.name, u"a control of this name exists already"_qs);
             TControl* c = factory(parent->ClientWidget());
+            byName_.insert(key, c);
             c->SetLoading(true);
             c->SetName(child.name);
             c->SetParent(parent);
@@ -146,6 +149,7 @@ private:
     std::vector<TControl*> loaded_;
     std::vector<PendingEvent> events_;
     std::unordered_map<TControl*, int> tabOrders_;
+    QHash<QString, TControl*> byName_;
 };
 
 } // namespace

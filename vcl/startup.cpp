@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "clipbrd.h"
+#include "sessionbus.h"
 #include "endsignals.h"
 
 #include <QApplication>
@@ -157,6 +158,7 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock)
         return 1;
     }
     CatchEndingSignals();
+    KeepSessionBusFromAutolaunching();
     const int status = runWithQt(name.data(), mainBlock);
     // Ended by a signal: after the hand-over, the process ends by that signal with its default action,
     // so that whoever started it sees it killed by the signal.

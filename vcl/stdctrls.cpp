@@ -59,13 +59,30 @@ void TLabel::Loaded()
 
 void TLabel::adjustBounds()
 {
-    if (!autoSize_ || Loading())
+    sizePending_ = autoSize_ && !Loading();
+    if (!sizePending_)
         return;
+    TForm* form = Form();
+    if (form && !window()->isVisible())
+        form->SizesPending();
+    else
+        measure();
+}
+
+void TLabel::measure()
+{
+    sizePending_ = false;
     const QFontMetrics fm(font());
     if (wordWrap_)
-        SetBounds(Left(), Top(), Width(), fm.boundingRect(QRect(0, 0, Width(), 1 << 16), Qt::TextWordWrap, text()).height());
+        SetBounds(Left(), Top(), width(), fm.boundingRect(QRect(0, 0, width(), 1 << 16), Qt::TextWordWrap, text()).height());
     else
         SetBounds(Left(), Top(), fm.horizontalAdvance(text()), fm.height());
+}
+
+void TLabel::SettleSize() const
+{
+    if (sizePending_)
+        const_cast<TLabel*>(this)->measure();
 }
 
 bool TLabel::SetProperty(const QString& name, const TValue& v)

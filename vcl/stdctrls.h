@@ -27,16 +27,22 @@ public:
     bool IsWindowed() const override { return false; }
     bool SetProperty(const QString& name, const TValue& value) override;
     void Loaded() override;
+    void SettleSize() const override;
 
 protected:
     void CaptionChanged() override;
     bool FillsBackground() const override { return true; }
 
 private:
+    // While its window is hidden, AutoSize measures the caption only when the size is read or the
+    // window is shown or drawn: measuring loads the font and its glyphs, which a window that start-up
+    // builds hidden may never need. (Read through QWidget alone, the size is the old one until then.)
     void adjustBounds();
+    void measure();
     TAlignment alignment_ = taLeftJustify;
     bool autoSize_ = true;
     bool wordWrap_ = false;
+    bool sizePending_ = false;
 };
 
 // An etched frame whose top edge runs through the middle of the caption's line,

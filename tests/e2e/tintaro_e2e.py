@@ -1074,11 +1074,52 @@ def no_screen(d, c):
             expect_equal("files left behind", os.listdir(cwd), [])
 
 
+def bus_processes():
+    """dbus-daemon and dbus-launch processes below this harness, which adopts what its children leave."""
+    found = set()
+    for pid, start in harness._descendants_of(os.getpid()):
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        if name in ("dbus-daemon", "dbus-launch"):
+            found.add((pid, start))
+    return found
+
+
+def no_session_bus(d, c):
+    """A session without a message bus: the program comes up, and starts no bus of its own, neither
+    while it runs nor one left behind after it ends."""
+    env = {k: v for k, v in d.env.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
+    env["QT_QPA_PLATFORM"] = "xcb"
+    expect(not os.path.exists(os.path.join(env["XDG_RUNTIME_DIR"], "bus")), "the session's runtime folder has a bus")
+    # The accessibility bus this desktop started for the other scenarios is there already.
+    before = bus_processes()
+    t = Tintaro(d)
+    with c.check("the main window comes up and the keys work"):
+        t.proc = d.spawn("tintaro", [d.program], env=env)
+        t.pid = t.proc.pid
+        t.main = wait_for("the main window to be mapped", lambda: t.find_window(TITLE, visible=True))
+        g = t.geometry(t.main)
+        expect_equal("client size", (g.w, g.h), MAIN_CLIENT)
+        wait_equal("the active window", t.active_window, t.main)
+        t.key("Right", "c")
+        wait_equal("clipboard", t.xclip_out, START_TAG.replace("TEXT=#000000", "TEXT=#010000"))
+    with c.check("no bus was started for it"):
+        expect_equal("bus processes started", bus_processes() - before, set())
+    with c.check("it ends, and no bus is left behind"):
+        t.key("e")
+        d.app = t.proc
+        expect_equal("exit status", d.exit_status(), 1)
+        expect_equal("bus processes left", bus_processes() - before, set())
+
+
 SCENARIOS = {f.__name__: f for f in [start_state, keyboard, mouse, copy_paste, clipboard_taken, about, minimise,
                                      language, exit_button, exit_key, wm_close, clipboard_kept, accessibility,
                                      x_server_gone, no_display, quiet_run, fonts_missing, qt_options_ignored,
                                      about_enter_modifiers, keeper_inherits_nothing, keeper_display, ending_signals,
-                                     clipboard_managers, no_screen]}
+                                     clipboard_managers, no_screen, no_session_bus]}
 
 if __name__ == "__main__":
     if sys.argv[1:] == ["--list"]:

@@ -388,6 +388,38 @@ private Q_SLOTS:
         check(u"Corto"_qs);
     }
 
+    // In a window not shown yet, a label measures its caption when its size is read through the
+    // class library, or when the window is drawn or shown; in a shown window, at once. InnerLabel,
+    // inside a panel, is not measured by the form's own bookkeeping of its extent.
+    void autoSizeInAHiddenWindow()
+    {
+        TDisplayForm form(Application);
+        auto* l = dynamic_cast<TLabel*>(form.FindChildControl(u"InnerLabel"_qs));
+        QVERIFY(l);
+        const QFontMetrics fm(l->font());
+        auto sizeOf = [&](const QString& caption) { return QSize(fm.horizontalAdvance(caption), fm.height()); };
+        const QString one = u"x"_qs, two = u"xx"_qs, three = u"xxx"_qs;
+        QVERIFY(sizeOf(one).width() < sizeOf(two).width() && sizeOf(two).width() < sizeOf(three).width());
+
+        l->SetCaption(two);
+        QCOMPARE(l->Width(), sizeOf(two).width());
+        l->SetCaption(three);
+        QCOMPARE(l->Height(), sizeOf(three).height());
+        QCOMPARE(l->geometry().size(), sizeOf(three));
+        QCOMPARE(l->BoundsRect(), QRect(QPoint(30, 2), sizeOf(three)));
+
+        l->SetCaption(one);
+        (void)picture(&form);
+        QCOMPARE(l->geometry().size(), sizeOf(one));
+
+        l->SetCaption(two);
+        form.show();
+        QCOMPARE(l->geometry().size(), sizeOf(two));
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        l->SetCaption(three);
+        QCOMPARE(l->geometry().size(), sizeOf(three));
+    }
+
     void labelsFollowTheirParentsColour()
     {
         // InnerLabel has no colour of its own: it shows the panel's.

@@ -1,0 +1,107 @@
+// Which font configuration the program draws with: its own, listing only the Liberation folder,
+// unless the environment asks for the system's. Each run has its own environment (see
+// CMakeLists.txt) and says in TST_FONTS which configuration it expects: "own" or "system".
+#include "fontsetup.h"
+#include "mainblock.h"
+#include "graphics.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QtTest>
+
+#include <fontconfig/fontconfig.h>
+
+namespace {
+
+QStringList strings(FcStrList* list)
+{
+    QStringList out;
+    while (FcChar8* s = FcStrListNext(list))
+        out << QString::fromUtf8(reinterpret_cast<const char*>(s));
+    FcStrListDone(list);
+    return out;
+}
+
+} // namespace
+
+class tst_FontSetup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void configurationAsTheEnvironmentAsks();
+    void theLayoutsFacesAreFound_data();
+    void theLayoutsFacesAreFound();
+
+private:
+    bool ownExpected_ = false;
+    bool own_ = false;
+};
+
+void tst_FontSetup::initTestCase()
+{
+    const QString expected = qEnvironmentVariable("TST_FONTS");
+    QVERIFY2(expected == u"own" || expected == u"system", "run with TST_FONTS=own or TST_FONTS=system");
+    ownExpected_ = expected == u"own";
+    // As the program starts: what it tells the class library, then the set-up, before any font is looked up.
+    PrepareProgram();
+    own_ = SetUpFontConfiguration();
+    // Asked again, it keeps the first answer.
+    QCOMPARE(SetUpFontConfiguration(), own_);
+}
+
+void tst_FontSetup::configurationAsTheEnvironmentAsks()
+{
+    QCOMPARE(own_, ownExpected_);
+    const QStringList files = strings(FcConfigGetConfigFiles(nullptr));
+    const QStringList dirs = strings(FcConfigGetFontDirs(nullptr));
+    const QStringList families = QFontDatabase::families();
+    if (ownExpected_) {
+        // Nothing read from /etc/fonts, one folder, and the fonts Qt knows are the ones in it.
+        QCOMPARE(files, QStringList());
+        QCOMPARE(dirs, QStringList{QStringLiteral(TINTARO_FACES_DIR)});
+        QVERIFY2(families.contains(u"Liberation Serif"_qs), qPrintable(families.join(u", "_qs)));
+        QVERIFY2(!families.contains(u"DejaVu Sans"_qs), qPrintable(families.join(u", "_qs)));
+    } else {
+        QVERIFY2(!files.isEmpty(), "no configuration file was read");
+        QVERIFY2(families.contains(u"DejaVu Sans"_qs), qPrintable(families.join(u", "_qs)));
+    }
+}
+
+void tst_FontSetup::theLayoutsFacesAreFound_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<unsigned>("style");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixelSize");
+    const auto bold = unsigned(TFontStyle::fsBold), italic = unsigned(TFontStyle::fsItalic);
+    QTest::newRow("System, 13") << u"System"_qs << -13 << 0u << u"Liberation Sans"_qs << 14;
+    QTest::newRow("System, 13, bold") << u"System"_qs << -13 << bold << u"Liberation Sans"_qs << 14;
+    QTest::newRow("Times New Roman, 16") << u"Times New Roman"_qs << -16 << 0u << u"Liberation Serif"_qs << 16;
+    QTest::newRow("MS Sans Serif, 11, bold") << u"MS Sans Serif"_qs << -11 << bold << u"Liberation Sans"_qs << 11;
+    QTest::newRow("Arial, 13, italic") << u"Arial"_qs << -13 << italic << u"Liberation Sans"_qs << 13;
+}
+
+// Whichever configuration is in use, the layouts' faces are the Liberation ones, in their styles.
+void tst_FontSetup::theLayoutsFacesAreFound()
+{
+    QFETCH(QString, face);
+    QFETCH(int, height);
+    QFETCH(unsigned, style);
+    QFETCH(QString, family);
+    QFETCH(int, pixelSize);
+    TFont f;
+    f.Name = face;
+    f.Height = height;
+    f.Style = style;
+    const QFontInfo info(MapFont(f));
+    QCOMPARE(info.family(), family);
+    QCOMPARE(info.pixelSize(), pixelSize);
+    QCOMPARE(info.bold(), bool(style & unsigned(TFontStyle::fsBold)));
+    QCOMPARE(info.italic(), bool(style & unsigned(TFontStyle::fsItalic)));
+}
+
+QTEST_MAIN(tst_FontSetup)
+#include "tst_fontsetup.moc"

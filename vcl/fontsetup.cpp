@@ -1,0 +1,92 @@
+#include "fontsetup.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstring>
+#include <unistd.h>
+
+#ifndef VCL_FACES_DIR
+#define VCL_FACES_DIR "/usr/share/fonts/truetype/liberation"
+#endif
+#ifndef VCL_FONTCONFIG_CACHEDIR
+#define VCL_FONTCONFIG_CACHEDIR "/var/cache/fontconfig"
+#endif
+
+namespace {
+
+bool systemAsked = false;
+
+bool systemConfigurationWanted()
+{
+    if (systemAsked)
+        return true;
+    // A configuration chosen for this process through fontconfig's own variables is kept.
+    return qEnvironmentVariableIsSet("FONTCONFIG_FILE") || qEnvironmentVariableIsSet("FONTCONFIG_PATH") ||
+        qEnvironmentVariableIsSet("FONTCONFIG_SYSROOT");
+}
+
+// The folder, the system's cache of it and the user's, and the rendering the system configuration
+// gives every font (antialiased, the default LCD filter for subpixel screens). Full hinting, which
+// the layouts' faces ask for through Qt; no subpixel order, so that Qt takes the desktop's as it
+// does with the system configuration. No rescans: the faces do not change while the program runs.
+QByteArray configurationText()
+{
+    return QByteArrayLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                             "  <dir>" VCL_FACES_DIR "</dir>\n"
+                             "  <cachedir>" VCL_FONTCONFIG_CACHEDIR "</cachedir>\n"
+                             "  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n"
+                             "  <match target=\"pattern\">\n"
+                             "    <edit name=\"antialias\" mode=\"append\"><bool>true</bool></edit>\n"
+                             "    <edit name=\"hintstyle\" mode=\"append\"><const>hintfull</const></edit>\n"
+                             "    <edit name=\"lcdfilter\" mode=\"append\"><const>lcddefault</const></edit>\n"
+                             "  </match>\n"
+                             "  <config><rescan><int>0</int></rescan></config>\n"
+                             "</fontconfig>\n");
+}
+
+bool hasFamily(FcFontSet* fonts, const char* family)
+{
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* name = nullptr;
+        for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &name) == FcResultMatch; ++k)
+            if (std::strcmp(reinterpret_cast<const char*>(name), family) == 0)
+                return true;
+    }
+    return false;
+}
+
+bool useOwnConfiguration()
+{
+    if (systemConfigurationWanted() || access(VCL_FACES_DIR, R_OK | X_OK) != 0)
+        return false;
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return false;
+    const QByteArray text = configurationText();
+    bool ok =
+        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.constData()), FcTrue) && FcConfigBuildFonts(config);
+    if (ok) {
+        FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+        ok = hasFamily(fonts, "Liberation Sans") && hasFamily(fonts, "Liberation Serif");
+    }
+    // Current from now on, with a reference of its own, which Qt's font database gives back at the end.
+    ok = ok && FcConfigSetCurrent(config);
+    FcConfigDestroy(config);
+    return ok;
+}
+
+} // namespace
+
+void UseSystemFontConfiguration(bool use)
+{
+    systemAsked = use;
+}
+
+bool SetUpFontConfiguration()
+{
+    static const bool own = useOwnConfiguration();
+    return own;
+}

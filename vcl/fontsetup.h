@@ -1,0 +1,14 @@
+// The font configuration the windows are drawn with.
+#pragma once
+
+// Called once, before the first font is looked up. Where the faces the layouts are drawn in are
+// installed, fontconfig gets a configuration of the program's own that lists only their folder and
+// the font caches, instead of reading the system's: reading that and matching every face against
+// its rules was half of the work of starting, and none of its rules change how fixed faces are
+// drawn. Otherwise, when the program asked for the system's (UseSystemFontConfiguration), or when a
+// FONTCONFIG_FILE, FONTCONFIG_PATH or FONTCONFIG_SYSROOT is set, the system's configuration is used as
+// fontconfig finds it. Returns whether the program's own is in use.
+bool SetUpFontConfiguration();
+
+// The program's way to have the system's configuration, for diagnosis; before the application object.
+void UseSystemFontConfiguration(bool use);
