@@ -1,4 +1,4 @@
-// Composes the HTML BODY tag that carries the five slot colours.
+// Composes the HTML BODY tag that carries the five slot colours, and the same colours as CSS rules.
 #pragma once
 
 #include "colorstate.h"
@@ -15,3 +15,10 @@ std::string ColorToHex6(TColor value);
 const std::string& BuildBodyTag(const std::array<TColor, SlotCount>& slotColors, std::string& BodyTag);
 
 inline constexpr std::size_t BodyTagLength = 76;
+
+// The CSS rules tintaro-tag --css prints, four lines, each ending in a line break:
+//   body { background-color: #C0C0C0; color: #000000; }
+//   a:link { color: #0000FF; }
+//   a:visited { color: #800080; }
+//   a:active { color: #FF0000; }
+std::string CssRules(const std::array<TColor, SlotCount>& slotColors);

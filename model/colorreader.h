@@ -1,0 +1,91 @@
+// Reads colours from whatever text comes in: one colour as a person writes it, an HTML BODY tag alone or in a
+// page, or CSS rules. The window's paste and tintaro-tag share it; plain C++, no Qt.
+//
+//   ReadColors("rgb(0 128 255)", ...)            -> OneColor #0080FF, for the slot being edited
+//   ReadColors("<body text=navy link=#c00>", ...) -> Slots: text and link, the others empty
+//   ReadColors("a:link { color: teal }", ...)     -> Slots: link
+//   ReadColors("hello", ...)                      -> Failed, NothingFound
+//
+// Every result that is not Failed holds colours in 0..0xFFFFFF (0x00BBGGRR, as TColor always is).
+#pragma once
+
+#include "colorstate.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The colours a text names, in slot order; a slot it does not name stays empty.
+using TSlotChoices = std::array<std::optional<TColor>, SlotCount>;
+
+// A longer text is refused whole, never read in part.
+inline constexpr std::size_t MaxReadBytes = 1024 * 1024;
+
+// Why a text gave no colours. The window words each in its own languages; Message says it in English.
+enum class TReadError : std::uint8_t {
+    None,
+    NothingFound,       // no colour, no BODY tag and no CSS rule for body or links (also an empty text)
+    UnknownColor,       // a value in no colour form read here: #RGB, #RRGGBB, RRGGBB, a CSS name, rgb(), hsl()
+    MalformedColor,     // rgb(), rgba(), hsl() or hsla() with the wrong number or kind of values
+    TransparentColor,   // an alpha other than 1, or "transparent": a BODY tag's colours are opaque
+    DuplicateAttribute, // the BODY tag names one attribute twice (TDuplicateAttributes::Refuse only)
+    TooLarge,           // more than MaxReadBytes
+    NotText,            // a NUL byte, or bytes that are not UTF-8
+    TooComplex,         // a page the HTML parser cannot read within its memory and time limits
+};
+
+// What a BODY tag that names one attribute twice means.
+enum class TDuplicateAttributes : std::uint8_t {
+    Refuse,    // an error (tintaro-tag)
+    TakeFirst, // the first one counts, as browsers do (the window's paste)
+};
+
+enum class TReadKind : std::uint8_t {
+    Failed,   // Error and Message say why
+    OneColor, // the text is one bare colour: Color
+    Slots,    // a tag, a page or CSS: Slots; all of them may be empty, as for "<body>"
+};
+
+struct TReadResult {
+    TReadKind Kind = TReadKind::Failed;
+    TReadError Error = TReadError::NothingFound; // None exactly when Kind is not Failed
+    std::string Message;                         // Failed: one English line without control characters
+    TColor Color = 0;                            // OneColor
+    TSlotChoices Slots{};                        // Slots
+};
+
+// The one entry point. Text that begins with '<' (after spaces), or holds a '<' and no '{', is HTML and goes to
+// ReadBodyTag; other text with a '{' is CSS and goes to ReadCssRules; anything else is one colour (ParseColor).
+// A leading UTF-8 byte order mark is skipped. Too large or binary text is refused before any of that.
+TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy);
+
+// A BODY tag alone or in a page, as a browser reads it: a <body in a comment, a script, a style or an attribute
+// value does not count, entities are decoded, attribute names go in any case and values quoted or not. The
+// attributes BGCOLOR, TEXT, LINK, VLINK and ALINK take ParseColor's forms. CSS in <style> elements and in the
+// body's style attribute reads as ReadCssRules does and wins over the attributes. Text without a written BODY
+// tag and without such CSS gives NothingFound.
+TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy);
+
+// CSS rules for body (background-color, background when it is one colour, color), a and a:link (the unvisited
+// link; a:link wins over a), a:visited and a:active (color). Comments, !important, selector lists and any
+// whitespace are read; as in a browser the last declaration of equal weight wins; other rules are ignored.
+// A winning value that is not a colour read here is an error; text with no rule for these gives NothingFound.
+TReadResult ReadCssRules(std::string_view text);
+
+struct TParsedColor {
+    TReadError Error = TReadError::UnknownColor; // None when Color holds the colour
+    TColor Color = 0;
+};
+
+// One colour: #RGB, #RRGGBB, RRGGBB, #RGBA and #RRGGBBAA when opaque, the 148 CSS names in any case, and
+// rgb()/rgba()/hsl()/hsla() in comma or space syntax with numbers or percentages, clamped and rounded as CSS
+// does; hues take deg, rad, grad or turn. Spaces around it are allowed. Gives UnknownColor, MalformedColor
+// or TransparentColor for anything else.
+TParsedColor ParseColor(std::string_view text);
+
+// The English line for a colour error of ParseColor about text, found where ("--text", "TEXT",
+// "color in a:link"; empty for none): "unknown colour 'x' for --text".
+std::string ColorErrorMessage(TReadError error, std::string_view text, std::string_view where);
