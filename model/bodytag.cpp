@@ -1,16 +1,18 @@
 #include "bodytag.h"
 
+#include "asciitext.h"
+#include "colornames.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
 
 std::string ColorToHex6(TColor value)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
     auto v = static_cast<std::uint32_t>(value);
     std::string text;
     do {
-        text.insert(text.begin(), digits[v & 0xF]);
+        text.insert(text.begin(), HexDigits[v & 0xF]);
         v >>= 4;
     } while (v != 0);
     if (text.size() < 6)
@@ -58,4 +60,13 @@ const std::string& BuildBodyTag(const std::array<TColor, SlotCount>& slotColors,
     if (BodyTag != tag)
         BodyTag = std::move(tag);
     return BodyTag;
+}
+
+std::string CssRules(const std::array<TColor, SlotCount>& slotColors)
+{
+    const auto rule = [&](const char* selector, TColorSlot slot) {
+        return std::string(selector) + " { color: " + ColorToHtml(slotColors[slot]) + "; }\n";
+    };
+    return "body { background-color: " + ColorToHtml(slotColors[slBackground]) + "; color: " + ColorToHtml(slotColors[slText]) +
+           "; }\n" + rule("a:link", slLink) + rule("a:visited", slVisitedLink) + rule("a:active", slActiveLink);
 }

@@ -1,4 +1,4 @@
-// The sixteen swatch colours by their HTML names, and the #RRGGBB form HTML writes.
+// The sixteen swatch colours by their HTML names, the 148 colour names of CSS, and the #RRGGBB form HTML writes.
 #pragma once
 
 #include "colorstate.h"
@@ -21,8 +21,20 @@ inline constexpr std::array<TNamedColor, PresetCount> NamedColors = {{
     {"Blue", PresetTable[12]},   {"Fuchsia", PresetTable[13]}, {"Aqua", PresetTable[14]}, {"White", PresetTable[15]},
 }};
 
-// The colour called name, ASCII case ignored; nothing for any other word.
+// The swatch colour called name, ASCII case ignored; nothing for any other word.
 std::optional<TColor> ColorByName(std::string_view name);
+
+// Every CSS named colour, lower case and sorted by name; "gray" and "grey" (and their kin) are both there.
+// The sixteen swatch names have the same values in it.
+struct TCssNamedColor {
+    std::string_view Name;
+    TColor Value;
+};
+inline constexpr std::size_t CssNamedColorCount = 148;
+extern const std::array<TCssNamedColor, CssNamedColorCount> CssNamedColors;
+
+// The CSS colour called name, ASCII case ignored; nothing for any other word ("transparent" included).
+std::optional<TColor> CssColorByName(std::string_view name);
 
 // The name of value if it is exactly one of the sixteen; system colours have none.
 std::optional<std::string_view> NameOfColor(TColor value);

@@ -1,9 +1,9 @@
 # The Debian packages the project needs, in one place. Sourced by ./run and ./test.
 
-# To build Tintaro.
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev)
-# To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins.
-RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland)
+# To build Tintaro; libgumbo-dev is the HTML5 parser the colour reader reads pages with.
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libgumbo-dev)
+# To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins, the HTML5 parser.
+RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland libgumbo1)
 # To show it when there is no display: a private virtual X server and a screenshot tool.
 HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # To test it: a real X server with a window manager, input and clipboard peers, and the accessibility bus;

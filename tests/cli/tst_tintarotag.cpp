@@ -5,7 +5,11 @@
 
 #include <QtTest>
 
+#include <csignal>
 #include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,14 +20,20 @@ struct Run {
 };
 
 // Fills run, or fails the current test when the program does not start or does not exit by itself.
-void runTag(const QStringList& args, Run& run, const QString& stdoutFile = {})
+// Standard input is input, or the file stdinFile, or empty.
+void runTag(const QStringList& args, Run& run, const QString& stdoutFile = {}, const QByteArray& input = {}, const QString& stdinFile = {})
 {
     QProcess p;
     if (!stdoutFile.isEmpty())
         p.setStandardOutputFile(stdoutFile);
+    if (!stdinFile.isEmpty())
+        p.setStandardInputFile(stdinFile);
     p.start(QStringLiteral(TINTARO_TAG_PATH), args);
     QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
-    p.closeWriteChannel();
+    if (stdinFile.isEmpty()) {
+        p.write(input);
+        p.closeWriteChannel();
+    }
     QVERIFY2(p.waitForFinished(20000), "tintaro-tag did not finish");
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     run.out = QString::fromUtf8(p.readAllStandardOutput());
@@ -56,6 +66,9 @@ QString lines(std::initializer_list<const char*> ls)
 
 QString error(const char* message) { return u"tintaro-tag: "_qs + QLatin1String(message) + u'\n'; }
 
+const char* const NoBodyTag = "--from: no BODY tag that a browser would read: one in a comment, a script, a style or an attribute value "
+                              "does not count, nor one without its closing '>'";
+
 const QString DefaultTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>\n"_qs;
 const QString Usage = u"Usage: tintaro-tag [OPTION]...\n"_qs;
 
@@ -82,6 +95,14 @@ private Q_SLOTS:
     void everyName();
     void writeFailureIsReported_data();
     void writeFailureIsReported();
+    void closedPipeIsReported_data();
+    void closedPipeIsReported();
+    void fromStandardInput_data();
+    void fromStandardInput();
+    void fromFile_data();
+    void fromFile();
+    void cssReadsBack_data();
+    void cssReadsBack();
     void workedSequenceAgreesWithTheModel();
     void randomColoursAgreeWithTheModel();
     void documentation_data();
@@ -197,44 +218,101 @@ void tst_TintaroTag::run_data()
 
     // Help and version.
     QTest::newRow("--help") << QStringList{u"--help"_qs} << Usage << Match::Start << QString() << 0;
-    QTest::newRow("--help wins over what follows it") << QStringList{u"--help"_qs, u"--nosuch"_qs} << Usage << Match::Start
-                                                      << QString() << 0;
+    QTest::newRow("--help wins over --version after it") << QStringList{u"--help"_qs, u"--version"_qs} << Usage << Match::Start
+                                                         << QString() << 0;
+    QTest::newRow("--help wins over --version before it") << QStringList{u"--version"_qs, u"--help"_qs} << Usage << Match::Start
+                                                          << QString() << 0;
+    QTest::newRow("--help with good colours") << QStringList{u"--text=navy"_qs, u"--help"_qs, u"--from=<body>"_qs} << Usage
+                                              << Match::Start << QString() << 0;
     ok("--version", {u"--version"_qs},
        u"tintaro-tag (Tintaro) " TINTARO_EXPECTED_VERSION "\n" TINTARO_EXPECTED_DESCRIPTION ".\n"_qs);
 
+    // Every colour form, in the options and in a tag.
+    ok("CSS names, rgb() and hsl()", {u"--text"_qs, u"rebeccapurple"_qs, u"--bgcolor"_qs, u"rgb(0 128 255)"_qs, u"--link"_qs, u"hsl(120, 100%, 25%)"_qs},
+       tag("0080FF", "663399", "008000", "800080", "FF0000"));
+    ok("percentages round half up", {u"--bgcolor=rgb(50%, 50%, 50%)"_qs, u"--text=hsl(0, 0%, 30%)"_qs},
+       tag("808080", "4D4D4D", "0000FF", "800080", "FF0000"));
+    ok("out-of-range numbers are clamped", {u"--alink"_qs, u"rgb(300,0,-5)"_qs}, tag("C0C0C0", "000000", "0000FF", "800080", "FF0000"));
+    ok("angles, rgba() with an alpha of 1, #RGBA",
+       {u"--text=hsl(0.5turn 100% 50%)"_qs, u"--link=RGBA(0, 128, 255, 1)"_qs, u"--vlink=grey"_qs, u"--alink=#f00f"_qs},
+       tag("C0C0C0", "00FFFF", "0080FF", "808080", "FF0000"));
+    ok("the colour forms in a tag, with entities",
+       {u"--from"_qs, u"<body bgcolor='rgb(0 128 255)' text=&#x23;336699 link=\"hsl(120 100% 25% / 100%)\" vlink=LightGoldenrodYellow>"_qs},
+       tag("0080FF", "336699", "008000", "FAFAD2", "FF0000"));
+    ok("--from CSS", {u"--from"_qs, u"a:link, a:visited { color: teal } body { background: navy !important }"_qs},
+       tag("000080", "000000", "008080", "008080", "FF0000"));
+    ok("--from a page whose style wins over its tag",
+       {u"--from"_qs, u"<html><style>body { color: navy }</style><body text=red link=lime></html>"_qs},
+       tag("C0C0C0", "000080", "00FF00", "800080", "FF0000"));
+    ok("--from a page, not its decoys",
+       {u"--from"_qs, u"<!-- <body text=red> --><script>x='<body link=red>'</script><body text=navy>"_qs},
+       tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
+
     // Bad colours.
+    bad("an alpha of 0.5", {u"--text"_qs, u"rgba(0, 0, 0, 0.5)"_qs},
+        "colour 'rgba(0, 0, 0, 0.5)' for --text is not opaque: a BODY tag has no transparency");
+    bad("transparent", {u"--bgcolor=transparent"_qs}, "colour 'transparent' for --bgcolor is not opaque: a BODY tag has no transparency");
+    bad("rgb() with two numbers", {u"--bgcolor"_qs, u"rgb(1,2)"_qs},
+        "malformed colour 'rgb(1,2)' for --bgcolor: rgb() takes three numbers or three percentages, then an optional alpha");
+    bad("hsl() with a word", {u"--link"_qs, u"hsl(x)"_qs},
+        "malformed colour 'hsl(x)' for --link: hsl() takes a hue, a saturation and a lightness, then an optional alpha");
+    bad("an alpha in a tag", {u"--from"_qs, u"<body text='rgba(0,0,0,.5)'>"_qs},
+        "--from: colour 'rgba(0,0,0,.5)' for text is not opaque: a BODY tag has no transparency");
+    bad("a bad colour in CSS", {u"--from"_qs, u"a:visited { color: nosuch }"_qs}, "--from: unknown colour 'nosuch' for color in a:visited");
+    bad("--from one colour", {u"--from"_qs, u"#fff"_qs},
+        "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
+    bad("--from a sentence", {u"--from"_qs, u"the page is white"_qs}, "--from: no colour, BODY tag or CSS rule in the text");
     bad("an unknown colour name", {u"--text"_qs, u"purpel"_qs},
-        "unknown colour 'purpel' for --text (use #RRGGBB, RRGGBB, #RGB or a colour name)");
+        "unknown colour 'purpel' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("five hex digits", {u"--bgcolor=#12345"_qs},
-        "unknown colour '#12345' for --bgcolor (use #RRGGBB, RRGGBB, #RGB or a colour name)");
+        "unknown colour '#12345' for --bgcolor (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("seven hex digits", {u"--link=1234567"_qs},
-        "unknown colour '1234567' for --link (use #RRGGBB, RRGGBB, #RGB or a colour name)");
+        "unknown colour '1234567' for --link (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("three digits need the #", {u"--vlink"_qs, u"abc"_qs},
-        "unknown colour 'abc' for --vlink (use #RRGGBB, RRGGBB, #RGB or a colour name)");
+        "unknown colour 'abc' for --vlink (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("a letter that is not hex", {u"--alink"_qs, u"#12345G"_qs},
-        "unknown colour '#12345G' for --alink (use #RRGGBB, RRGGBB, #RGB or a colour name)");
+        "unknown colour '#12345G' for --alink (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("a name after #", {u"--text"_qs, u"#red"_qs},
-        "unknown colour '#red' for --text (use #RRGGBB, RRGGBB, #RGB or a colour name)");
-    bad("spaces around a name", {u"--text"_qs, u" red"_qs},
-        "unknown colour ' red' for --text (use #RRGGBB, RRGGBB, #RGB or a colour name)");
+        "unknown colour '#red' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("a line break in a colour stays on one line", {u"--text"_qs, u"re\nd"_qs},
-        "unknown colour 're\\x0Ad' for --text (use #RRGGBB, RRGGBB, #RGB or a colour name)");
+        "unknown colour 're\\x0Ad' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("nothing is printed when a later colour is bad", {u"--text"_qs, u"red"_qs, u"--link"_qs, u"nosuch"_qs},
-        "unknown colour 'nosuch' for --link (use #RRGGBB, RRGGBB, #RGB or a colour name)");
+        "unknown colour 'nosuch' for --link (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("bad input under --check is status 2, not 1", {u"--check"_qs, u"--alink=nosuch"_qs},
-        "unknown colour 'nosuch' for --alink (use #RRGGBB, RRGGBB, #RGB or a colour name)");
+        "unknown colour 'nosuch' for --alink (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
+
+    // What a browser reads, where the old reader found fault.
+    ok("spaces around a name", {u"--text"_qs, u" red"_qs}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+    ok("--from with text after >", {u"--from"_qs, u"<body text=red> x"_qs}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+    ok("--from with no space between attributes", {u"--from"_qs, u"<body text=\"red\"link=blue>"_qs},
+       tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+    ok("--from with a stray slash", {u"--from"_qs, u"<body / text=red>"_qs}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+    ok("--from with spaces inside the quotes", {u"--from"_qs, u"<body text=\" red \">"_qs},
+       tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
 
     // Bad options and arguments.
     bad("a missing colour at the end", {u"--link"_qs}, "option '--link' needs a colour");
     bad("a missing colour before the next option", {u"--link"_qs, u"--css"_qs}, "option '--link' needs a colour");
     bad("an empty colour after =", {u"--text="_qs}, "option '--text' needs a colour");
     bad("an empty colour argument", {u"--text"_qs, QString()}, "option '--text' needs a colour");
-    bad("a missing tag", {u"--from"_qs}, "option '--from' needs a BODY tag");
+    bad("a missing tag", {u"--from"_qs}, "option '--from' needs a BODY tag, a page or CSS");
     bad("an unknown option", {u"--colour"_qs, u"red"_qs}, "unknown option '--colour'; see 'tintaro-tag --help'");
     bad("no abbreviations", {u"--bg=red"_qs}, "unknown option '--bg'; see 'tintaro-tag --help'");
     bad("options are not case-blind", {u"--TEXT=red"_qs}, "unknown option '--TEXT'; see 'tintaro-tag --help'");
     bad("a short option", {u"-h"_qs}, "unknown option '-h'; see 'tintaro-tag --help'");
     bad("bad input before --help wins", {u"--nosuch"_qs, u"--help"_qs}, "unknown option '--nosuch'; see 'tintaro-tag --help'");
+    bad("bad input after --help wins", {u"--help"_qs, u"--nosuch"_qs}, "unknown option '--nosuch'; see 'tintaro-tag --help'");
+    bad("a bad colour after --help", {u"--help"_qs, u"--text"_qs, u"bogus"_qs},
+        "unknown colour 'bogus' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
+    bad("a bad colour before --help", {u"--text"_qs, u"bogus"_qs, u"--help"_qs},
+        "unknown colour 'bogus' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
+    bad("a bad tag after --version", {u"--version"_qs, u"--from=<p>"_qs}, "--from: no BODY tag and no CSS rule for body or links in the page");
+    bad("--css with --check after --help", {u"--help"_qs, u"--css"_qs, u"--check"_qs}, "--css and --check cannot be used together");
+    bad("a missing file name", {u"--from-file"_qs}, "option '--from-file' needs a file name");
+    bad("a missing file name before the next option", {u"--from-file"_qs, u"--css"_qs}, "option '--from-file' needs a file name");
+    bad("a file that is not there", {u"--from-file=/nonexistent/page.html"_qs},
+        "--from-file: cannot read '/nonexistent/page.html': No such file or directory");
+    bad("a folder for a file", {u"--from-file"_qs, u"/"_qs}, "--from-file: cannot read '/': Is a directory");
     bad("a value for a switch", {u"--css=yes"_qs}, "option '--css' takes no value");
     bad("a value for --version", {u"--version=2"_qs}, "option '--version' takes no value");
     bad("a stray argument", {u"red"_qs}, "unexpected argument 'red'; see 'tintaro-tag --help'");
@@ -243,23 +321,19 @@ void tst_TintaroTag::run_data()
     bad("an option after -- is an argument", {u"--"_qs, u"--css"_qs}, "unexpected argument '--css'; see 'tintaro-tag --help'");
     bad("--css with --check", {u"--css"_qs, u"--check"_qs}, "--css and --check cannot be used together");
 
-    // Bad tags.
-    bad("--from without <BODY", {u"--from"_qs, u"BODY text=red>"_qs}, "--from: not a BODY tag: it must begin with '<BODY'");
-    bad("--from another element", {u"--from"_qs, u"<bodyx text=red>"_qs}, "--from: not a BODY tag: it must begin with '<BODY'");
-    bad("--from without >", {u"--from"_qs, u"<body text=red"_qs}, "--from: malformed BODY tag: no '>' at the end");
-    bad("--from with text after >", {u"--from"_qs, u"<body text=red> x"_qs}, "--from: malformed BODY tag: text after '>' at character 17");
-    bad("--from with an unterminated quote", {u"--from"_qs, u"<body text='red>"_qs},
-        "--from: malformed BODY tag: unterminated quoted value of text");
-    bad("--from with no space between attributes", {u"--from"_qs, u"<body text=\"red\"link=blue>"_qs},
-        "--from: malformed BODY tag: no space before link at character 17");
-    bad("--from with a stray character", {u"--from"_qs, u"<body / text=red>"_qs}, "--from: malformed BODY tag: unexpected '/' at character 7");
-    bad("--from with a colour attribute lacking a value", {u"--from"_qs, u"<body TEXT>"_qs}, "--from: malformed BODY tag: no value for TEXT");
-    bad("--from with nothing after =", {u"--from"_qs, u"<body link= >"_qs}, "--from: malformed BODY tag: no value after link=");
+    // Bad tags: no BODY tag a browser reads, or one whose colours are bad.
+    bad("--from without <BODY", {u"--from"_qs, u"BODY text=red>"_qs}, "--from: no colour, BODY tag or CSS rule in the text");
+    bad("--from another element", {u"--from"_qs, u"<bodyx text=red>"_qs}, NoBodyTag);
+    bad("--from a table, not a BODY tag", {u"--from"_qs, u"<TABLE bgcolor=red>"_qs},
+        "--from: no BODY tag and no CSS rule for body or links in the page");
+    bad("--from without >", {u"--from"_qs, u"<body text=red"_qs}, NoBodyTag);
+    bad("--from with an unterminated quote", {u"--from"_qs, u"<body text='red>"_qs}, NoBodyTag);
+    bad("--from with a colour attribute lacking a value", {u"--from"_qs, u"<body TEXT>"_qs}, "--from: unknown colour '' for TEXT");
+    bad("--from with nothing after =", {u"--from"_qs, u"<body link= >"_qs}, "--from: unknown colour '' for link");
     bad("--from with an attribute given twice", {u"--from"_qs, u"<body text=red TEXT=red>"_qs}, "--from: TEXT is given twice");
     bad("--from with another attribute given twice", {u"--from"_qs, u"<body class=a text=red class=b>"_qs}, "--from: class is given twice");
     bad("--from with an unknown colour", {u"--from"_qs, u"<body alink=\"#ff\">"_qs}, "--from: unknown colour '#ff' for alink");
     bad("--from with an empty quoted colour", {u"--from"_qs, u"<body vlink=''>"_qs}, "--from: unknown colour '' for vlink");
-    bad("--from with spaces inside the quotes", {u"--from"_qs, u"<body text=\" red \">"_qs}, "--from: unknown colour ' red ' for text");
     bad("a bad tag is bad even when options override it", {u"--text=red"_qs, u"--from"_qs, u"<body text=nosuch>"_qs},
         "--from: unknown colour 'nosuch' for text");
 }
@@ -330,6 +404,187 @@ void tst_TintaroTag::writeFailureIsReported()
         return;
     QCOMPARE(r.err, u"tintaro-tag: cannot write the output: No space left on device\n"_qs);
     QCOMPARE(r.status, 2);
+}
+
+void tst_TintaroTag::closedPipeIsReported_data()
+{
+    writeFailureIsReported_data();
+}
+
+void tst_TintaroTag::closedPipeIsReported()
+{
+    // As in "tintaro-tag --check | true" when true has ended first: the reader of the pipe is closed before
+    // the program writes, every time. SIGPIPE is set to its default in the program, whatever this test has.
+    QFETCH(QStringList, args);
+    int out[2], err[2];
+    QVERIFY(pipe(out) == 0 && pipe(err) == 0);
+    close(out[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addclose(&actions, err[1]);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<QByteArray> words{QByteArray(TINTARO_TAG_PATH)};
+    for (const QString& a : args)
+        words.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, TINTARO_TAG_PATH, &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    close(out[1]);
+    close(err[1]);
+    QCOMPARE(spawned, 0);
+
+    QByteArray message;
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, n);
+    close(err[0]);
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QVERIFY2(WIFEXITED(status), qPrintable(u"ended by signal %1"_qs.arg(WIFSIGNALED(status) ? WTERMSIG(status) : -1)));
+    QCOMPARE(WEXITSTATUS(status), 2);
+    QCOMPARE(message, QByteArray("tintaro-tag: cannot write the output: Broken pipe\n"));
+}
+
+void tst_TintaroTag::fromStandardInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const auto ok = [](const char* name, const QByteArray& input, const QStringList& args, const QString& out) {
+        QTest::newRow(name) << input << args << out << QString();
+    };
+    const auto bad = [](const char* name, const QByteArray& input, const QStringList& args, const char* message) {
+        QTest::newRow(name) << input << args << QString() << error(message);
+    };
+    ok("a tag", "<body text=navy>\n", {u"--from"_qs, u"-"_qs}, tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
+    ok("a tag, with =", "<body text=navy>", {u"--from=-"_qs}, tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
+    ok("--from-file -", "<body link=navy>", {u"--from-file"_qs, u"-"_qs}, tag("C0C0C0", "000000", "000080", "800080", "FF0000"));
+    ok("CSS, options still winning", "body { color: navy; background: white }", {u"--from"_qs, u"-"_qs, u"--bgcolor=black"_qs},
+       tag("000000", "000080", "0000FF", "800080", "FF0000"));
+    ok("a page in CRLF lines", "<html>\r\n<body\r\n text=navy>\r\n</html>\r\n", {u"--from"_qs, u"-"_qs},
+       tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
+    bad("nothing", "", {u"--from"_qs, u"-"_qs}, "--from: the text is empty");
+    bad("read twice", "<body>", {u"--from"_qs, u"-"_qs, u"--from-file"_qs, u"-"_qs}, "standard input can be read only once");
+    bad("a NUL byte", QByteArray("<body text=navy>\0", 17), {u"--from"_qs, u"-"_qs},
+        "--from: the text holds a NUL byte at byte 17, so it is no text");
+    bad("Latin-1", "<body text=navy title='caf\xE9'>", {u"--from"_qs, u"-"_qs}, "--from: the text is not UTF-8: byte 27 is out of place");
+    bad("one colour", "navy", {u"--from"_qs, u"-"_qs}, "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
+    bad("a bad argument after it", "<body text=navy>", {u"--from"_qs, u"-"_qs, u"--nosuch"_qs},
+        "unknown option '--nosuch'; see 'tintaro-tag --help'");
+}
+
+void tst_TintaroTag::fromStandardInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    Run r;
+    runTag(args, r, {}, input);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.out, out);
+    QCOMPARE(r.status, err.isEmpty() ? 0 : 2);
+}
+
+void tst_TintaroTag::fromFile_data()
+{
+    // Each file is given once to --from-file and once on standard input, to the same answer.
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const auto fixture = [](const char* name) {
+        QFile f(QStringLiteral(TINTARO_CLI_TEST_DATA "/") + QLatin1String(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing fixture");
+    };
+    QTest::newRow("a page, not the decoys in its comment, script, title, style and textarea")
+        << fixture("page.html") << tag("FFFFEE", "333333", "0000CC", "551A8B", "EE0000") << QString();
+    QTest::newRow("a style sheet") << fixture("rules.css") << tag("000080", "FFFFFF", "008080", "800080", "FF0000") << QString();
+    const QByteArray page = "<body text=navy>";
+    QTest::newRow("a page of exactly 1 MB") << page + QByteArray(1024 * 1024 - page.size(), '\n')
+                                           << tag("C0C0C0", "000080", "0000FF", "800080", "FF0000") << QString();
+    QTest::newRow("one byte more") << page + QByteArray(1024 * 1024 - page.size() + 1, '\n') << QString()
+                                   << error("--from-file: the text has more than 1048576 bytes (1 MB); none of it was read");
+    QTest::newRow("2 MB") << QByteArray(2 * 1024 * 1024, 'x') << QString()
+                          << error("--from-file: the text has more than 1048576 bytes (1 MB); none of it was read");
+    QTest::newRow("binary") << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10) << QString()
+                            << error("--from-file: the text holds a NUL byte at byte 8, so it is no text");
+    QTest::newRow("a duplicate attribute") << QByteArray("<body text=red TEXT=red>") << QString() << error("--from-file: TEXT is given twice");
+}
+
+void tst_TintaroTag::fromFile()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(u"text.html"_qs));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size());
+    file.close();
+
+    Run r;
+    runTag({u"--from-file"_qs, file.fileName()}, r);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(r.err, err);
+    QCOMPARE(r.out, out);
+    QCOMPARE(r.status, err.isEmpty() ? 0 : 2);
+
+    Run piped;
+    runTag({u"--from"_qs, u"-"_qs}, piped, {}, {}, file.fileName());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(piped.err, QString(err).replace(u"--from-file:"_qs, u"--from:"_qs));
+    QCOMPARE(piped.out, out);
+    QCOMPARE(piped.status, r.status);
+}
+
+void tst_TintaroTag::cssReadsBack_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the defaults") << QStringList() << DefaultTag;
+    QTest::newRow("five colours") << QStringList{u"--bgcolor=#0A0B0C"_qs, u"--text=white"_qs, u"--link=rgb(1 2 3)"_qs, u"--vlink=#FFC"_qs,
+                                                 u"--alink=hsl(120, 100%, 25%)"_qs}
+                                  << tag("0A0B0C", "FFFFFF", "010203", "FFFFCC", "008000");
+}
+
+void tst_TintaroTag::cssReadsBack()
+{
+    // tintaro-tag --css ... | tintaro-tag --from -
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    Run css;
+    runTag(args + QStringList{u"--css"_qs}, css);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(css.status, 0);
+    Run back;
+    runTag({u"--from"_qs, u"-"_qs}, back, {}, css.out.toUtf8());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(back.err, QString());
+    QCOMPARE(back.out, expected);
+    QCOMPARE(back.status, 0);
 }
 
 void tst_TintaroTag::workedSequenceAgreesWithTheModel()
@@ -430,7 +685,7 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
 void tst_TintaroTag::documentation_data()
 {
     QTest::addColumn<QString>("word");
-    for (const char* w : {"--bgcolor", "--text", "--link", "--vlink", "--alink", "--from", "--css", "--check", "--help",
+    for (const char* w : {"--bgcolor", "--text", "--link", "--vlink", "--alink", "--from", "--from-file", "--css", "--check", "--help",
                           "--version", "text/background", "link/background", "visited/background", "active/background",
                           "link/text", "visited/text", "active/text", "AAA", "pass", "fail"})
         QTest::newRow(w) << QString::fromLatin1(w);

@@ -8,6 +8,12 @@
 
 namespace {
 
+// The reference model's own values, written out here rather than taken from the program's tables:
+// the sixteen swatches in order (0x00BBGGRR), and the five colours at start.
+constexpr TColor ExpectedPresets[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
+                                        0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+constexpr std::array<TColor, SlotCount> ExpectedStart = {0xC0C0C0, 0x000000, 0xFF0000, 0x800080, 0x0000FF};
+
 enum class Op { SelectSlot, ApplyPreset, SetComponent };
 
 struct Decoded {
@@ -43,7 +49,7 @@ std::string describe(const Decoded& d)
 
 // What the state should hold, kept as the user sees it: five colours, the slot, three components.
 struct Expected {
-    std::array<TColor, SlotCount> slots = DefaultSlotColors;
+    std::array<TColor, SlotCount> slots = ExpectedStart;
     int slot = slText;
     std::array<int, 3> rgb{0, 0, 0};
 
@@ -56,7 +62,7 @@ struct Expected {
             split(slots[std::size_t(slot)]);
             break;
         case Op::ApplyPreset:
-            slots[std::size_t(slot)] = PresetTable[std::size_t(d.arg - 1)];
+            slots[std::size_t(slot)] = ExpectedPresets[d.arg - 1];
             split(slots[std::size_t(slot)]);
             break;
         case Op::SetComponent:
@@ -133,7 +139,7 @@ std::string RunModelOps(const std::uint8_t* data, std::size_t size)
     Expected expected;
     TPresetColors presets;
     for (int n = 1; n <= PresetCount; ++n)
-        presets[n] = PresetTable[std::size_t(n - 1)];
+        presets[n] = ExpectedPresets[n - 1];
     std::string bodyTag;
     state.StoreEditColor();
     const std::string& first = BuildBodyTag(state.SlotColors, bodyTag);

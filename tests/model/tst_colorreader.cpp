@@ -1,0 +1,484 @@
+// Reading colours from text: which kind of text it is, BODY tags alone and in pages, CSS rules, the limits,
+// and the CSS and tag the model writes read back.
+#include "bodytag.h"
+#include "colorreader.h"
+
+#include <QtTest>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+std::string_view view(const QByteArray& b)
+{
+    return std::string_view(b.constData(), std::size_t(b.size()));
+}
+
+QByteArray html(TColor c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return text;
+}
+
+const char* errorName(TReadError e)
+{
+    switch (e) {
+    case TReadError::None: return "None";
+    case TReadError::NothingFound: return "NothingFound";
+    case TReadError::UnknownColor: return "UnknownColor";
+    case TReadError::MalformedColor: return "MalformedColor";
+    case TReadError::TransparentColor: return "TransparentColor";
+    case TReadError::DuplicateAttribute: return "DuplicateAttribute";
+    case TReadError::TooLarge: return "TooLarge";
+    case TReadError::NotText: return "NotText";
+    case TReadError::TooComplex: return "TooComplex";
+    }
+    return "?";
+}
+
+// What a result says, as the tables write it: "slots #FFFFFF #000080 - - -", "one #0080FF" or the error's name.
+QByteArray outcome(const TReadResult& r)
+{
+    switch (r.Kind) {
+    case TReadKind::OneColor: return "one " + html(r.Color);
+    case TReadKind::Slots: {
+        QByteArray s = "slots";
+        for (const auto& slot : r.Slots)
+            s += " " + (slot ? html(*slot) : QByteArray("-"));
+        return s;
+    }
+    case TReadKind::Failed: break;
+    }
+    return errorName(r.Error);
+}
+
+// The five colours as the model stores them, from #RRGGBB written here.
+std::array<TColor, SlotCount> colorsOf(std::initializer_list<uint> rgbs)
+{
+    std::array<TColor, SlotCount> colors{};
+    std::size_t i = 0;
+    for (uint rgb : rgbs)
+        colors[i++] = TColor((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+    return colors;
+}
+
+QByteArray pageWithDecoys()
+{
+    return "<!DOCTYPE html>\n<html><head>\n"
+           "<title>Not <body bgcolor=red> here</title>\n"
+           "<!-- <body bgcolor=\"#FF0000\" text=yellow> -->\n"
+           "<script>document.write('<body bgcolor=\"#00FF00\">'); if (a<b && c>d) {}</script>\n"
+           "<style>p::before { content: \"<body text=red>\"; }</style>\n"
+           "</head>\n"
+           "<body bgcolor=\"#FFFFEE\" text=\"#333333\" link=\"#0000CC\" data-x=\"<body vlink=red>\">\n"
+           "<textarea><body alink=red></textarea><p>Text.</p>\n"
+           "</body></html>\n";
+}
+
+} // namespace
+
+class tst_ColorReader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readColors_data();
+    void readColors();
+    void bodyTags_data();
+    void bodyTags();
+    void duplicateAttributes_data();
+    void duplicateAttributes();
+    void pageStyles_data();
+    void pageStyles();
+    void cssRules_data();
+    void cssRules();
+    void messages_data();
+    void messages();
+    void limits_data();
+    void limits();
+    void manyAttributesWithOneRepeated();
+    void deepNestingIsRefusedInTime();
+    void cssRulesOutput();
+    void writtenColoursReadBack();
+};
+
+void tst_ColorReader::readColors_data()
+{
+    // Which reader the text goes to, by what it looks like.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    const auto row = [](const char* name, const QByteArray& text, const char* expected) {
+        QTest::newRow(name) << text << QByteArray(expected);
+    };
+    row("one colour in rgb()", "rgb(0 128 255)", "one #0080FF");
+    row("one colour with spaces around", "  \n#fff\t ", "one #FFFFFF");
+    row("one colour by name", "RebeccaPurple", "one #663399");
+    row("one colour with an alpha", "rgba(0, 128, 255, 0.5)", "TransparentColor");
+    row("one colour, malformed", "rgb(1,2)", "MalformedColor");
+    row("one word that is no colour", "purpel", "UnknownColor");
+    row("a # form with a space inside", "#12 34", "UnknownColor");
+    row("a sentence", "hello world", "NothingFound");
+    row("empty", "", "NothingFound");
+    row("spaces only", " \r\n\t ", "NothingFound");
+    row("a tag", "<body text=navy link=#c00>", "slots - #000080 #CC0000 - -");
+    row("a tag after spaces", "\n  <body text=navy>", "slots - #000080 - - -");
+    row("a BODY tag after text", "Hello <body bgcolor=navy>", "slots #000080 - - - -");
+    row("CSS", "a:link { color: teal }", "slots - - #008080 - -");
+    row("CSS with a '<' in a comment is still CSS", "/* <body text=red> */ body { color: navy }", "slots - #000080 - - -");
+    row("braces with no rule", "{}", "NothingFound");
+    row("a byte order mark before CSS",
+        "\xEF\xBB\xBF"
+        "body { color: navy }",
+        "slots - #000080 - - -");
+    row("a byte order mark before a tag", "\xEF\xBB\xBF<body text=navy>", "slots - #000080 - - -");
+    row("a byte order mark before a colour", "\xEF\xBB\xBF#fff", "one #FFFFFF");
+}
+
+void tst_ColorReader::readColors()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    const TReadResult r = ReadColors(view(text), TDuplicateAttributes::Refuse);
+    QCOMPARE(outcome(r), expected);
+    QCOMPARE(r.Kind == TReadKind::Failed, r.Error != TReadError::None);
+    QCOMPARE(r.Message.empty(), r.Kind != TReadKind::Failed);
+}
+
+void tst_ColorReader::bodyTags_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    const auto row = [](const char* name, const QByteArray& text, const char* expected) {
+        QTest::newRow(name) << text << QByteArray(expected);
+    };
+
+    row("the tag the program writes", "<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>",
+        "slots #C0C0C0 #000000 #0000FF #800080 #FF0000");
+    row("any order, case and quotes", "<body alink='#e00' Text=\"navy\" bgColor=FFFFEE vlink=\"#551a8b\" LINK='Blue'>",
+        "slots #FFFFEE #000080 #0000FF #551A8B #EE0000");
+    row("entities in values are decoded", "<body text=\"&#x23;336699\" link=&quot;red&quot; vlink='&#35;fff' alink=#f&#48;0>",
+        "UnknownColor"); // &quot;red&quot; is the value "red" in quotes, no colour
+    row("entities in values, all colours", "<body text=\"&#x23;336699\" vlink='&#35;fff' alink=#f&#48;0 link=&#x72;ed>",
+        "slots - #336699 #FF0000 #FFFFFF #FF0000");
+    row("the colour forms in attributes", "<body bgcolor=\"rgb(0 128 255)\" text=\"hsl(120, 100%, 25%)\" link=' rebeccapurple '>",
+        "slots #0080FF #008000 #663399 - -");
+    row("no space between attributes", "<body text=\"red\"link=blue>", "slots - #FF0000 #0000FF - -");
+    row("slashes between attributes", "<body / text=red /link=blue>", "slots - #FF0000 #0000FF - -");
+    row("a slash after an unquoted value belongs to it", "<body text=red/>", "UnknownColor");
+    row("a bare attribute", "<body hidden text=red>", "slots - #FF0000 - - -");
+    row("a '>' inside quotes", "<body onload=\"go(1 > 0)\" text=lime>", "slots - #00FF00 - - -");
+    row("spaces and line breaks around =", "<BODY\r\n  text = \"red\"\tlink =blue >", "slots - #FF0000 #0000FF - -");
+    row("an empty tag", "<body>", "slots - - - - -");
+    row("text after the tag", "<body text=red> and a page after it", "slots - #FF0000 - - -");
+    row("a BODY tag after text gives the implied body its attributes", "Hello <body bgcolor=navy text=white>",
+        "slots #000080 #FFFFFF - - -");
+    row("a second BODY tag adds what the first lacks", "<body bgcolor=red><body text=blue bgcolor=green>", "slots #FF0000 #0000FF - - -");
+    row("a BODY tag in a table counts", "<table><body text=red>", "slots - #FF0000 - - -");
+    row("a BODY tag breaks out of SVG", "<svg><body text=red>", "slots - #FF0000 - - -");
+    row("the html element's attributes do not count", "<html text=red><body link=blue>", "slots - - #0000FF - -");
+    row("the page with decoys", pageWithDecoys(), "slots #FFFFEE #333333 #0000CC - -");
+
+    // No BODY tag a browser would read.
+    row("in a comment", "<!-- <body text=red> --><p>", "NothingFound");
+    row("in a script", "<script><body text=red></script>", "NothingFound");
+    row("in a style element", "<style><body text=red></style>", "NothingFound");
+    row("in a textarea", "<textarea><body text=red></textarea>", "NothingFound");
+    row("in a title", "<title><body text=red></title>", "NothingFound");
+    row("in an attribute value", "<p title=\"<body text=red>\">", "NothingFound");
+    row("in a template", "<template><body text=red></template>", "NothingFound");
+    row("after plaintext", "<plaintext><body text=red>", "NothingFound");
+    row("in a select", "<select><body bgcolor=red>", "NothingFound");
+    row("without its '>'", "<body text=red", "NothingFound");
+    row("with an unclosed quote", "<body text='red>", "NothingFound");
+    row("another element whose name begins with body", "<bodyx text=red>", "NothingFound");
+    row("another element", "<TABLE bgcolor=red>", "NothingFound");
+    row("a frameset page", "<frameset><frame src=a.html></frameset><body text=red>", "NothingFound");
+
+    // Values.
+    row("an unknown colour", "<body text=nosuch>", "UnknownColor");
+    row("an empty value", "<body vlink=''>", "UnknownColor");
+    row("an attribute without a value", "<body TEXT>", "UnknownColor");
+    row("a colour with an alpha", "<body bgcolor='rgba(0,0,0,.5)'>", "TransparentColor");
+    row("a malformed function", "<body link='rgb(1,2)'>", "MalformedColor");
+    row("a named character reference that is none", "<body text=&red;>", "UnknownColor");
+    row("other attributes may hold anything", "<body class=\"x\" lang=en onload='nosuch' text=red>", "slots - #FF0000 - - -");
+}
+
+void tst_ColorReader::bodyTags()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(outcome(ReadBodyTag(view(text), TDuplicateAttributes::Refuse)), expected);
+    QCOMPARE(outcome(ReadBodyTag(view(text), TDuplicateAttributes::TakeFirst)), expected);
+    QCOMPARE(outcome(ReadColors(view(text), TDuplicateAttributes::Refuse)), expected);
+}
+
+void tst_ColorReader::duplicateAttributes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("refused");
+    QTest::addColumn<QByteArray>("takingFirst");
+    QTest::newRow("a colour attribute in two cases")
+        << QByteArray("<body text=red TEXT=blue>") << QByteArray("TEXT is given twice") << QByteArray("slots - #FF0000 - - -");
+    QTest::newRow("another attribute") << QByteArray("<body class=a text=red class=b>") << QByteArray("class is given twice")
+                                       << QByteArray("slots - #FF0000 - - -");
+    QTest::newRow("the second one without a value")
+        << QByteArray("<body link=lime link>") << QByteArray("link is given twice") << QByteArray("slots - - #00FF00 - -");
+    QTest::newRow("the first one bad, the second good")
+        << QByteArray("<body text=nosuch text=red>") << QByteArray("text is given twice") << QByteArray("UnknownColor");
+    QTest::newRow("after quoted values with spaces and '='")
+        << QByteArray("<body title='a b=c' text=\"x y\" TITLE=d>") << QByteArray("TITLE is given twice") << QByteArray("UnknownColor");
+    QTest::newRow("in a BODY tag after text") << QByteArray("Hello <body text=red text=blue>") << QByteArray("text is given twice")
+                                              << QByteArray("slots - #FF0000 - - -");
+    QTest::newRow("a name with odd characters is quoted")
+        << QByteArray("<body a\"b=1 A\"B=2>") << QByteArray("'A\"B' is given twice") << QByteArray("slots - - - - -");
+    // Not a repeat: one name is a prefix of the other, or the '=' begins a name of its own.
+    QTest::newRow("names that differ") << QByteArray("<body text=red textx=blue =text=lime>") << QByteArray()
+                                       << QByteArray("slots - #FF0000 - - -");
+    QTest::newRow("a repeat inside a value") << QByteArray("<body title=\"text=blue\" text=red>") << QByteArray()
+                                             << QByteArray("slots - #FF0000 - - -");
+}
+
+void tst_ColorReader::duplicateAttributes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, refused);
+    QFETCH(QByteArray, takingFirst);
+    const TReadResult strict = ReadColors(view(text), TDuplicateAttributes::Refuse);
+    if (refused.isEmpty()) {
+        QCOMPARE(outcome(strict), takingFirst);
+    } else {
+        QCOMPARE(outcome(strict), QByteArray("DuplicateAttribute"));
+        QCOMPARE(QByteArray::fromStdString(strict.Message), refused);
+    }
+    QCOMPARE(outcome(ReadColors(view(text), TDuplicateAttributes::TakeFirst)), takingFirst);
+}
+
+void tst_ColorReader::pageStyles_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    const auto row = [](const char* name, const QByteArray& text, const char* expected) {
+        QTest::newRow(name) << text << QByteArray(expected);
+    };
+    row("a style element wins over the attributes",
+        "<style>body { background-color: white } a:link { color: teal }</style><body bgcolor=navy text=white link=lime vlink=red>",
+        "slots #FFFFFF #FFFFFF #008080 #FF0000 -");
+    row("a style element after the body counts too", "<body text=white><style>body { color: navy }</style>", "slots - #000080 - - -");
+    row("the later of two style elements wins", "<style>body { color: red }</style><style>body { color: navy }</style><body>",
+        "slots - #000080 - - -");
+    row("the body's style attribute wins over a style element", "<style>body { color: red }</style><body style='color: navy' text=lime>",
+        "slots - #000080 - - -");
+    row("!important in a style element wins over the style attribute",
+        "<style>body { color: red !important }</style><body style='color: navy'>", "slots - #FF0000 - - -");
+    row("the style attribute's own !important wins over all",
+        "<style>body { color: red !important }</style><body style='color: navy !important'>", "slots - #000080 - - -");
+    row("CSS a page hides in HTML comments", "<style><!--\nbody { color: navy }\n--></style><body>", "slots - #000080 - - -");
+    row("a page with style and no written BODY tag", "<html><head><style>a:visited { color: teal }</style></head><p>text",
+        "slots - - - #008080 -");
+    row("a style for print does not count", "<style media=print>body { color: red }</style><body text=navy>", "slots - #000080 - - -");
+    row("a style for the screen counts", "<style media=' Screen '>body { color: red }</style><body text=navy>", "slots - #FF0000 - - -");
+    row("a style in another language does not count", "<style type=text/less>body { color: red }</style><body text=navy>",
+        "slots - #000080 - - -");
+    row("a style of type text/css counts", "<style type=TEXT/CSS>body { color: red }</style><body text=navy>", "slots - #FF0000 - - -");
+    row("a style in a template does not count", "<template><style>body { color: red }</style></template><body text=navy>",
+        "slots - #000080 - - -");
+    row("a style in noscript does not count", "<noscript><style>body { color: red }</style></noscript><body text=navy>",
+        "slots - #000080 - - -");
+    row("CSS that wins makes a bad attribute harmless", "<body bgcolor=nosuch><style>body { background: red }</style>",
+        "slots #FF0000 - - - -");
+    row("a bad colour in winning CSS is an error", "<style>body { color: nosuch }</style><body text=red>", "UnknownColor");
+    row("a style element alone, with no rule for the page", "<style>p { color: red }</style>", "NothingFound");
+}
+
+void tst_ColorReader::pageStyles()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(outcome(ReadColors(view(text), TDuplicateAttributes::Refuse)), expected);
+}
+
+void tst_ColorReader::cssRules_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    const auto row = [](const char* name, const QByteArray& text, const char* expected) {
+        QTest::newRow(name) << text << QByteArray(expected);
+    };
+    row("what --css writes",
+        "body { background-color: #C0C0C0; color: #000000; }\na:link { color: #0000FF; }\na:visited { color: #800080; }\n"
+        "a:active { color: #FF0000; }\n",
+        "slots #C0C0C0 #000000 #0000FF #800080 #FF0000");
+    row("no spaces at all", "body{background-color:navy;color:white}a:link{color:red}", "slots #000080 #FFFFFF #FF0000 - -");
+    row("spaces, tabs and line breaks anywhere", "\n\tbody\n{\n\tcolor\t:\n navy \n;\n}\n", "slots - #000080 - - -");
+    row("comments anywhere", "/* a */body/* b */{/* c */color/* d */:/* e */navy/* f */}/* body { color: red } */",
+        "slots - #000080 - - -");
+    row("an unterminated comment ends the sheet", "body { color: navy } /* a:link { color: red }", "slots - #000080 - - -");
+    row("the later declaration wins", "body { color: red; color: navy }", "slots - #000080 - - -");
+    row("the later rule wins", "body { color: red } body { color: navy }", "slots - #000080 - - -");
+    row("!important wins over a later one", "body { color: navy !important } body { color: red }", "slots - #000080 - - -");
+    row("the later of two !important", "body { color: red !important; color: navy ! IMPORTANT }", "slots - #000080 - - -");
+    row("a:link wins over a after it", "a:link { color: teal } a { color: red }", "slots - - #008080 - -");
+    row("a:link wins over a before it", "a { color: red } a:link { color: teal }", "slots - - #008080 - -");
+    row("a alone is the unvisited link", "a { color: teal }", "slots - - #008080 - -");
+    row("a selector list", "a:link, a:visited { color: teal }", "slots - - #008080 #008080 -");
+    row("a selector list with one other selector", "p, a:active, h1 { color: teal }", "slots - - - - #008080");
+    row("selectors in any case", "BODY { COLOR: NAVY } A:LINK { Color: Teal }", "slots - #000080 #008080 - -");
+    row("background as one colour", "body { background: navy }", "slots #000080 - - - -");
+    row("background with an image is no colour", "body { background: url(x.png) navy }", "slots - - - - -");
+    row("background-color wins as the later", "body { background: navy; background-color: teal }", "slots #008080 - - - -");
+    row("colour functions with spaces", "body { color: rgb( 0 , 128 , 255 ) }", "slots - #0080FF - - -");
+    row("a link's background does not count", "a:link { background-color: red }", "slots - - - - -");
+    row("unknown properties are ignored", "body { margin: 0; font: 12px/1.5 serif; color: navy; -webkit-x: y }", "slots - #000080 - - -");
+    row("other selectors are ignored", "p { color: red } a:hover { color: red } body.x { color: red } a :link { color: red }",
+        "NothingFound");
+    row("at-rules are skipped whole", "@import url(x.css); @media screen { body { color: red } } body { color: navy }",
+        "slots - #000080 - - -");
+    row("strings may hold braces and semicolons", "body { font-family: \"};{\"; color: navy }", "slots - #000080 - - -");
+    row("a rule left open at the end", "body { color: navy", "slots - #000080 - - -");
+    row("HTML comment markers around the sheet", "<!-- body { color: navy } -->", "slots - #000080 - - -");
+    row("a bad colour that wins", "body { color: red; color: var(--x) }", "UnknownColor");
+    row("a bad colour that a later one overrides", "body { color: var(--x); color: red }", "slots - #FF0000 - - -");
+    row("a colour with an alpha that wins", "a:visited { color: rgba(0, 0, 0, 0.5) }", "TransparentColor");
+    row("transparent as the background", "body { background-color: transparent }", "TransparentColor");
+    row("no rule for the page or its links", "p { color: red }", "NothingFound");
+}
+
+void tst_ColorReader::cssRules()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(outcome(ReadCssRules(view(text))), expected);
+}
+
+void tst_ColorReader::messages_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("an attribute's colour, named as written")
+        << QByteArray("<body TeXt=nosuch>") << QByteArray("unknown colour 'nosuch' for TeXt");
+    QTest::newRow("a CSS colour, with its property and selector")
+        << QByteArray("A:Link { COLOR: nosuch }") << QByteArray("unknown colour 'nosuch' for color in a:link");
+    QTest::newRow("a colour of the body's style attribute")
+        << QByteArray("<body style='color: rgba(0,0,0,.5)'>")
+        << QByteArray("colour 'rgba(0,0,0,.5)' for color in the BODY tag's style is not opaque: a BODY tag has no transparency");
+    QTest::newRow("a bare colour")
+        << QByteArray("rgb(1,2)")
+        << QByteArray("malformed colour 'rgb(1,2)': rgb() takes three numbers or three percentages, then an optional alpha");
+    QTest::newRow("a page with a BODY tag only in a comment")
+        << QByteArray("<!-- <body text=red> -->")
+        << QByteArray("no BODY tag that a browser would read: one in a comment, a script, a style or an attribute value does not "
+                      "count, nor one without its closing '>'");
+    QTest::newRow("a page without one") << QByteArray("<TABLE bgcolor=red>")
+                                        << QByteArray("no BODY tag and no CSS rule for body or links in the page");
+    QTest::newRow("CSS without a rule for the page")
+        << QByteArray("p { color: red }") << QByteArray("no CSS rule for body, a, a:link, a:visited or a:active");
+    QTest::newRow("a sentence") << QByteArray("hello world") << QByteArray("no colour, BODY tag or CSS rule in the text");
+    QTest::newRow("a NUL byte") << QByteArray("ab\0c", 4) << QByteArray("the text holds a NUL byte at byte 3, so it is no text");
+    QTest::newRow("a byte that is not UTF-8") << QByteArray("<body>\xC3(") << QByteArray("the text is not UTF-8: byte 7 is out of place");
+}
+
+void tst_ColorReader::messages()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, message);
+    QCOMPARE(QByteArray::fromStdString(ReadColors(view(text), TDuplicateAttributes::Refuse).Message), message);
+}
+
+void tst_ColorReader::limits_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray tag = "<body text=navy>";
+    QTest::newRow("a tag padded to 1 MB") << tag + QByteArray(1024 * 1024 - tag.size(), ' ') << QByteArray("slots - #000080 - - -");
+    QTest::newRow("one byte more") << tag + QByteArray(1024 * 1024 - tag.size() + 1, ' ') << QByteArray("TooLarge");
+    QTest::newRow("2 MB of a colour") << QByteArray(2 * 1024 * 1024, 'a') << QByteArray("TooLarge");
+    QTest::newRow("a NUL byte at the end") << tag + QByteArray(1, '\0') << QByteArray("NotText");
+    QTest::newRow("a NUL byte in a colour") << QByteArray("red\0", 4) << QByteArray("NotText");
+    QTest::newRow("Latin-1, not UTF-8") << QByteArray("<body text=navy title='caf\xE9'>") << QByteArray("NotText");
+    QTest::newRow("an overlong form") << QByteArray("body { color: navy } \xC0\xBC") << QByteArray("NotText");
+    QTest::newRow("a surrogate") << QByteArray("\xED\xA0\x80 red") << QByteArray("NotText");
+    QTest::newRow("a cut sequence at the end") << QByteArray("red \xE2\x82") << QByteArray("NotText");
+    QTest::newRow("UTF-8 letters are text") << QByteArray("<body text=navy title='caf\xC3\xA9 \xE2\x82\xAC'>")
+                                            << QByteArray("slots - #000080 - - -");
+}
+
+void tst_ColorReader::limits()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    const TReadResult r = ReadColors(view(text), TDuplicateAttributes::TakeFirst);
+    QCOMPARE(outcome(r), expected);
+    if (r.Error == TReadError::TooLarge)
+        QCOMPARE(QByteArray::fromStdString(r.Message), QByteArray("the text has more than 1048576 bytes (1 MB); none of it was read"));
+    // Each reader refuses such text by itself too.
+    if (r.Error == TReadError::TooLarge || r.Error == TReadError::NotText) {
+        QCOMPARE(ReadBodyTag(view(text), TDuplicateAttributes::TakeFirst).Error, r.Error);
+        QCOMPARE(ReadCssRules(view(text)).Error, r.Error);
+    }
+}
+
+void tst_ColorReader::manyAttributesWithOneRepeated()
+{
+    // Thousands of attributes, the repeat last: found, and named as written the second time.
+    QByteArray tag = "<body";
+    for (int i = 0; i < 5000; ++i)
+        tag += " a" + QByteArray::number(i) + "=" + QByteArray::number(i);
+    tag += " text=red A4999=x>";
+    const TReadResult r = ReadColors(view(tag), TDuplicateAttributes::Refuse);
+    QCOMPARE(outcome(r), QByteArray("DuplicateAttribute"));
+    QCOMPARE(QByteArray::fromStdString(r.Message), QByteArray("A4999 is given twice"));
+    QCOMPARE(outcome(ReadColors(view(tag), TDuplicateAttributes::TakeFirst)), QByteArray("slots - #FF0000 - - -"));
+}
+
+void tst_ColorReader::deepNestingIsRefusedInTime()
+{
+    // A megabyte of nested <b> would keep the HTML parser busy for many minutes; its limits end it.
+    QByteArray page = "<body text=navy>";
+    while (page.size() + 3 <= qsizetype(MaxReadBytes))
+        page += "<b>";
+    const TReadResult r = ReadColors(view(page), TDuplicateAttributes::Refuse);
+    QCOMPARE(outcome(r), QByteArray("TooComplex"));
+    QCOMPARE(QByteArray::fromStdString(r.Message),
+        QByteArray("the page is too complex to read: the HTML parser needed more than 2 seconds or 256 MB"));
+}
+
+void tst_ColorReader::cssRulesOutput()
+{
+    QCOMPARE(QByteArray::fromStdString(CssRules(colorsOf({0xC0C0C0, 0x000000, 0x0000FF, 0x800080, 0xFF0000}))),
+        QByteArray("body { background-color: #C0C0C0; color: #000000; }\n"
+                   "a:link { color: #0000FF; }\n"
+                   "a:visited { color: #800080; }\n"
+                   "a:active { color: #FF0000; }\n"));
+    QCOMPARE(QByteArray::fromStdString(CssRules(colorsOf({0x0A0B0C, 0xABCDEF, 0x010203, 0xFFFFFF, 0x000001}))),
+        QByteArray("body { background-color: #0A0B0C; color: #ABCDEF; }\n"
+                   "a:link { color: #010203; }\n"
+                   "a:visited { color: #FFFFFF; }\n"
+                   "a:active { color: #000001; }\n"));
+}
+
+void tst_ColorReader::writtenColoursReadBack()
+{
+    // Whatever five colours: the CSS and the tag the model writes read back to them, from either reader.
+    std::mt19937 rng(1996);
+    for (int round = 0; round < 2000; ++round) {
+        std::array<TColor, SlotCount> colors;
+        TSlotChoices expected;
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            colors[std::size_t(slot)] = TColor(rng() & 0xFFFFFF);
+            expected[std::size_t(slot)] = colors[std::size_t(slot)];
+        }
+        std::string tag;
+        BuildBodyTag(colors, tag);
+        const std::string css = CssRules(colors);
+        for (const std::string& text : {tag, css}) {
+            const TReadResult r = ReadColors(text, TDuplicateAttributes::Refuse);
+            if (r.Kind != TReadKind::Slots || r.Slots != expected)
+                QFAIL(qPrintable(QString::fromStdString("round " + std::to_string(round) + ": " + text + " reads as ") + outcome(r)));
+        }
+    }
+}
+
+QTEST_APPLESS_MAIN(tst_ColorReader)
+#include "tst_colorreader.moc"
