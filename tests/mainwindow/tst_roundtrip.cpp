@@ -155,6 +155,7 @@ private Q_SLOTS:
     void menuByKeyboard();
     void menuEntriesFollowWhatCanActNow();
     void ctrlLettersAreNoMnemonics();
+    void menuLeavesTheFocusedButtonAsItWas();
 
     void previewTooltips_data();
     void previewTooltips();
@@ -730,6 +731,29 @@ void tst_RoundTrip::ctrlLettersAreNoMnemonics()
     QCOMPARE(ColorState.EditSlot, slLink);
     key(Qt::Key_E, Qt::AltModifier);
     QVERIFY(exited);
+}
+
+void tst_RoundTrip::menuLeavesTheFocusedButtonAsItWas()
+{
+    // The right button gives a slot button the focus without checking it; the menu, opened and closed,
+    // hands the focus back without checking it either.
+    const QPoint at = Form1->RadioButton5->mapTo(Form1, QPoint(8, 8));
+    QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, at);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton5));
+    QVERIFY(!Form1->RadioButton5->Checked());
+    for (Qt::Key close : {Qt::Key_Escape, Qt::Key_Return}) {
+        QTest::keyClick(Form1->RadioButton5, Qt::Key_Menu);
+        QTRY_VERIFY(Form1->PopupMenu1->Shown());
+        if (close == Qt::Key_Return)
+            QTest::keyClick(menu(), Qt::Key_Down);
+        QTest::keyClick(menu(), close);
+        QTRY_VERIFY(!Form1->PopupMenu1->Shown());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton5));
+        QVERIFY(!Form1->RadioButton5->Checked());
+        QCOMPARE(ColorState.EditSlot, slText);
+    }
+    // The copy that Return chose went to the clipboard.
+    QCOMPARE(QGuiApplication::clipboard()->text(), StartTag);
 }
 
 // ---------------------------------------------------------------- tooltips
