@@ -66,8 +66,7 @@ public:
     {
         if (e->type() != QEvent::ToolTip)
             return false;
-        auto* line = static_cast<TLabel*>(watched);
-        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), form_->PreviewHint(line), line);
+        form_->ShowPreviewHint(static_cast<TLabel*>(watched), static_cast<QHelpEvent*>(e)->globalPos());
         return true;
     }
 
@@ -165,16 +164,18 @@ QString TForm1::PreviewHint(const TLabel* line) const
     return hint;
 }
 
+void TForm1::ShowPreviewHint(const TLabel* line, QPoint screen)
+{
+    hintedLine_ = line;
+    QToolTip::showText(screen, PreviewHint(line), const_cast<TLabel*>(line));
+}
+
 void TForm1::refreshShownHint()
 {
-    // A tooltip on show follows the colours and the language; none on show costs one test.
-    if (!QToolTip::isVisible())
-        return;
-    for (TLabel* line : {Label1, Label2, Label3, Label4})
-        if (line->underMouse()) {
-            QToolTip::showText(QCursor::pos(), PreviewHint(line), line);
-            return;
-        }
+    // A tooltip on show follows the colours and the language; none on show costs one test. The preview
+    // lines' are the window's only tooltips.
+    if (hintedLine_ && QToolTip::isVisible())
+        QToolTip::showText(QCursor::pos(), PreviewHint(hintedLine_), const_cast<TLabel*>(hintedLine_));
 }
 
 // For screen readers: each preview line's contrast, which the window itself does not show.
@@ -431,8 +432,6 @@ void TForm1::PickItemClick(TObject*)
     ColorHistory.EndRun();
     if (!screen_)
         screen_ = PlatformScreenColorSource();
-    if (screen_->Busy())
-        return;
     static const TTextRow prompt = {u"Preleva un colore: fai clic sullo schermo, Esc annulla"_qs,
                                     u"Pick a color: click on the screen, Escape cancels"_qs};
     screen_->Pick(this, english_ ? prompt.English : prompt.Italian,

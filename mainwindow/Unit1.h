@@ -186,6 +186,8 @@ public:
     static constexpr int NoteDuration = 4000;
     // A preview line's contrast, in the language on show, as its tooltip gives it.
     QString PreviewHint(const TLabel* line) const;
+    // Shows it at a point of the screen, and keeps it up to date while it shows.
+    void ShowPreviewHint(const TLabel* line, QPoint screen);
     bool EnglishShown() const { return english_; }
 
 protected:
@@ -208,6 +210,7 @@ private:
     std::array<TColor, SlotCount> described_{};
     bool describedOnce_ = false;
     bool english_ = false;
+    const TLabel* hintedLine_ = nullptr;
     std::unique_ptr<TScreenColorSource> screen_;
 };
 

@@ -123,27 +123,31 @@ QStringList tst_PortalPick::portalCalls()
 
 void tst_PortalPick::colorLandsInTheEditedSlot_data()
 {
-    QTest::addColumn<QString>("color");
+    QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("tag");
     // Each double times 255, rounded to the nearest byte.
-    QTest::newRow("#12AB34 into the text") << u"0.070588,0.670588,0.203922"_qs << u"RadioButton1"_qs
+    QTest::newRow("#12AB34 into the text") << QStringList{u"--color"_qs, u"0.070588,0.670588,0.203922"_qs} << u"RadioButton1"_qs
                                            << u"<BODY BGCOLOR=#C0C0C0 TEXT=#12AB34 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
     QTest::newRow("halves round up, into the background")
-        << u"0.5,0.5,0.5"_qs << u"RadioButton5"_qs << u"<BODY BGCOLOR=#808080 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
-    QTest::newRow("the ends, into the normal text")
-        << u"1,0,0.0019"_qs << u"RadioButton1"_qs << u"<BODY BGCOLOR=#C0C0C0 TEXT=#FF0000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+        << QStringList{u"--color"_qs, u"0.5,0.5,0.5"_qs} << u"RadioButton5"_qs
+        << u"<BODY BGCOLOR=#808080 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+    QTest::newRow("the ends, into the normal text") << QStringList{u"--color"_qs, u"1,0,0.0019"_qs} << u"RadioButton1"_qs
+                                                    << u"<BODY BGCOLOR=#C0C0C0 TEXT=#FF0000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+    // Answered at once, right after the call returns: the window listens before it calls.
+    QTest::newRow("an answer with no delay") << QStringList{u"--color"_qs, u"0,1,0"_qs, u"--delay"_qs, u"0"_qs} << u"RadioButton2"_qs
+                                             << u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#00FF00 VLINK=#800080 ALINK=#FF0000>"_qs;
     QTest::newRow("just under a half, into the visited link")
-        << u"0.0019,0.0021,0.998"_qs << u"RadioButton3"_qs
+        << QStringList{u"--color"_qs, u"0.0019,0.0021,0.998"_qs} << u"RadioButton3"_qs
         << u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#0001FE ALINK=#FF0000>"_qs;
 }
 
 void tst_PortalPick::colorLandsInTheEditedSlot()
 {
-    QFETCH(QString, color);
+    QFETCH(QStringList, args);
     QFETCH(QString, slot);
     QFETCH(QString, tag);
-    QVERIFY(startPortal({u"--color"_qs, color}));
+    QVERIFY(startPortal(args));
     QTest::mouseClick(static_cast<TRadioButton*>(Form1->FindChildControl(slot)), Qt::LeftButton);
     pick();
     QTRY_COMPARE(Form1->LabelStringa->Caption(), tag);

@@ -160,6 +160,7 @@ private Q_SLOTS:
     void previewTooltips_data();
     void previewTooltips();
     void tooltipsFollowColorsAndLanguage();
+    void aTooltipOnShowFollowsTheChange();
 
     void dropsOfTextAndFiles();
     void dropsOfFilesThatAreNotPlain_data();
@@ -288,7 +289,8 @@ void tst_RoundTrip::pasteWithoutColorsChangesNothing()
         QElapsedTimer shown;
         shown.start();
         QTRY_VERIFY_WITH_TIMEOUT(!Form1->NoteWindow->isVisible(), TForm1::NoteDuration + 2000);
-        QVERIFY(shown.elapsed() >= TForm1::NoteDuration - 100);
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY(shown.elapsed() >= TForm1::NoteDuration * 9 / 10);
     }
 }
 
@@ -432,7 +434,8 @@ void tst_RoundTrip::sliderRunsAreOneStep_data()
     // r, g, b: Right on that bar with the focus on it already; R: Right on the red bar after giving it the focus;
     // <: Left on the red bar; h: Right held down on the red bar (auto-repeat, then one release); a: a click on the red
     // bar's right arrow; d: a drag of the red bar's thumb; s: a swatch; t: Tab then Shift+Tab back; l: the language
-    // switched by its letter; c: Copy.
+    // switched and k: the unvisited link chosen, each by its button's press action (as a screen reader presses it),
+    // which leaves the focus where it is; c: Copy by its key.
     QTest::newRow("ten presses") << u"rrrrrrrrrr"_qs << 1;
     QTest::newRow("a held key") << u"h"_qs << 1;
     QTest::newRow("arrow clicks") << u"aaaa"_qs << 1;
@@ -443,6 +446,7 @@ void tst_RoundTrip::sliderRunsAreOneStep_data()
     QTest::newRow("the focus moves away and back") << u"rrtrr"_qs << 2;
     QTest::newRow("a swatch between") << u"rrsrr"_qs << 3;
     QTest::newRow("a language switch between") << u"rrlrr"_qs << 2;
+    QTest::newRow("another slot chosen between") << u"rrkrr"_qs << 2;
     QTest::newRow("a copy between") << u"rrcrr"_qs << 2;
     QTest::newRow("there and back is no step") << u"rr<<"_qs << 0;
     QTest::newRow("there, back and on") << u"rr<<rrr"_qs << 1;
@@ -496,10 +500,8 @@ void tst_RoundTrip::sliderRunsAreOneStep()
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(red));
             break;
-        case 'l':
-            QTest::keyClick(red, Qt::Key_N);
-            red->SetFocus();
-            break;
+        case 'l': Form1->RadioButton7->Click(); break;
+        case 'k': Form1->RadioButton2->Click(); break;
         case 'c': QTest::keyClick(red, Qt::Key_C, Qt::ControlModifier); break;
         default: QFAIL("unknown action");
         }
@@ -508,7 +510,8 @@ void tst_RoundTrip::sliderRunsAreOneStep()
     for (int i = 0; i < steps; ++i)
         key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(tag(), StartTag);
-    QCOMPARE(shownComponents(), components(0, 0, 0));
+    // The edited slot's colour at start: the normal text's, or the unvisited link's when it was chosen.
+    QCOMPARE(shownComponents(), ColorState.EditSlot == slLink ? components(0, 0, 255) : components(0, 0, 0));
 }
 
 void tst_RoundTrip::changesThatChangeNothingAreNoSteps()
@@ -828,6 +831,23 @@ void tst_RoundTrip::tooltipsFollowColorsAndLanguage()
     QVERIFY(!QToolTip::isVisible());
 }
 
+void tst_RoundTrip::aTooltipOnShowFollowsTheChange()
+{
+    // The pointer rests on the normal-text line and its tooltip shows; changes that come with no input of
+    // the user's (a menu entry's action, a button pressed by a screen reader) redraw it where it stands.
+    QHelpEvent help(QEvent::ToolTip, QPoint(100, 8), Form1->Label1->mapToGlobal(QPoint(100, 8)));
+    QApplication::sendEvent(Form1->Label1, &help);
+    QTRY_COMPARE(QToolTip::text(), u"Contrasto con lo sfondo 11,54:1, AAA"_qs);
+    QGuiApplication::clipboard()->setText(u"<body text=#767676 bgcolor=white>"_qs);
+    Form1->PasteItem->MenuAction()->trigger();
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), u"Contrasto con lo sfondo 4,54:1, AA"_qs);
+    Form1->RadioButton7->Click();
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), u"Contrast with the background 4.54:1, AA"_qs);
+    QToolTip::hideText();
+}
+
 // ---------------------------------------------------------------- drops
 
 namespace {
@@ -915,6 +935,8 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain_data()
     QTest::newRow("a file that is gone") << u"missing"_qs << u"Impossibile leggere il file."_qs;
     QTest::newRow("binary") << u"binary"_qs << u"Non è testo."_qs;
     QTest::newRow("exactly 1 MB of a page") << u"limit"_qs << QString();
+    // A regular file whose size says 0 and that holds megabytes: the read stops after 1 MB and one byte.
+    QTest::newRow("more than its size says") << u"kallsyms"_qs << u"Testo troppo lungo: oltre 1 MB."_qs;
 }
 
 void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
@@ -935,6 +957,11 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
         QVERIFY(writeFile(path, QByteArray(1024 * 1024 + 1, ' ')));
     } else if (kind == u"binary") {
         QVERIFY(writeFile(path, QByteArray("body { color: red }\0", 20)));
+    } else if (kind == u"kallsyms") {
+        QFile proc(u"/proc/kallsyms"_qs);
+        if (!proc.open(QIODevice::ReadOnly) || QFileInfo(proc).size() != 0 || proc.read(1024 * 1024 + 1).size() <= 1024 * 1024)
+            QSKIP("no /proc/kallsyms of more than 1 MB here");
+        QVERIFY(QFile::link(u"/proc/kallsyms"_qs, path));
     } else if (kind == u"limit") {
         QByteArray css = "body { color: #123456 }";
         css += QByteArray(1024 * 1024 - css.size(), ' ');
