@@ -184,7 +184,7 @@ void tst_PortalPick::portalThatFailsSaysSo_data()
     QTest::newRow("a failed pick") << QStringList{u"--response"_qs, u"2"_qs};
     QTest::newRow("success without a colour") << QStringList{u"--no-color"_qs};
     QTest::newRow("a colour above the range") << QStringList{u"--color"_qs, u"1.5,0,0"_qs};
-    QTest::newRow("a colour below the range, that would round to 0") << QStringList{u"--color"_qs, u"-0.001,0,0"_qs};
+    QTest::newRow("a colour below the range, that would round to 0") << QStringList{u"--color=-0.001,0,0"_qs};
     QTest::newRow("an error for the call") << QStringList{u"--error"_qs};
 }
 
