@@ -103,9 +103,6 @@ private:
             if (w->setKeyboardGrabEnabled(true)) {
                 retry_.stop();
                 grabbed_ = true;
-                // Qt sends the grabbed input to this widget, whichever of the program's windows it arrives at.
-                grabMouse();
-                grabKeyboard();
                 // Named once the grab holds: a screen reader, and a test, can tell the pick has begun.
                 setWindowTitle(prompt_);
                 return;
@@ -120,8 +117,8 @@ private:
     {
         retry_.stop();
         if (grabbed_) {
-            releaseKeyboard();
-            releaseMouse();
+            windowHandle()->setKeyboardGrabEnabled(false);
+            windowHandle()->setMouseGrabEnabled(false);
             grabbed_ = false;
         }
         hide();

@@ -843,6 +843,9 @@ def screen_pick(d, c):
         grab_gone(wid)
         wait_equal("the active window", t.active_window, t.main)
     with c.check("Ctrl+D then Escape changes nothing"):
+        # Over the preview's silver ground, which a pick would take.
+        g = t.geometry(t.main)
+        t.move_pointer(g.x + PREVIEW_SPOTS[1][0], g.y + PREVIEW_SPOTS[1][1])
         t.key("ctrl+d")
         wid = grab_holds()
         t.key("Escape")
@@ -851,6 +854,7 @@ def screen_pick(d, c):
         colors["text"] = "13AB34"
         t.wait_editor("editor", colors, "text")
     with c.check("Ctrl+D then the right button changes nothing"):
+        # Still over the silver ground.
         t.key("ctrl+d")
         wid = grab_holds()
         d.xdotool("click", "3")
