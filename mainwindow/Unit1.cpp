@@ -121,7 +121,7 @@ void TForm1::RefreshPreview()
 
 namespace {
 
-// The words of a contrast description, rows {Italian, English}.
+// The words of a contrast description in each language; screen readers always get the English ones.
 struct ContrastWords {
     QString againstBackground, againstText, fails, atLeast, below;
     QChar decimal;
