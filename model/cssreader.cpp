@@ -3,6 +3,7 @@
 #include "readerparts.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -108,16 +109,20 @@ void TStyleCascade::AddStyleSheet(std::string_view css)
         if (s[i] != '@') {
             const std::string_view prelude = s.substr(i, open - i);
             const std::string_view block = s.substr(open + 1, close - open - 1);
+            // Each selector once, however often the list names it, so the block is read at most five times.
+            bool named[std::size(KnownSelectors)] = {};
             for (std::size_t from = 0; from <= prelude.size();) {
                 const std::size_t comma = findOutside(prelude, from, ",");
                 const std::string selector = normalisedSelector(prelude.substr(from, comma - from));
-                for (const TKnownSelector& known : KnownSelectors)
-                    if (selector == known.name) {
-                        foundRule_ = true;
-                        addDeclarations(block, known.name, known.specificity, false);
-                    }
+                for (std::size_t k = 0; k < std::size(KnownSelectors); ++k)
+                    named[k] = named[k] || selector == KnownSelectors[k].name;
                 from = comma + 1;
             }
+            for (std::size_t k = 0; k < std::size(KnownSelectors); ++k)
+                if (named[k]) {
+                    foundRule_ = true;
+                    addDeclarations(block, KnownSelectors[k].name, KnownSelectors[k].specificity, false);
+                }
         }
         i = close + 1;
     }

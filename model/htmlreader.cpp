@@ -7,13 +7,14 @@
 #include <chrono>
 #include <csetjmp>
 #include <cstdlib>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
 namespace {
 
 // gumbo's own work grows with the square of the nesting depth and of the attributes in one tag (a megabyte of
-// nested <b> takes it minutes), so each parse gets limits, as a browser has: its memory and its time.
+// nested <div> takes it over a minute), so each parse gets limits, as a browser has: its memory and its time.
 constexpr std::size_t ParseMemoryLimit = std::size_t(256) << 20;
 constexpr auto ParseTimeLimit = std::chrono::seconds(2);
 
@@ -150,12 +151,20 @@ std::optional<std::string_view> repeatedAttribute(std::string_view text, std::si
 // text before it, the later BODY tag its first attribute came from.
 std::optional<std::size_t> bodyTagStart(std::string_view text, const GumboElement& body)
 {
+    // gumbo's pieces point into the text it was given; one that does not is not trusted.
+    const auto offset = [&](const GumboStringPiece& p) -> std::optional<std::size_t> {
+        if (!p.data || std::less<>{}(p.data, text.data()) || !std::less<>{}(p.data, text.data() + text.size()))
+            return std::nullopt;
+        return static_cast<std::size_t>(p.data - text.data());
+    };
     if (body.original_tag.length > 0)
-        return static_cast<std::size_t>(body.original_tag.data - text.data());
+        return offset(body.original_tag);
     if (body.attributes.length == 0)
         return std::nullopt;
-    const auto* first = static_cast<const GumboAttribute*>(body.attributes.data[0]);
-    std::size_t p = static_cast<std::size_t>(first->original_name.data - text.data());
+    const auto name = offset(static_cast<const GumboAttribute*>(body.attributes.data[0])->original_name);
+    if (!name)
+        return std::nullopt;
+    std::size_t p = *name;
     while (p > 0 && (IsAsciiSpace(text[p - 1]) || text[p - 1] == '/'))
         --p;
     if (p < 5 || !EqualIgnoringAsciiCase(text.substr(p - 5, 5), "<body"))

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::uint64_t DefaultSeed = 0x7157A21;
-constexpr unsigned long DefaultInputs = 20000;
+constexpr unsigned long DefaultInputs = 50000;
 constexpr std::size_t MaxLength = 8192;
 
 // splitmix64, as the other drivers use: the same inputs from the same seed everywhere.
@@ -101,7 +101,7 @@ private:
 
     void mutate(std::string& s)
     {
-        switch (below(7)) {
+        switch (below(8)) {
         case 0: // a word of the dictionary
             if (!words_.empty())
                 s.insert(place(s), words_[below(words_.size())]);
@@ -133,6 +133,19 @@ private:
                 if ((s[at] >= 'a' && s[at] <= 'z') || (s[at] >= 'A' && s[at] <= 'Z'))
                     s[at] = static_cast<char>(s[at] ^ 0x20);
             break;
+        case 6: { // a word said again after a space, as in a repeated attribute
+            const std::size_t at = below(s.size());
+            const auto edge = [](char c) { return c == ' ' || c == '\n' || c == '<' || c == '>'; };
+            std::size_t start = at, end = at;
+            while (start > 0 && !edge(s[start - 1]))
+                --start;
+            while (end < s.size() && !edge(s[end]))
+                ++end;
+            std::string word = " "; // appended, not " " + ...: g++ 12 warns falsely about overlap there
+            word.append(s, start, end - start);
+            s.insert(end, word);
+            break;
+        }
         default: // a printable character
             s.insert(place(s), 1, static_cast<char>(' ' + below(95)));
             break;

@@ -236,7 +236,7 @@ void tst_ColorReader::duplicateAttributes_data()
     // Not a repeat: one name is a prefix of the other, or the '=' begins a name of its own.
     QTest::newRow("names that differ") << QByteArray("<body text=red textx=blue =text=lime>") << QByteArray()
                                        << QByteArray("slots - #FF0000 - - -");
-    QTest::newRow("a repeat inside a value") << QByteArray("<body title=\"text=blue\" text=red>") << QByteArray()
+    QTest::newRow("a repeat inside a quoted value") << QByteArray("<body title=\"a text=blue\" text=red alt='b text=c'>") << QByteArray()
                                              << QByteArray("slots - #FF0000 - - -");
 }
 

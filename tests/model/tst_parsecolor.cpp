@@ -153,6 +153,8 @@ void tst_ParseColor::parseColor_data()
     row("orange, a half on green", "hsl(30, 100%, 50%)", "#FF8000");
     row("a blue of three different bytes", "hsl(210, 50%, 40%)", "#336699");
     row("30% lightness is 76.5, which rounds to 77", "hsl(0, 0%, 30%)", "#4D4D4D");
+    row("a half on paper that binary falls short of", "hsl(2, 50%, 75%)", "#DFA29F");
+    row("a third of a sector", "hsl(10, 100%, 50%)", "#FF2B00");
     row("half a turn", "hsl(0.5turn 100% 50%)", "#00FFFF");
     row("200 grads", "hsl(200grad, 100%, 50%)", "#00FFFF");
     row("pi radians", "hsl(3.14159265rad 100% 50%)", "#00FFFF");
