@@ -4,10 +4,22 @@
 #include "clipbrd.h"
 #include "colornames.h"
 #include "contrast.h"
+#include "sysutils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QToolTip>
+#include <QUrl>
 
 TForm1* Form1 = nullptr;
 TColorState ColorState;
 std::string BodyTag;
+TColorHistory ColorHistory;
 
 void BuildBodyTag(TForm1* Form)
 {
@@ -44,6 +56,26 @@ const TFormClass& TForm1::Class()
     return cls;
 }
 
+namespace {
+
+// The preview lines' tooltips, worked out when one is asked for, never on a slider step.
+class PreviewLineHints : public QObject {
+public:
+    explicit PreviewLineHints(TForm1* form) : QObject(form), form_(form) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::ToolTip)
+            return false;
+        form_->ShowPreviewHint(static_cast<TLabel*>(watched), static_cast<QHelpEvent*>(e)->globalPos());
+        return true;
+    }
+
+private:
+    TForm1* form_;
+};
+
+} // namespace
+
 TForm1::TForm1(TObject* AOwner) : TForm(AOwner)
 {
     InitializeForm(Class());
@@ -61,6 +93,12 @@ TForm1::TForm1(TObject* AOwner) : TForm(AOwner)
     if (Application)
         Application->SubscribeScreenReader(this, [this] { describeContrast(); });
     describeContrast();
+    buildPopupMenu();
+    NoteWindow = new THintWindow(this);
+    // Texts and files dropped anywhere on the window.
+    setAcceptDrops(true);
+    // A run of slider steps is one undo step only while the focus stays where it is.
+    connect(qApp, &QApplication::focusChanged, this, [] { ColorHistory.EndRun(); });
 }
 
 TForm1::~TForm1() = default;
@@ -77,32 +115,68 @@ void TForm1::RefreshPreview()
     Label4->SetFontColor(ColorState.SlotColors[slActiveLink]);
     Panel1->SetColor(ColorState.SlotColors[slBackground]);
     describeContrast();
+    refreshShownHint();
     BuildBodyTag(this);
 }
 
 namespace {
 
-QString ratioText(double ratio)
+// The words of a contrast description in each language; screen readers always get the English ones.
+struct ContrastWords {
+    QString againstBackground, againstText, fails, atLeast, below;
+    QChar decimal;
+};
+const ContrastWords ItalianContrast = {u"Contrasto con lo sfondo %1, %2"_qs, u"; con il testo normale %1, %2"_qs, u"non supera AA"_qs,
+                                       u"almeno 3:1"_qs, u"sotto 3:1"_qs, u','};
+const ContrastWords EnglishContrast = {u"Contrast with the background %1, %2"_qs, u"; with the normal text %1, %2"_qs, u"fails AA"_qs,
+                                       u"at least 3:1"_qs, u"below 3:1"_qs, u'.'};
+
+QString ratioText(double ratio, const ContrastWords& words)
 {
     const std::string r = FormatRatio(ratio);
-    return QString::fromLatin1(r.data(), qsizetype(r.size())) + u":1"_qs;
+    return QString::fromLatin1(r.data(), qsizetype(r.size())).replace(u'.', words.decimal) + u":1"_qs;
 }
 
-QString againstBackground(TColor ink, TColor background)
+QString againstBackground(TColor ink, TColor background, const ContrastWords& words = EnglishContrast)
 {
     const double r = ContrastRatio(ink, background);
     const TTextContrast verdict = NormalTextContrast(r);
-    return u"Contrast with the background %1, %2"_qs.arg(
-        ratioText(r), verdict == TTextContrast::AAA ? u"AAA"_qs : verdict == TTextContrast::AA ? u"AA"_qs : u"fails AA"_qs);
+    return words.againstBackground.arg(ratioText(r, words),
+                                       verdict == TTextContrast::AAA ? u"AAA"_qs : verdict == TTextContrast::AA ? u"AA"_qs : words.fails);
 }
 
-QString againstText(TColor link, TColor text)
+QString againstText(TColor link, TColor text, const ContrastWords& words = EnglishContrast)
 {
     const double r = ContrastRatio(link, text);
-    return u"; with the normal text %1, %2"_qs.arg(ratioText(r), r >= LinkAgainstTextRatio ? u"at least 3:1"_qs : u"below 3:1"_qs);
+    return words.againstText.arg(ratioText(r, words), r >= LinkAgainstTextRatio ? words.atLeast : words.below);
 }
 
 } // namespace
+
+QString TForm1::PreviewHint(const TLabel* line) const
+{
+    const ContrastWords& words = english_ ? EnglishContrast : ItalianContrast;
+    const auto& c = ColorState.SlotColors;
+    const TColorSlot slot = line == Label1 ? slText : line == Label2 ? slLink : line == Label3 ? slVisitedLink : slActiveLink;
+    QString hint = againstBackground(c[slot], c[slBackground], words);
+    if (slot != slText)
+        hint += againstText(c[slot], c[slText], words);
+    return hint;
+}
+
+void TForm1::ShowPreviewHint(const TLabel* line, QPoint screen)
+{
+    hintedLine_ = line;
+    QToolTip::showText(screen, PreviewHint(line), const_cast<TLabel*>(line));
+}
+
+void TForm1::refreshShownHint()
+{
+    // A tooltip on show follows the colours and the language; none on show costs one test. The preview
+    // lines' are the window's only tooltips.
+    if (hintedLine_ && QToolTip::isVisible())
+        QToolTip::showText(QCursor::pos(), PreviewHint(hintedLine_), const_cast<TLabel*>(hintedLine_));
+}
 
 // For screen readers: each preview line's contrast, which the window itself does not show.
 void TForm1::describeContrast()
@@ -138,13 +212,16 @@ void TForm1::ShowScrollPositions()
 void TForm1::FormCreate(TObject*)
 {
     ColorState.InitColorState();
+    ColorHistory.Clear();
     // "0" in the three labels; the bars keep their start position 0, which equals the start components.
     ShowComponentValues();
     RefreshPreview();
 }
 
+// Every handler but a bar's own ends a run of slider steps; each that changes colours records one undo step.
 void TForm1::selectSlot(TColorSlot slot)
 {
+    ColorHistory.EndRun();
     ColorState.SelectSlot(slot);
     RefreshPreview();
     ShowComponentValues();
@@ -153,18 +230,23 @@ void TForm1::selectSlot(TColorSlot slot)
 
 void TForm1::applyPreset(int n)
 {
+    const TSlotColors before = ColorState.SlotColors;
     ColorState.ApplyPreset(n);
     RefreshPreview();
     ShowComponentValues();
     ShowScrollPositions();
+    ColorHistory.Record(before, ColorState.SlotColors);
 }
 
 void TForm1::scrollTo(TComponent component, int ScrollPos)
 {
     // The moved bar takes the position itself once the handler returns; the other two stay as they are.
+    const TSlotColors before = ColorState.SlotColors;
     ColorState.SetComponent(component, static_cast<std::int16_t>(ScrollPos));
     RefreshPreview();
     ShowComponentValues();
+    // The steps of one bar join into one undo step until something else happens.
+    ColorHistory.Record(before, ColorState.SlotColors, 1 + int(component));
 }
 
 void TForm1::RedBarScroll(TObject*, TScrollCode, int& ScrollPos) { scrollTo(TComponent::Red, ScrollPos); }
@@ -195,19 +277,254 @@ void TForm1::RadioButton3Click(TObject*) { selectSlot(slVisitedLink); }
 void TForm1::RadioButton4Click(TObject*) { selectSlot(slActiveLink); }
 void TForm1::RadioButton5Click(TObject*) { selectSlot(slBackground); }
 
-void TForm1::Button1Click(TObject*)
+void TForm1::placeOnClipboard(const QString& text)
 {
     // Opened around the change, so other programs see the emptying and the new text as one.
     TClipboard* clipboard = Clipboard();
     clipboard->Open();
     clipboard->Clear();
-    clipboard->SetTextBuf(LabelStringa->Caption());
+    clipboard->SetTextBuf(text);
     clipboard->Close();
+}
+
+void TForm1::Button1Click(TObject*)
+{
+    ColorHistory.EndRun();
+    placeOnClipboard(LabelStringa->Caption());
 }
 
 void TForm1::Button2Click(TObject*)
 {
+    ColorHistory.EndRun();
     AboutBox->Show();
+}
+
+// ---------------------------------------------------------------- colours in, and back
+
+void TForm1::CopyTagItemClick(TObject* Sender)
+{
+    Button1Click(Sender);
+}
+
+void TForm1::CopyCssItemClick(TObject*)
+{
+    ColorHistory.EndRun();
+    // As tintaro-tag --css prints it, without the last line break: the tag has none either.
+    std::string css = CssRules(ColorState.SlotColors);
+    if (!css.empty() && css.back() == '\n')
+        css.pop_back();
+    placeOnClipboard(QString::fromLatin1(css.data(), qsizetype(css.size())));
+}
+
+void TForm1::PasteItemClick(TObject*)
+{
+    ReadColorText(Clipboard()->AsText().toUtf8());
+}
+
+void TForm1::ReadColorText(const QByteArray& text)
+{
+    ColorHistory.EndRun();
+    const TReadResult read = ReadColors(std::string_view(text.constData(), std::size_t(text.size())), TDuplicateAttributes::TakeFirst);
+    if (read.Kind == TReadKind::Failed) {
+        switch (read.Error) {
+        case TReadError::UnknownColor: showNote(TNote::UnknownColor); break;
+        case TReadError::MalformedColor: showNote(TNote::MalformedColor); break;
+        case TReadError::TransparentColor: showNote(TNote::TransparentColor); break;
+        case TReadError::DuplicateAttribute: showNote(TNote::RepeatedAttribute); break;
+        case TReadError::TooLarge: showNote(TNote::TooLarge); break;
+        case TReadError::NotText: showNote(TNote::NotText); break;
+        case TReadError::TooComplex: showNote(TNote::TooComplex); break;
+        default: showNote(TNote::NoColor); break;
+        }
+        return;
+    }
+    if (read.Kind == TReadKind::Slots && std::none_of(read.Slots.begin(), read.Slots.end(), [](const auto& c) { return c.has_value(); }))
+        return showNote(TNote::NoColor);
+    const TSlotColors before = ColorState.SlotColors;
+    if (read.Kind == TReadKind::OneColor)
+        ColorState.SetEditColor(read.Color);
+    else
+        ColorState.SetNamedSlots(read.Slots);
+    RefreshPreview();
+    ShowComponentValues();
+    ShowScrollPositions();
+    ColorHistory.Record(before, ColorState.SlotColors);
+}
+
+void TForm1::ReadColorFile(const QString& path)
+{
+    const TFileContents file = ReadSmallFile(path, qsizetype(MaxReadBytes));
+    switch (file.Error) {
+    case TFileReadError::None: return ReadColorText(file.Data);
+    case TFileReadError::NotRegular: return showNote(TNote::NotAFile);
+    case TFileReadError::TooLarge: return showNote(TNote::TooLarge);
+    default: return showNote(TNote::CannotRead);
+    }
+}
+
+namespace {
+
+// The file a drag brings, when it is a local page or style sheet; empty when it brings none.
+QString droppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString suffix = QFileInfo(url.fileName()).suffix().toLower();
+        if (suffix == u"html" || suffix == u"htm" || suffix == u"css")
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+bool bringsLocalFiles(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
+}
+
+// Files of other kinds are refused outright, not read as the text of their names.
+bool acceptsDrop(const QMimeData* data)
+{
+    if (bringsLocalFiles(data))
+        return !droppedFile(data).isEmpty();
+    return data && data->hasText();
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (acceptsDrop(e->mimeData()))
+        e->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (acceptsDrop(e->mimeData()))
+        e->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* e)
+{
+    const QMimeData* data = e->mimeData();
+    if (!acceptsDrop(data))
+        return;
+    e->acceptProposedAction();
+    // The handlers run as a handler does: a failure is reported and the loop goes on.
+    if (const QString file = droppedFile(data); !file.isEmpty())
+        CallHandler([&] { ReadColorFile(file); });
+    else
+        CallHandler([&] { ReadColorText(data->text().toUtf8()); });
+}
+
+void TForm1::SetScreenColorSource(std::unique_ptr<TScreenColorSource> source)
+{
+    screen_ = std::move(source);
+}
+
+void TForm1::PickItemClick(TObject*)
+{
+    ColorHistory.EndRun();
+    if (!screen_)
+        screen_ = PlatformScreenColorSource();
+    static const TTextRow prompt = {u"Preleva un colore: fai clic sullo schermo, Esc annulla"_qs,
+                                    u"Pick a color: click on the screen, Escape cancels"_qs};
+    screen_->Pick(this, english_ ? prompt.English : prompt.Italian,
+                  [this](TPickResult result, QColor color) { CallHandler([&] { pickDone(result, color); }); });
+}
+
+void TForm1::pickDone(TPickResult result, QColor color)
+{
+    if (result == TPickResult::Unavailable || (result == TPickResult::Picked && !color.isValid()))
+        return showNote(TNote::NoPicker);
+    if (result != TPickResult::Picked)
+        return;
+    const TSlotColors before = ColorState.SlotColors;
+    ColorState.SetEditColor(TColor(color.red() | color.green() << 8 | color.blue() << 16));
+    RefreshPreview();
+    ShowComponentValues();
+    ShowScrollPositions();
+    ColorHistory.Record(before, ColorState.SlotColors);
+}
+
+void TForm1::UndoItemClick(TObject*)
+{
+    const std::optional<TSlotColors> colors = ColorHistory.Undo();
+    if (!colors)
+        return;
+    ColorState.SetSlotColors(*colors);
+    RefreshPreview();
+    ShowComponentValues();
+    ShowScrollPositions();
+}
+
+void TForm1::RedoItemClick(TObject*)
+{
+    const std::optional<TSlotColors> colors = ColorHistory.Redo();
+    if (!colors)
+        return;
+    ColorState.SetSlotColors(*colors);
+    RefreshPreview();
+    ShowComponentValues();
+    ShowScrollPositions();
+}
+
+void TForm1::PopupMenu1Popup(TObject*)
+{
+    // Entries that cannot act now are grey; their keys stay live, and their handlers do nothing then.
+    UndoItem->SetEnabled(ColorHistory.CanUndo());
+    RedoItem->SetEnabled(ColorHistory.CanRedo());
+    PasteItem->SetEnabled(!Clipboard()->AsText().isEmpty());
+    PickItem->SetEnabled(!(screen_ && screen_->Busy()));
+}
+
+void TForm1::showNote(TNote note)
+{
+    const TTextRow& text = NoteTexts()[std::size_t(note)];
+    NoteWindow->ActivateHint(LabelStringa->Widget()->mapToGlobal(QPoint(0, LabelStringa->Height() + 2)), english_ ? text.English : text.Italian,
+                             NoteDuration);
+}
+
+void TForm1::buildPopupMenu()
+{
+    PopupMenu1 = std::make_unique<TPopupMenu>(this);
+    PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
+    const struct {
+        TMenuItem*& item;
+        void (TForm1::*handler)(TObject*);
+        QList<QKeySequence> keys;
+    } entries[] = {
+        {CopyTagItem, &TForm1::CopyTagItemClick, {QKeySequence(Qt::CTRL | Qt::Key_C)}},
+        {CopyCssItem, &TForm1::CopyCssItemClick, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}},
+        {PasteItem, &TForm1::PasteItemClick, {QKeySequence(Qt::CTRL | Qt::Key_V)}},
+        {PickItem, &TForm1::PickItemClick, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
+        {UndoItem, &TForm1::UndoItemClick, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {RedoItem, &TForm1::RedoItemClick, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}},
+    };
+    for (const auto& e : entries) {
+        e.item = PopupMenu1->Add();
+        e.item->SetShortCuts(e.keys);
+        e.item->OnClick = [this, handler = e.handler](TObject* s) { (this->*handler)(s); };
+    }
+    for (const TMenuRow& row : MenuCaptions())
+        row.Item->SetCaption(row.Italian);
+    // The right button on the tag field, the preview and its lines.
+    for (TControl* c : std::initializer_list<TControl*>{LabelStringa, Panel1, Label1, Label2, Label3, Label4})
+        c->SetPopupMenu(PopupMenu1.get());
+    // Labels take no focus: from any control the Menu key and Shift+F10 open the same menu, under the tag field.
+    auto* keys = new QAction(this);
+    keys->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    keys->setShortcutContext(Qt::WindowShortcut);
+    addAction(keys);
+    connect(keys, &QAction::triggered, this, [this] { PopupMenu1->PopupUnder(LabelStringa); });
+    auto* hints = new PreviewLineHints(this);
+    for (TLabel* line : {Label1, Label2, Label3, Label4})
+        line->installEventFilter(hints);
 }
 
 void TForm1::Button3Click(TObject*)
@@ -253,12 +570,48 @@ std::array<TForm1::TLanguageRow, TForm1::ReaderNameCount> TForm1::ReaderNames() 
     }};
 }
 
+std::array<TForm1::TMenuRow, TForm1::MenuCaptionCount> TForm1::MenuCaptions() const
+{
+    return {{
+        {CopyTagItem, u"Copia il tag"_qs, u"Copy tag"_qs},
+        {CopyCssItem, u"Copia come CSS"_qs, u"Copy as CSS"_qs},
+        {PasteItem, u"Incolla i colori"_qs, u"Paste colors"_qs},
+        {PickItem, u"Preleva dallo schermo"_qs, u"Pick from screen"_qs},
+        {UndoItem, u"Annulla"_qs, u"Undo"_qs},
+        {RedoItem, u"Ripeti"_qs, u"Redo"_qs},
+    }};
+}
+
+const std::array<TForm1::TTextRow, TForm1::NoteCount>& TForm1::NoteTexts()
+{
+    // In the order of TNote.
+    static const std::array<TTextRow, NoteCount> texts = {{
+        {u"Nessun colore nel testo."_qs, u"No color in the text."_qs},
+        {u"Colore sconosciuto nel testo."_qs, u"Unknown color in the text."_qs},
+        {u"Colore scritto in modo non valido."_qs, u"A color in the text is not written correctly."_qs},
+        {u"Colore trasparente: i colori di una pagina sono opachi."_qs, u"Transparent color: a page's colors are opaque."_qs},
+        {u"Un attributo del tag è ripetuto."_qs, u"An attribute of the tag is repeated."_qs},
+        {u"Testo troppo lungo: oltre 1 MB."_qs, u"Text too long: over 1 MB."_qs},
+        {u"Non è testo."_qs, u"This is not text."_qs},
+        {u"Pagina troppo complessa da leggere."_qs, u"Page too complex to read."_qs},
+        {u"Non è un file normale."_qs, u"Not a regular file."_qs},
+        {u"Impossibile leggere il file."_qs, u"The file cannot be read."_qs},
+        {u"Nessun servizio per prelevare un colore dallo schermo."_qs, u"No service to pick a color from the screen."_qs},
+    }};
+    return texts;
+}
+
 void TForm1::switchLanguage(QString TLanguageRow::*language)
 {
+    ColorHistory.EndRun();
     for (const TLanguageRow& row : Captions())
         row.Control->SetCaption(row.*language);
     for (const TLanguageRow& row : ReaderNames())
         row.Control->Widget()->setAccessibleName(row.*language);
+    english_ = language == &TLanguageRow::English;
+    for (const TMenuRow& row : MenuCaptions())
+        row.Item->SetCaption(english_ ? row.English : row.Italian);
+    refreshShownHint();
 }
 
 void TForm1::RadioButton6Click(TObject*) { switchLanguage(&TLanguageRow::Italian); }

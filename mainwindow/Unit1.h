@@ -3,12 +3,18 @@
 
 #include "bodytag.h"
 #include "buttons.h"
+#include "colorhistory.h"
+#include "colorreader.h"
 #include "colorstate.h"
 #include "extctrls.h"
 #include "forms.h"
+#include "hintwindow.h"
+#include "menus.h"
+#include "screenpick.h"
 #include "stdctrls.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 class TForm1 : public TForm {
@@ -72,6 +78,17 @@ public:
     TImage* Image1 = nullptr;
     TLabel* Label5 = nullptr;
 
+    // The menu of the tag field and the preview, and its commands; not part of the layout.
+    std::unique_ptr<TPopupMenu> PopupMenu1;
+    TMenuItem* CopyTagItem = nullptr;
+    TMenuItem* CopyCssItem = nullptr;
+    TMenuItem* PasteItem = nullptr;
+    TMenuItem* PickItem = nullptr;
+    TMenuItem* UndoItem = nullptr;
+    TMenuItem* RedoItem = nullptr;
+    // The brief notes under the tag field.
+    THintWindow* NoteWindow = nullptr;
+
     void FormCreate(TObject* Sender);
     void RedBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
     void GreenBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
@@ -102,6 +119,21 @@ public:
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
     void Button3Click(TObject* Sender);
+    void PopupMenu1Popup(TObject* Sender);
+    void CopyTagItemClick(TObject* Sender);
+    void CopyCssItemClick(TObject* Sender);
+    void PasteItemClick(TObject* Sender);
+    void PickItemClick(TObject* Sender);
+    void UndoItemClick(TObject* Sender);
+    void RedoItemClick(TObject* Sender);
+
+    // Colours in text, as a paste or a drop brings them: a tag or CSS sets the slots it names, one bare
+    // colour the slot being edited; text without colours changes nothing and says so in a note.
+    void ReadColorText(const QByteArray& text);
+    // The same from a dropped file, which must be a regular file of at most 1 MB.
+    void ReadColorFile(const QString& path);
+    // Where Pick takes its colour from; the platform's picker unless a test puts another here.
+    void SetScreenColorSource(std::unique_ptr<TScreenColorSource> source);
 
     void RefreshPreview();
     void ShowComponentValues();
@@ -122,21 +154,72 @@ public:
     static constexpr int ReaderNameCount = 3;
     std::array<TLanguageRow, ReaderNameCount> ReaderNames() const;
 
+    // The menu's entries in both languages.
+    struct TMenuRow {
+        TMenuItem* Item;
+        QString Italian;
+        QString English;
+    };
+    static constexpr int MenuCaptionCount = 6;
+    std::array<TMenuRow, MenuCaptionCount> MenuCaptions() const;
+    // The notes the window gives, each in both languages.
+    enum class TNote {
+        NoColor,
+        UnknownColor,
+        MalformedColor,
+        TransparentColor,
+        RepeatedAttribute,
+        TooLarge,
+        NotText,
+        TooComplex,
+        NotAFile,
+        CannotRead,
+        NoPicker,
+    };
+    struct TTextRow {
+        QString Italian;
+        QString English;
+    };
+    static constexpr int NoteCount = 11;
+    static const std::array<TTextRow, NoteCount>& NoteTexts();
+    // How long a note stays, in milliseconds.
+    static constexpr int NoteDuration = 4000;
+    // A preview line's contrast, in the language on show, as its tooltip gives it.
+    QString PreviewHint(const TLabel* line) const;
+    // Shows it at a point of the screen, and keeps it up to date while it shows.
+    void ShowPreviewHint(const TLabel* line, QPoint screen);
+    bool EnglishShown() const { return english_; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
 private:
     void describeContrast();
     void selectSlot(TColorSlot slot);
     void applyPreset(int n);
     void scrollTo(TComponent component, int ScrollPos);
     void switchLanguage(QString TLanguageRow::*language);
+    void buildPopupMenu();
+    void placeOnClipboard(const QString& text);
+    void pickDone(TPickResult result, QColor color);
+    void showNote(TNote note);
+    void refreshShownHint();
 
     std::array<TColor, SlotCount> described_{};
     bool describedOnce_ = false;
+    bool english_ = false;
+    const TLabel* hintedLine_ = nullptr;
+    std::unique_ptr<TScreenColorSource> screen_;
 };
 
 // The module state: one instance for the run.
 extern TForm1* Form1;
 extern TColorState ColorState;
 extern std::string BodyTag;
+// Every change of the five colours, to step back and forth through.
+extern TColorHistory ColorHistory;
 
 // Composes the tag into BodyTag and shows it in the window's LabelStringa.
 void BuildBodyTag(TForm1* Form);

@@ -1,5 +1,7 @@
 #include "colorstate.h"
 
+#include <cassert>
+
 void SplitColor(TColor value, std::int16_t& red, std::int16_t& green, std::int16_t& blue)
 {
     // Compared as a signed number, in three ranges; for 0..0xFFFFFF this is a plain byte split.
@@ -60,4 +62,39 @@ void TColorState::SetComponent(TComponent component, std::int16_t value)
     case TComponent::Green: GreenValue = value; break;
     case TComponent::Blue: BlueValue = value; break;
     }
+}
+
+namespace {
+
+// The model holds no system colour and nothing above 24 bits.
+bool isPlainColor(TColor c)
+{
+    return c >= 0 && c <= 0xFFFFFF;
+}
+
+} // namespace
+
+void TColorState::SetEditColor(TColor color)
+{
+    assert(isPlainColor(color));
+    SlotColors[EditSlot] = color;
+    SplitColor(SlotColors[EditSlot], RedValue, GreenValue, BlueValue);
+}
+
+void TColorState::SetSlotColors(const std::array<TColor, SlotCount>& colors)
+{
+    for (TColor c : colors)
+        assert(isPlainColor(c));
+    SlotColors = colors;
+    SplitColor(SlotColors[EditSlot], RedValue, GreenValue, BlueValue);
+}
+
+void TColorState::SetNamedSlots(const std::array<std::optional<TColor>, SlotCount>& colors)
+{
+    for (std::size_t slot = 0; slot < colors.size(); ++slot)
+        if (colors[slot]) {
+            assert(isPlainColor(*colors[slot]));
+            SlotColors[slot] = *colors[slot];
+        }
+    SplitColor(SlotColors[EditSlot], RedValue, GreenValue, BlueValue);
 }

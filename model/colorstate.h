@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 enum TColorSlot : std::uint8_t { slBackground = 0, slText = 1, slLink = 2, slVisitedLink = 3, slActiveLink = 4 };
@@ -44,6 +45,11 @@ struct TColorState {
     void SelectSlot(TColorSlot slot);
     void ApplyPreset(int n);
     void SetComponent(TComponent component, std::int16_t value);
+    // Each of these sets colours, then splits the edited slot's colour into the three components.
+    void SetEditColor(TColor color);
+    void SetSlotColors(const std::array<TColor, SlotCount>& colors);
+    // The slots given take their colour; the others keep theirs.
+    void SetNamedSlots(const std::array<std::optional<TColor>, SlotCount>& colors);
 };
 
 // The swatch colours in entry order; entry 8 is silver and 9 gray.

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "forms.h"
+#include "menus.h"
 
 #include <algorithm>
 
@@ -287,6 +288,20 @@ bool TControl::SetEvent(const QString&, const THandler&)
 void TControl::Loaded()
 {
     loading_ = false;
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu)
+{
+    if (menu == popupMenu_)
+        return;
+    popupMenu_ = menu;
+    QObject::disconnect(popupRequest_);
+    self_->setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    if (menu)
+        popupRequest_ = QObject::connect(self_, &QWidget::customContextMenuRequested, self_, [this](QPoint at) {
+            if (popupMenu_)
+                popupMenu_->Popup(self_->mapToGlobal(at));
+        });
 }
 
 TControl* TControl::FromWidget(QWidget* w)

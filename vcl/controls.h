@@ -14,6 +14,7 @@
 #include <vector>
 
 class TForm;
+class TPopupMenu;
 
 // Borders of panels (bsNone, bsSingle) and of forms (all four).
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
@@ -104,6 +105,10 @@ public:
     // What a click does (push buttons, radio buttons); nothing for the others.
     virtual void Click() {}
 
+    // The menu that the right button opens over the control; none by default.
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* menu);
+
     // The layout reader's entry points. Each class handles its own names and passes the rest to its base.
     virtual bool SetProperty(const QString& name, const TValue& value);
     virtual bool SetEvent(const QString& name, const THandler& handler);
@@ -143,6 +148,8 @@ private:
     bool parentFont_ = true;
     bool tabStop_ = false;
     bool loading_ = false;
+    TPopupMenu* popupMenu_ = nullptr;
+    QMetaObject::Connection popupRequest_;
 };
 
 // Removes the "&" markers from a caption, keeping "&&" as one "&".

@@ -442,8 +442,9 @@ bool TRadioButton::hitButton(const QPoint& pos) const
 void TRadioButton::focusInEvent(QFocusEvent* e)
 {
     QRadioButton::focusInEvent(e);
-    // A mouse press only focuses; the release over the button checks it.
-    if (e->reason() != Qt::MouseFocusReason && !isChecked())
+    // A mouse press only focuses; the release over the button checks it. Focus that comes back from a
+    // pop-up menu never left as far as the user is concerned.
+    if (e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason && !isChecked())
         SetChecked(true);
 }
 

@@ -29,6 +29,11 @@ SLOT_BUTTONS = {"text": (432, 32), "link": (432, 56), "visited": (432, 80), "act
 LANGUAGE_BUTTONS = {"italian": (464, 264), "english": (464, 288)}
 PREVIEW_SPOTS = [(24, 396), (264, 396), (144, 266)]  # inside the preview panel, clear of its lines of text
 ABOUT_OK = (111, 178, 77, 27)
+# The preview lines: Label1 to Label4, client places and sizes.
+PREVIEW_LINES = [(40, 272, 201, 16), (32, 304, 225, 16), (40, 336, 201, 25), (40, 368, 201, 16)]
+# What the screen pick's grab is called while it holds, in the two languages.
+PICK_PROMPTS = {"italian": "Preleva un colore: fai clic sullo schermo, Esc annulla",
+                "english": "Pick a color: click on the screen, Escape cancels"}
 
 
 def swatch(n):
@@ -303,6 +308,18 @@ class Tintaro:
         x, y, w, h = rect
         self.click(wid or self.main, (x + w // 2, y + h // 2))
 
+    def move_pointer(self, sx, sy):
+        """Moves the pointer to a screen place and waits until it is there."""
+        self.d.xdotool("mousemove", str(sx), str(sy))
+        wait_equal("the pointer's place", self.pointer, (sx, sy))
+
+    def hover(self, wid, place):
+        """Rests the pointer on a client place, coming from a pixel beside it so that the program sees it move."""
+        g = self.geometry(wid)
+        sx, sy = g.x + place[0], g.y + place[1]
+        self.move_pointer(sx + 1, sy)
+        self.move_pointer(sx, sy)
+
     def key(self, *keys):
         self.d.xdotool("key", "--delay", "20", *keys)
 
@@ -331,6 +348,11 @@ class Tintaro:
 
     def wait_editor(self, what, colors, slot):
         return wait_equal(what, self.editor, self.expected_editor(colors, slot))
+
+    def tool_tips(self):
+        """The names of the program's tool tips on show, as a screen reader finds them."""
+        return [self.a11y.name(w) for w in self.a11y.windows()
+                if w is not None and w.get_role_name() == "tool tip" and "showing" in self.a11y.states(w)]
 
     def checked(self, buttons):
         return [k for k, acc in buttons.items() if "checked" in self.a11y.states(acc)]

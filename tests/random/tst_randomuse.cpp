@@ -1,6 +1,7 @@
 // The main window under a long random sequence of user actions: keys to whatever has the focus,
-// clicks, double clicks and drags anywhere, the sliders' parts, the About window, the languages.
-// After every action the window must still agree with the colour state.
+// clicks, double clicks and drags anywhere, the sliders' parts, the About window, the languages,
+// pastes, undo and redo, screen picks and copies. After every action the window must still agree
+// with the colour state, and its undo history with the test's own account of every change.
 //
 //   TINTARO_SEED=n    the seed (printed at start; a failure prints it with the step and the last actions)
 //   TINTARO_STEPS=n   how many actions
@@ -9,6 +10,7 @@
 #include "programfixture.h"
 #include "scrollbarparts.h"
 
+#include <QClipboard>
 #include <QStyleOptionSlider>
 #include <QtTest>
 
@@ -97,7 +99,9 @@ QtMessageHandler previousHandler = nullptr;
 
 void warningHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message == u"This plugin does not support raise()")
+    // The offscreen platform says so for every raise(), and for every pop-up menu's grab.
+    if (message == u"This plugin does not support raise()" || message == u"This plugin does not support grabbing the keyboard" ||
+        message == u"This plugin does not support grabbing the mouse")
         return;
     if (warnings && type != QtDebugMsg && type != QtInfoMsg)
         *warnings << u"Qt: "_qs + message;
@@ -112,6 +116,210 @@ void collectControls(TControl* parent, QList<TControl*>& out)
     }
 }
 
+using Colors = std::array<TColor, SlotCount>;
+
+TColor rgbColor(int r, int g, int b)
+{
+    return r | g << 8 | b << 16;
+}
+
+QString hexOf(TColor c)
+{
+    return QString::asprintf("#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QString colorsText(const Colors& c)
+{
+    QStringList out;
+    for (TColor v : c)
+        out << hexOf(v);
+    return out.join(u' ');
+}
+
+// The undo history as the test keeps it, from the changes it saw the handlers make: the colours the window has
+// passed through, the place it stands among them, and the open run of one bar's steps.
+class HistoryModel {
+public:
+    static constexpr std::size_t Depth = 1000;
+    explicit HistoryModel(const Colors& start) : states_{start} {}
+    void record(const Colors& before, const Colors& after, int run)
+    {
+        const bool joins = run != 0 && run == run_ && joined_;
+        run_ = run;
+        if (joins) {
+            if (states_[index_ - 1] == after) {
+                states_.pop_back();
+                --index_;
+                joined_ = false;
+            } else {
+                states_[index_] = after;
+            }
+            return;
+        }
+        joined_ = false;
+        if (before == after)
+            return;
+        states_.resize(index_ + 1);
+        states_.push_back(after);
+        ++index_;
+        if (states_.size() > Depth + 1) {
+            states_.erase(states_.begin());
+            --index_;
+        }
+        joined_ = run != 0;
+    }
+    void endRun() { run_ = 0; }
+    bool undo(Colors& out)
+    {
+        run_ = 0;
+        if (index_ == 0)
+            return false;
+        out = states_[--index_];
+        return true;
+    }
+    bool redo(Colors& out)
+    {
+        run_ = 0;
+        if (index_ + 1 >= states_.size())
+            return false;
+        out = states_[++index_];
+        return true;
+    }
+    std::size_t undoCount() const { return index_; }
+    std::size_t redoCount() const { return states_.size() - 1 - index_; }
+    const Colors& current() const { return states_[index_]; }
+    const Colors& previous() const { return states_[index_ - 1]; }
+    const Colors& next() const { return states_[index_ + 1]; }
+    const Colors& last() const { return states_.back(); }
+
+private:
+    std::vector<Colors> states_;
+    std::size_t index_ = 0;
+    int run_ = 0;
+    bool joined_ = false;
+};
+
+// A screen that answers every pick at once, as the test's dice say: a colour, a cancel, or no picker at all.
+class DiceScreen : public TScreenColorSource {
+public:
+    explicit DiceScreen(Rng* rng) : rng_(rng) {}
+    TPickResult lastResult = TPickResult::Cancelled;
+    QColor lastColor;
+    int picks = 0;
+    void Pick(QWidget*, const QString&, TPickDone done) override
+    {
+        ++picks;
+        const int roll = rng_->below(10);
+        lastResult = roll < 7 ? TPickResult::Picked : roll < 9 ? TPickResult::Cancelled : TPickResult::Unavailable;
+        lastColor = QColor(rng_->below(256), rng_->below(256), rng_->below(256));
+        done(lastResult, lastColor);
+    }
+    bool Busy() const override { return false; }
+
+private:
+    Rng* rng_;
+};
+
+// A text to paste and what it should do: the colours it names, or nothing.
+struct PasteText {
+    QString text;
+    bool oneColor = false;
+    TColor color = 0;
+    std::array<std::optional<TColor>, SlotCount> named{};
+    bool changes() const { return oneColor || std::any_of(named.begin(), named.end(), [](const auto& c) { return c.has_value(); }); }
+};
+
+// A colour written as people write them; the names are CSS's.
+QString writtenColor(Rng& rng, TColor& c, bool spacesAllowed)
+{
+    static const QList<QPair<QString, TColor>> names = {
+        {u"black"_qs, rgbColor(0, 0, 0)},     {u"White"_qs, rgbColor(255, 255, 255)}, {u"navy"_qs, rgbColor(0, 0, 128)},
+        {u"TEAL"_qs, rgbColor(0, 128, 128)},  {u"olive"_qs, rgbColor(128, 128, 0)},   {u"orange"_qs, rgbColor(255, 165, 0)},
+        {u"RebeccaPurple"_qs, rgbColor(102, 51, 153)}, {u"gold"_qs, rgbColor(255, 215, 0)}, {u"lime"_qs, rgbColor(0, 255, 0)}};
+    const int r = rng.below(256), g = rng.below(256), b = rng.below(256);
+    c = rgbColor(r, g, b);
+    switch (rng.below(spacesAllowed ? 5 : 3)) {
+    case 0: return hexOf(c);
+    case 1: return hexOf(c).toLower();
+    case 2: {
+        const auto& [name, value] = rng.pick(names);
+        c = value;
+        return name;
+    }
+    case 3: return u"rgb(%1, %2, %3)"_qs.arg(r).arg(g).arg(b);
+    default: return u"rgb(%1 %2 %3)"_qs.arg(r).arg(g).arg(b);
+    }
+}
+
+PasteText randomPasteText(Rng& rng)
+{
+    PasteText p;
+    static const char* const attributes[SlotCount] = {"bgcolor", "text", "link", "vlink", "alink"};
+    switch (rng.below(5)) {
+    case 0: {
+        p.oneColor = true;
+        p.text = (rng.percent(30) ? u"  "_qs : QString()) + writtenColor(rng, p.color, true) + (rng.percent(30) ? u"\n"_qs : QString());
+        break;
+    }
+    case 1: {
+        // A tag naming some of the five, in any order, case and quoting.
+        QStringList parts;
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            if (!rng.percent(60))
+                continue;
+            const int quoting = rng.below(3);
+            TColor c;
+            const QString value = writtenColor(rng, c, quoting != 0);
+            QString name = QString::fromLatin1(attributes[slot]);
+            if (rng.percent(50))
+                name = name.toUpper();
+            const QString quote = quoting == 1 ? u"\""_qs : quoting == 2 ? u"'"_qs : QString();
+            parts.insert(rng.below(int(parts.size()) + 1), name + u'=' + quote + value + quote);
+            p.named[std::size_t(slot)] = c;
+        }
+        p.text = u"<body "_qs + parts.join(u' ') + u'>';
+        if (rng.percent(30))
+            p.text = u"<!doctype html><html><head><title>Page</title></head>"_qs + p.text + u"<p>Text</p></body></html>"_qs;
+        break;
+    }
+    case 2: {
+        // CSS rules for some of the five.
+        TColor c;
+        QString css;
+        if (rng.percent(60)) {
+            css += u"body { background-color: %1; }\n"_qs.arg(writtenColor(rng, c, true));
+            p.named[slBackground] = c;
+        }
+        if (rng.percent(60)) {
+            css += u"body{color:%1}\n"_qs.arg(writtenColor(rng, c, true));
+            p.named[slText] = c;
+        }
+        const struct { const char* selector; TColorSlot slot; } links[] = {{"a:link", slLink}, {"a:visited", slVisitedLink}, {"a:active", slActiveLink}};
+        for (const auto& l : links)
+            if (rng.percent(50)) {
+                css += u"%1 { color: %2 }\n"_qs.arg(QString::fromLatin1(l.selector), writtenColor(rng, c, true));
+                p.named[l.slot] = c;
+            }
+        p.text = css.isEmpty() ? u"p { color: red }"_qs : css;
+        break;
+    }
+    default: {
+        static const QList<QString> nothing = {u"hello, world"_qs, u"#12345"_qs, u"rgb(1,2)"_qs, QString(), u"<body>"_qs,
+                                               u"p { color: red }"_qs, u"rgba(0, 0, 0, 0.5)"_qs, u"transparent"_qs, u"<b>bold</b>"_qs};
+        if (rng.percent(70)) {
+            p.text = rng.pick(nothing);
+        } else {
+            for (int i = rng.between(1, 30); i > 0; --i)
+                p.text += QChar(char16_t(rng.between(32, 126)));
+            // A random string may happen to be a colour; it is not one this way.
+            p.text = u"?"_qs + p.text;
+        }
+        break;
+    }
+    }
+    return p;
+}
+
 } // namespace
 
 class tst_RandomUse : public QObject {
@@ -121,6 +329,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void randomActionsKeepTheWindowConsistent();
+    void undoAllReturnsToTheStart();
 
 private:
     // Each returns false when it does not apply now or would press Exit; nothing was done then.
@@ -133,6 +342,23 @@ private:
     bool languageAction();
     bool infoAction();
     bool aboutAction();
+    bool pasteAction();
+    bool historyAction();
+    bool pickAction();
+    bool copyAction();
+    bool menuAction();
+
+    void randomAction(int& skipped);
+    // One random action and the checks after it; false once a check has failed.
+    bool actionChecked(int& skipped);
+    void closeMenu();
+    bool chooseFromMenu(TMenuItem* item);
+    void restartWindow();
+    // Every handler of the window runs through here, so that the test sees each change it makes.
+    void observeHandlers();
+    void handlerRan(int kind, const Colors& before);
+    bool shortcut(Qt::Key key, Qt::KeyboardModifiers mods);
+    QString checkHistory();
 
     void log(const QString& what);
     bool sendKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods);
@@ -160,7 +386,16 @@ private:
     std::array<TColor, SlotCount> lastSlots_{};
     TColorSlot lastSlot_ = slText;
     TPresetColors presets_;
+    std::unique_ptr<HistoryModel> history_;
+    DiceScreen* screen_ = nullptr;
+    // Set while an action ran a handler that may change several slots at once (paste, undo, redo).
+    bool manySlots_ = false;
+    QString historyProblem_;
+    QMetaObject::Connection focusWatch_;
 };
+
+// What a handler is, to the account of changes: the run of one bar's steps (1 to 3), or one of these.
+enum HandlerKind : int { OtherHandler = 0, PasteHandler = -1, UndoHandler = -2, RedoHandler = -3 };
 
 void tst_RandomUse::initTestCase()
 {
@@ -170,23 +405,30 @@ void tst_RandomUse::initTestCase()
     // Exit would end the test process. The actions never reach it; should one slip through the filter,
     // the swapped handler turns it into a failure that names the action.
     Form1->Button3->OnClick = [this](TObject*) { exitPressed_ = true; };
+    auto screen = std::make_unique<DiceScreen>(&rng_);
+    screen_ = screen.get();
+    Form1->SetScreenColorSource(std::move(screen));
+    observeHandlers();
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
 
     collectControls(Form1, controls_);
     controls_.removeAll(Form1->Button3);
     bars_ = {Form1->RedBar, Form1->GreenBar, Form1->BlueBar};
+    captioned_.clear();
     for (const CaptionText& c : CaptionTexts)
         captioned_ << Form1->FindChildControl(QLatin1String(c.control));
     QVERIFY(!captioned_.contains(nullptr));
     presets_ = ColorState.PresetColors;
     lastSlots_ = ColorState.SlotColors;
     lastSlot_ = ColorState.EditSlot;
+    history_ = std::make_unique<HistoryModel>(ColorState.SlotColors);
     QCOMPARE(checkInvariants(), QString());
 }
 
 void tst_RandomUse::cleanupTestCase()
 {
+    QObject::disconnect(focusWatch_);
     warnings = nullptr;
     qInstallMessageHandler(previousHandler);
     program_.Finish();
@@ -206,6 +448,8 @@ bool tst_RandomUse::activate(QWidget* window)
 {
     if (QApplication::activeWindow() == window)
         return true;
+    // A user who turns to another window first leaves an open menu.
+    closeMenu();
     log(u"activate %1"_qs.arg(controlName(window)));
     window->activateWindow();
     // Not qWaitForWindowActive: in this style the About window counts as active while its main window is.
@@ -467,9 +711,12 @@ bool tst_RandomUse::infoAction()
     const QPoint at = formPoint(Form1->Button2, randomPointIn(rng_, QRect(2, 2, Form1->Button2->Width() - 4, Form1->Button2->Height() - 4)));
     activate(Form1);
     log(u"left click on Button2 at %1"_qs.arg(pointText(at)));
+    // With a menu open, the click only closes it.
+    const bool menuOpen = QApplication::activePopupWidget() != nullptr;
     clickForm(Qt::LeftButton, {}, at);
     // Shown and activated by the platform once its events are through.
-    (void)QTest::qWaitFor([] { return QApplication::activeWindow() == AboutBox; }, 2000);
+    if (!menuOpen)
+        (void)QTest::qWaitFor([] { return QApplication::activeWindow() == AboutBox; }, 2000);
     return true;
 }
 
@@ -537,8 +784,9 @@ QString tst_RandomUse::checkInvariants()
                .arg(s.GreenValue)
                .arg(s.BlueValue));
     expect(s.PresetColors == presets_, u"the preset colours changed"_qs);
-    // One action edits at most one colour, the one of the slot being edited, and choosing a slot changes none.
-    for (int slot = 0; slot < SlotCount; ++slot)
+    // One action edits at most one colour, the one of the slot being edited, and choosing a slot changes none;
+    // but a paste, an undo or a redo may set all five.
+    for (int slot = 0; slot < SlotCount && !manySlots_; ++slot)
         if (slot != s.EditSlot || s.EditSlot != lastSlot_)
             expect(s.SlotColors[std::size_t(slot)] == lastSlots_[std::size_t(slot)],
                    u"slot %1 changed from %2 to %3 while slot %4 was edited"_qs.arg(slot)
@@ -603,6 +851,8 @@ QString tst_RandomUse::checkInvariants()
         abouts += dynamic_cast<TAboutBox*>(w) != nullptr;
     expect(abouts <= 1, u"%1 About windows"_qs.arg(abouts));
     expect(Form1->isVisible(), u"the main window is gone"_qs);
+    if (const QString history = checkHistory(); !history.isEmpty())
+        problems << history;
     return problems.join(u"; "_qs);
 }
 
@@ -625,11 +875,25 @@ void tst_RandomUse::randomActionsKeepTheWindowConsistent()
     std::fflush(stdout);
 
     int skipped = 0;
-    for (step_ = 0; step_ < steps; ++step_) {
+    for (step_ = 0; step_ < steps; ++step_)
+        if (!actionChecked(skipped))
+            QFAIL(qPrintable(failure_));
+    std::printf("%d actions done, %d left out before they were made\n", steps, skipped);
+    std::printf("%d screen picks, %zu steps to undo and %zu to redo at the end\n", screen_->picks, history_->undoCount(),
+                history_->redoCount());
+    // The run got about: it reached the other language.
+    QVERIFY(englishSeen_);
+}
+
+void tst_RandomUse::randomAction(int& skipped)
+{
+    {
         bool done = false;
         while (!done) {
-            const int kind = rng_.below(100);
-            if (kind < 36)
+            const int kind = rng_.below(112);
+            if (kind >= 100)
+                done = kind < 103 ? pasteAction() : kind < 107 ? historyAction() : kind < 109 ? pickAction() : kind < 111 ? copyAction() : menuAction();
+            else if (kind < 36)
                 done = keyAction();
             else if (kind < 50)
                 done = clickAction(true, false);
@@ -653,16 +917,317 @@ void tst_RandomUse::randomActionsKeepTheWindowConsistent()
                 done = aboutAction();
             skipped += !done;
         }
-        // Whatever the action posted (repaints, activation) is delivered before the check.
-        QCoreApplication::processEvents();
+    }
+}
+
+
+// ---------------------------------------------------------------- colours in and back, and the account of changes
+
+void tst_RandomUse::observeHandlers()
+{
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (history_)
+            history_->endRun();
+    });
+    TScrollBar* bars[] = {Form1->RedBar, Form1->GreenBar, Form1->BlueBar};
+    for (int i = 0; i < 3; ++i)
+        bars[i]->OnScroll = [this, inner = bars[i]->OnScroll, run = i + 1](TObject* s, TScrollCode code, int& pos) {
+            const Colors before = ColorState.SlotColors;
+            inner(s, code, pos);
+            handlerRan(run, before);
+        };
+    for (int n = 1; n <= PresetCount; ++n) {
+        auto* shape = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_qs.arg(n)));
+        shape->OnMouseDown = [this, inner = shape->OnMouseDown](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+            const Colors before = ColorState.SlotColors;
+            inner(s, b, sh, x, y);
+            handlerRan(OtherHandler, before);
+        };
+    }
+    auto wrap = [this](TNotifyEvent& event, int kind) {
+        event = [this, inner = event, kind](TObject* s) {
+            const Colors before = ColorState.SlotColors;
+            inner(s);
+            handlerRan(kind, before);
+        };
+    };
+    for (TRadioButton* rb : {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3, Form1->RadioButton4, Form1->RadioButton5,
+                             Form1->RadioButton6, Form1->RadioButton7})
+        wrap(rb->OnClick, OtherHandler);
+    wrap(Form1->Button1->OnClick, OtherHandler);
+    wrap(Form1->Button2->OnClick, OtherHandler);
+    wrap(Form1->CopyTagItem->OnClick, OtherHandler);
+    wrap(Form1->CopyCssItem->OnClick, OtherHandler);
+    wrap(Form1->PickItem->OnClick, OtherHandler);
+    wrap(Form1->PasteItem->OnClick, PasteHandler);
+    wrap(Form1->UndoItem->OnClick, UndoHandler);
+    wrap(Form1->RedoItem->OnClick, RedoHandler);
+}
+
+void tst_RandomUse::handlerRan(int kind, const Colors& before)
+{
+    if (!history_)
+        return;
+    const Colors& after = ColorState.SlotColors;
+    if (kind == UndoHandler || kind == RedoHandler) {
+        Colors expected = before;
+        const bool moved = kind == UndoHandler ? history_->undo(expected) : history_->redo(expected);
+        if (after != expected && historyProblem_.isEmpty())
+            historyProblem_ = u"%1 %2: the colours are %3, the account of changes says %4"_qs.arg(
+                kind == UndoHandler ? u"undo"_qs : u"redo"_qs, moved ? u"of a step"_qs : u"with no step to take"_qs, colorsText(after),
+                colorsText(expected));
+        manySlots_ = true;
+        return;
+    }
+    history_->record(before, after, kind > 0 ? kind : 0);
+    if (kind == PasteHandler)
+        manySlots_ = true;
+}
+
+QString tst_RandomUse::checkHistory()
+{
+    if (!history_)
+        return {};
+    QStringList problems;
+    if (!historyProblem_.isEmpty())
+        problems << historyProblem_;
+    historyProblem_.clear();
+    if (history_->current() != ColorState.SlotColors)
+        problems << u"the colours are %1, the last change the test saw left %2"_qs.arg(colorsText(ColorState.SlotColors),
+                                                                                    colorsText(history_->current()));
+    if (ColorHistory.UndoCount() != history_->undoCount() || ColorHistory.RedoCount() != history_->redoCount()) {
+        problems << u"the window can undo %1 and redo %2 steps, the account of changes %3 and %4"_qs.arg(ColorHistory.UndoCount())
+                        .arg(ColorHistory.RedoCount())
+                        .arg(history_->undoCount())
+                        .arg(history_->redoCount());
+    } else {
+        if (ColorHistory.CanUndo() && ColorHistory.UndoTarget() != history_->previous())
+            problems << u"an undo would give %1, the account of changes %2"_qs.arg(colorsText(ColorHistory.UndoTarget()),
+                                                                                colorsText(history_->previous()));
+        if (ColorHistory.CanRedo() && ColorHistory.RedoTarget() != history_->next())
+            problems << u"a redo would give %1, the account of changes %2"_qs.arg(colorsText(ColorHistory.RedoTarget()),
+                                                                               colorsText(history_->next()));
+    }
+    return problems.join(u"; "_qs);
+}
+
+void tst_RandomUse::closeMenu()
+{
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        log(u"close the menu"_qs);
+        popup->close();
+    }
+}
+
+bool tst_RandomUse::shortcut(Qt::Key key, Qt::KeyboardModifiers mods)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return false;
+    log(u"key %1%2 to %3"_qs.arg(modsText(mods), keyText(key), controlName(target)));
+    QTest::keyClick(target, key, mods);
+    return true;
+}
+
+bool tst_RandomUse::chooseFromMenu(TMenuItem* item)
+{
+    // Opened by the Menu key, Shift+F10 or the right button on the tag field, and the entry clicked.
+    switch (rng_.below(3)) {
+    case 0: shortcut(Qt::Key_Menu, {}); break;
+    case 1: shortcut(Qt::Key_F10, Qt::ShiftModifier); break;
+    default: {
+        TControl* c = rng_.pick(QList<TControl*>{Form1->LabelStringa, Form1->Panel1, Form1->Label2});
+        const QPoint at = formPoint(c, randomPointIn(rng_, QRect(0, 0, c->Width(), c->Height())));
+        log(u"right click on %1 at %2"_qs.arg(c->Name(), pointText(at)));
+        clickForm(Qt::RightButton, {}, at);
+    }
+    }
+    QMenu* menu = Form1->PopupMenu1->Menu();
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+        return false;
+    const QPoint at = menu->actionGeometry(item->MenuAction()).center();
+    log(u"choose %1%2 at %3"_qs.arg(item->Caption(), item->Enabled() ? QString() : u" (grey)"_qs, pointText(at)));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    // A grey entry does nothing and leaves the menu open.
+    closeMenu();
+    return true;
+}
+
+bool tst_RandomUse::pasteAction()
+{
+    const PasteText p = randomPasteText(rng_);
+    activate(Form1);
+    closeMenu();
+    const Colors before = ColorState.SlotColors;
+    const TColorSlot slot = ColorState.EditSlot;
+    QGuiApplication::clipboard()->setText(p.text);
+    log(u"the clipboard holds \"%1\""_qs.arg(QString(p.text).replace(u'\n', u"\\n"_qs)));
+    // An empty clipboard greys the menu's entry; its key is still there.
+    if (!p.text.isEmpty() && rng_.percent(25)) {
+        if (!chooseFromMenu(Form1->PasteItem))
+            return true;
+    } else if (!shortcut(Qt::Key_V, Qt::ControlModifier)) {
+        return true;
+    }
+    Colors expected = before;
+    if (p.oneColor)
+        expected[slot] = p.color;
+    for (int s = 0; s < SlotCount; ++s)
+        if (p.named[std::size_t(s)])
+            expected[std::size_t(s)] = *p.named[std::size_t(s)];
+    if (ColorState.SlotColors != expected && failure_.isEmpty())
+        failure_ = report(step_, u"the paste gave %1, the text says %2"_qs.arg(colorsText(ColorState.SlotColors), colorsText(expected)));
+    if (!p.changes() && !Form1->NoteWindow->isVisible() && failure_.isEmpty())
+        failure_ = report(step_, u"a paste without colours showed no note"_qs);
+    return true;
+}
+
+bool tst_RandomUse::historyAction()
+{
+    activate(Form1);
+    closeMenu();
+    const int kind = rng_.below(10);
+    const bool undo = kind < 6;
+    if (rng_.percent(15))
+        return chooseFromMenu(undo ? Form1->UndoItem : Form1->RedoItem);
+    return undo ? shortcut(Qt::Key_Z, Qt::ControlModifier)
+                : kind < 8 ? shortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier) : shortcut(Qt::Key_Y, Qt::ControlModifier);
+}
+
+bool tst_RandomUse::pickAction()
+{
+    activate(Form1);
+    closeMenu();
+    const Colors before = ColorState.SlotColors;
+    const TColorSlot slot = ColorState.EditSlot;
+    const int picks = screen_->picks;
+    if (rng_.percent(20) ? !chooseFromMenu(Form1->PickItem) : !shortcut(Qt::Key_D, Qt::ControlModifier))
+        return true;
+    if (screen_->picks != picks + 1) {
+        if (failure_.isEmpty())
+            failure_ = report(step_, u"Ctrl+D asked the screen %1 times"_qs.arg(screen_->picks - picks));
+        return true;
+    }
+    log(u"the screen answers %1 %2"_qs.arg(screen_->lastResult == TPickResult::Picked      ? u"a colour"_qs
+                                           : screen_->lastResult == TPickResult::Cancelled ? u"a cancel"_qs
+                                                                                           : u"no picker"_qs,
+                                           screen_->lastColor.name()));
+    Colors expected = before;
+    if (screen_->lastResult == TPickResult::Picked)
+        expected[slot] = rgbColor(screen_->lastColor.red(), screen_->lastColor.green(), screen_->lastColor.blue());
+    if (ColorState.SlotColors != expected && failure_.isEmpty())
+        failure_ = report(step_, u"the pick gave %1, the screen %2"_qs.arg(colorsText(ColorState.SlotColors), colorsText(expected)));
+    if (screen_->lastResult == TPickResult::Unavailable && !Form1->NoteWindow->isVisible() && failure_.isEmpty())
+        failure_ = report(step_, u"a pick without a picker showed no note"_qs);
+    return true;
+}
+
+bool tst_RandomUse::copyAction()
+{
+    activate(Form1);
+    closeMenu();
+    const bool css = rng_.percent(50);
+    QGuiApplication::clipboard()->setText(u"before the copy"_qs);
+    if (rng_.percent(20) ? !chooseFromMenu(css ? Form1->CopyCssItem : Form1->CopyTagItem)
+                         : !shortcut(Qt::Key_C, css ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier))
+        return true;
+    const Colors& c = ColorState.SlotColors;
+    const QString expected =
+        css ? u"body { background-color: %1; color: %2; }\na:link { color: %3; }\na:visited { color: %4; }\na:active { color: %5; }"_qs.arg(
+                  hexOf(c[slBackground]), hexOf(c[slText]), hexOf(c[slLink]), hexOf(c[slVisitedLink]), hexOf(c[slActiveLink]))
+            : u"<BODY BGCOLOR=%1 TEXT=%2 LINK=%3 VLINK=%4 ALINK=%5>"_qs.arg(hexOf(c[slBackground]), hexOf(c[slText]), hexOf(c[slLink]),
+                                                                       hexOf(c[slVisitedLink]), hexOf(c[slActiveLink]));
+    if (QGuiApplication::clipboard()->text() != expected && failure_.isEmpty())
+        failure_ = report(step_, u"the clipboard holds %1, not %2"_qs.arg(QGuiApplication::clipboard()->text(), expected));
+    return true;
+}
+
+bool tst_RandomUse::menuAction()
+{
+    // The menu opened and left in any way: an entry chosen by the keys, Escape, or left open for what comes next.
+    activate(Form1);
+    closeMenu();
+    if (!(rng_.percent(50) ? shortcut(Qt::Key_Menu, {}) : shortcut(Qt::Key_F10, Qt::ShiftModifier)))
+        return true;
+    QMenu* menu = Form1->PopupMenu1->Menu();
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+        return true;
+    const int kind = rng_.below(10);
+    if (kind < 6) {
+        const int downs = rng_.between(1, 7);
+        log(u"Down %1 times and Return in the menu"_qs.arg(downs));
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    } else if (kind < 9) {
+        log(u"Escape in the menu"_qs);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    } else {
+        log(u"the menu is left open"_qs);
+    }
+    return true;
+}
+
+bool tst_RandomUse::actionChecked(int& skipped)
+{
+    randomAction(skipped);
+    // What the action did at once is checked first: what it posted (repaints, the activation a closing menu
+    // may hand back, which can check a radio button) is an action of its own, delivered and checked after.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            QCoreApplication::processEvents();
         if (const QString problem = checkInvariants(); !problem.isEmpty() && failure_.isEmpty())
             failure_ = report(step_, problem);
-        if (!failure_.isEmpty())
-            QFAIL(qPrintable(failure_));
+        manySlots_ = false;
     }
-    std::printf("%d actions done, %d left out before they were made\n", steps, skipped);
-    // The run got about: it reached the other language.
-    QVERIFY(englishSeen_);
+    return failure_.isEmpty();
+}
+
+void tst_RandomUse::restartWindow()
+{
+    cleanupTestCase();
+    controls_.clear();
+    bars_.clear();
+    tail_.clear();
+    failure_.clear();
+    englishSeen_ = false;
+    exitPressed_ = false;
+    history_.reset();
+    initTestCase();
+}
+
+void tst_RandomUse::undoAllReturnsToTheStart()
+{
+    // A window of its own, and fewer actions than the history holds steps.
+    restartWindow();
+    if (QTest::currentTestFailed())
+        return;
+    const Colors start = {0xC0C0C0, 0x000000, 0xFF0000, 0x800080, 0x0000FF};
+    QCOMPARE(colorsText(ColorState.SlotColors), colorsText(start));
+    rng_ = Rng(seed_ + 1);
+    const int steps = int(envNumber("TINTARO_UNDO_STEPS", 2000));
+    int skipped = 0;
+    for (step_ = 0; step_ < steps; ++step_)
+        if (!actionChecked(skipped))
+            QFAIL(qPrintable(failure_));
+    closeMenu();
+    activate(Form1);
+    QVERIFY(history_->undoCount() < HistoryModel::Depth);
+    const Colors end = history_->last();
+    std::printf("undoing %zu steps\n", history_->undoCount());
+    std::size_t undone = 0;
+    while (ColorHistory.CanUndo() && undone <= HistoryModel::Depth) {
+        QVERIFY(shortcut(Qt::Key_Z, Qt::ControlModifier));
+        ++undone;
+        QCOMPARE(checkInvariants(), QString());
+    }
+    QCOMPARE(colorsText(ColorState.SlotColors), colorsText(start));
+    // And redone, to the last colours the changes reached.
+    for (std::size_t redone = 0; ColorHistory.CanRedo() && redone <= HistoryModel::Depth; ++redone) {
+        QVERIFY(shortcut(Qt::Key_Y, Qt::ControlModifier));
+        QCOMPARE(checkInvariants(), QString());
+    }
+    QCOMPARE(colorsText(ColorState.SlotColors), colorsText(end));
 }
 
 QTEST_MAIN(tst_RandomUse)

@@ -1,0 +1,978 @@
+// Colours coming in and going back: paste, drops, copy as CSS, undo and redo, the screen pick, the menu of the
+// tag field and the preview, the preview lines' tooltips; all on the real main window, as a user meets them.
+#include "Unit1.h"
+#include "Unit2.h"
+#include "programfixture.h"
+#include "scrollbarparts.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QToolTip>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString StartTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+const QString PageTag = u"<body bgcolor=\"#123456\" text=\"#abcdef\" link=#0f0 vlink=Navy alink='rgb(255, 128, 0)'>"_qs;
+const QString PageTagRead = u"<BODY BGCOLOR=#123456 TEXT=#ABCDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_qs;
+
+QString tag()
+{
+    return Form1->LabelStringa->Caption();
+}
+
+// The bars and the value labels, as "171 205 239 / 171 205 239".
+QString shownComponents()
+{
+    return u"%1 %2 %3 / %4 %5 %6"_qs.arg(Form1->RedBar->Position())
+        .arg(Form1->GreenBar->Position())
+        .arg(Form1->BlueBar->Position())
+        .arg(Form1->RLabel->Caption(), Form1->GLabel->Caption(), Form1->BLabel->Caption());
+}
+
+QString components(int r, int g, int b)
+{
+    return u"%1 %2 %3 / %1 %2 %3"_qs.arg(r).arg(g).arg(b);
+}
+
+// What the preview shows, as "background text link visited active" in the tag's #RRGGBB.
+QString preview()
+{
+    auto html = [](TColor c) { return QString::asprintf("%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    return QStringList{html(Form1->Panel1->Color()), html(Form1->Label1->Font().Color), html(Form1->Label2->Font().Color),
+        html(Form1->Label3->Font().Color), html(Form1->Label4->Font().Color)}
+        .join(u' ');
+}
+
+QString tagOf(const QString& preview)
+{
+    const QStringList c = preview.split(u' ');
+    return u"<BODY BGCOLOR=#%1 TEXT=#%2 LINK=#%3 VLINK=#%4 ALINK=#%5>"_qs.arg(c[0], c[1], c[2], c[3], c[4]);
+}
+
+void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
+{
+    QTest::keyClick(QApplication::focusWidget(), k, mods);
+}
+
+void paste(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    key(Qt::Key_V, Qt::ControlModifier);
+}
+
+QString noteShown()
+{
+    return Form1->NoteWindow->isVisible() ? Form1->NoteWindow->text() : QString();
+}
+
+void chooseSlot(TRadioButton* rb)
+{
+    QTest::mouseClick(rb, Qt::LeftButton);
+    QVERIFY(rb->Checked());
+}
+
+void clickSwatch(int n)
+{
+    QTest::mousePress(Form1->FindChildControl(u"Shape%1"_qs.arg(n))->Widget(), Qt::LeftButton, {}, {8, 8});
+}
+
+// A screen the test decides: it answers every pick at once, or keeps it waiting until told.
+class StubScreen : public TScreenColorSource {
+public:
+    TPickResult result = TPickResult::Picked;
+    QColor color;
+    bool holds = false;
+    int picks = 0;
+    QString prompt;
+    TPickDone waiting;
+
+    void Pick(QWidget*, const QString& p, TPickDone done) override
+    {
+        if (waiting)
+            return;
+        ++picks;
+        prompt = p;
+        if (holds)
+            waiting = std::move(done);
+        else
+            done(result, color);
+    }
+    bool Busy() const override { return bool(waiting); }
+    void answer(TPickResult r, QColor c)
+    {
+        TPickDone done = std::move(waiting);
+        waiting = nullptr;
+        done(r, c);
+    }
+};
+
+QMenu* menu()
+{
+    return Form1->PopupMenu1->Menu();
+}
+
+// The menu as it stands: "caption [keys] (grey)" for each entry.
+QStringList menuEntries()
+{
+    QStringList out;
+    for (QAction* a : menu()->actions())
+        out << a->text() + u" ["_qs + QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText) + u"]"_qs +
+                (a->isEnabled() ? QString() : u" (grey)"_qs);
+    return out;
+}
+
+} // namespace
+
+class tst_RoundTrip : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void pasteReadsEveryForm_data();
+    void pasteReadsEveryForm();
+    void pasteWithoutColorsChangesNothing_data();
+    void pasteWithoutColorsChangesNothing();
+    void notesFollowTheLanguage();
+    void pasteFromAnyControlAndFromTheMenu();
+    void copyTagAndCopyCss();
+
+    void undoAndRedoWalkThroughEveryChange();
+    void sliderRunsAreOneStep_data();
+    void sliderRunsAreOneStep();
+    void changesThatChangeNothingAreNoSteps();
+    void slotsAndLanguagesAreNoSteps();
+    void historyKeepsTheLastThousandSteps();
+
+    void pickSetsTheEditedSlot();
+    void pickCancelledOrUnavailable();
+
+    void menuOpensOnTheTagFieldAndThePreview();
+    void menuByKeyboard();
+    void menuEntriesFollowWhatCanActNow();
+    void ctrlLettersAreNoMnemonics();
+    void menuLeavesTheFocusedButtonAsItWas();
+
+    void previewTooltips_data();
+    void previewTooltips();
+    void tooltipsFollowColorsAndLanguage();
+    void aTooltipOnShowFollowsTheChange();
+
+    void dropsOfTextAndFiles();
+    void dropsOfFilesThatAreNotPlain_data();
+    void dropsOfFilesThatAreNotPlain();
+
+private:
+    ProgramFixture program_;
+    StubScreen* screen_ = nullptr;
+    QTemporaryDir dir_;
+};
+
+void tst_RoundTrip::init()
+{
+    QVERIFY2(program_.Start(), qPrintable(program_.Messages.join(u'\n')));
+    auto screen = std::make_unique<StubScreen>();
+    screen_ = screen.get();
+    Form1->SetScreenColorSource(std::move(screen));
+    QGuiApplication::clipboard()->clear();
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+void tst_RoundTrip::cleanup()
+{
+    program_.Finish();
+    QVERIFY2(program_.Messages.isEmpty(), qPrintable(program_.Messages.join(u'\n')));
+    screen_ = nullptr;
+}
+
+// ---------------------------------------------------------------- paste
+
+void tst_RoundTrip::pasteReadsEveryForm_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // background text link visited active
+    QTest::addColumn<QString>("bars");
+    QTest::newRow("a tag naming all five, the text edited")
+        << u"RadioButton1"_qs << PageTag << u"123456 ABCDEF 00FF00 000080 FF8000"_qs << components(171, 205, 239);
+    QTest::newRow("the same tag, the background edited")
+        << u"RadioButton5"_qs << PageTag << u"123456 ABCDEF 00FF00 000080 FF8000"_qs << components(0x12, 0x34, 0x56);
+    QTest::newRow("a tag naming two, the others stay")
+        << u"RadioButton1"_qs << u"<body text=navy link=#c00>"_qs << u"C0C0C0 000080 CC0000 800080 FF0000"_qs << components(0, 0, 128);
+    QTest::newRow("a bare colour sets the edited slot only")
+        << u"RadioButton2"_qs << u"#FF8000"_qs << u"C0C0C0 000000 FF8000 800080 FF0000"_qs << components(255, 128, 0);
+    QTest::newRow("rgb() with spaces, the visited link edited")
+        << u"RadioButton3"_qs << u"  rgb(0 128 255)\n"_qs << u"C0C0C0 000000 0000FF 0080FF FF0000"_qs << components(0, 128, 255);
+    QTest::newRow("a colour name, the background edited")
+        << u"RadioButton5"_qs << u"Teal"_qs << u"008080 000000 0000FF 800080 FF0000"_qs << components(0, 128, 128);
+    QTest::newRow("CSS as tintaro-tag writes it")
+        << u"RadioButton4"_qs
+        << u"body { background-color: #FFFFF0; color: #202020; }\na:link { color: #0000EE; }\na:visited { color: #551A8B; }\n"
+           u"a:active { color: #EE0000; }\n"_qs
+        << u"FFFFF0 202020 0000EE 551A8B EE0000"_qs << components(0xEE, 0, 0);
+    QTest::newRow("a page: the body's colours, not those in a comment")
+        << u"RadioButton1"_qs
+        << u"<!doctype html><html><head><title>t</title></head><!-- <body text=red> --><body bgcolor=white link=purple>hi</body></html>"_qs
+        << u"FFFFFF 000000 800080 800080 FF0000"_qs << components(0, 0, 0);
+    QTest::newRow("an attribute given twice: the first counts")
+        << u"RadioButton1"_qs << u"<body text=red text=blue>"_qs << u"C0C0C0 FF0000 0000FF 800080 FF0000"_qs << components(255, 0, 0);
+}
+
+void tst_RoundTrip::pasteReadsEveryForm()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, bars);
+    chooseSlot(static_cast<TRadioButton*>(Form1->FindChildControl(slot)));
+    paste(text);
+    QCOMPARE(preview(), shown);
+    QCOMPARE(tag(), tagOf(shown));
+    QCOMPARE(QString::fromStdString(BodyTag), tag());
+    QCOMPARE(shownComponents(), bars);
+    QCOMPARE(noteShown(), QString());
+    // One undo step back to the start.
+    QVERIFY(ColorHistory.CanUndo());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(tag(), StartTag);
+    QVERIFY(!ColorHistory.CanUndo());
+}
+
+void tst_RoundTrip::pasteWithoutColorsChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("words") << QByteArray("hello, world") << u"Nessun colore nel testo."_qs;
+    QTest::newRow("nothing") << QByteArray() << u"Nessun colore nel testo."_qs;
+    QTest::newRow("a tag without colours") << QByteArray("<body>") << u"Nessun colore nel testo."_qs;
+    QTest::newRow("CSS for other elements") << QByteArray("p { color: red }") << u"Nessun colore nel testo."_qs;
+    QTest::newRow("five hex digits") << QByteArray("#12345") << u"Colore sconosciuto nel testo."_qs;
+    QTest::newRow("rgb() with two numbers") << QByteArray("rgb(1,2)") << u"Colore scritto in modo non valido."_qs;
+    QTest::newRow("half transparent") << QByteArray("rgba(0,0,0,0.5)") << u"Colore trasparente: i colori di una pagina sono opachi."_qs;
+    QTest::newRow("over 1 MB") << QByteArray(1024 * 1024 + 1, 'a') << u"Testo troppo lungo: oltre 1 MB."_qs;
+}
+
+void tst_RoundTrip::pasteWithoutColorsChangesNothing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, note);
+    QTest::keyClick(Form1->RedBar, Qt::Key_Right);
+    const QString before = tag();
+    const std::size_t steps = ColorHistory.UndoCount();
+    paste(QString::fromUtf8(text));
+    QCOMPARE(tag(), before);
+    QCOMPARE(shownComponents(), components(1, 0, 0));
+    QCOMPARE(ColorHistory.UndoCount(), steps);
+    // A note under the tag field, that goes by itself and takes no focus.
+    QCOMPARE(noteShown(), note);
+    const QPoint under = Form1->LabelStringa->mapToGlobal(QPoint(0, Form1->LabelStringa->height()));
+    QVERIFY(Form1->NoteWindow->geometry().top() >= under.y());
+    QVERIFY(Form1->NoteWindow->geometry().top() < under.y() + 20);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RedBar));
+    // It goes by itself; watched once, the others would only wait the same.
+    if (QTest::currentDataTag() == QByteArray("words")) {
+        QElapsedTimer shown;
+        shown.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!Form1->NoteWindow->isVisible(), TForm1::NoteDuration + 2000);
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY(shown.elapsed() >= TForm1::NoteDuration * 9 / 10);
+    }
+}
+
+void tst_RoundTrip::notesFollowTheLanguage()
+{
+    paste(u"hello, world"_qs);
+    QCOMPARE(noteShown(), u"Nessun colore nel testo."_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    paste(u"#12345"_qs);
+    QCOMPARE(noteShown(), u"Unknown color in the text."_qs);
+    paste(u"hsl(0, 0%)"_qs);
+    QCOMPARE(noteShown(), u"A color in the text is not written correctly."_qs);
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(noteShown(), u"No color in the text."_qs);
+    // The Accessible role a screen reader announces.
+    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->role(), QAccessible::ToolTip);
+    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->text(QAccessible::Name), u"No color in the text."_qs);
+}
+
+void tst_RoundTrip::pasteFromAnyControlAndFromTheMenu()
+{
+    const struct {
+        TControl* focus;
+        QString text;
+        QString link;
+    } rows[] = {
+        {Form1->GreenBar, u"#010203"_qs, u"010203"_qs},
+        {Form1->Button1, u"#040506"_qs, u"040506"_qs},
+        {Form1->RadioButton2, u"#070809"_qs, u"070809"_qs},
+        {Form1->RadioButton7, u"#0A0B0C"_qs, u"0A0B0C"_qs},
+        {Form1->Button2, u"#0D0E0F"_qs, u"0D0E0F"_qs},
+    };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S); // the unvisited link
+    for (const auto& row : rows) {
+        row.focus->SetFocus();
+        paste(row.text);
+        QCOMPARE(preview().split(u' ')[2], row.link);
+        QCOMPARE(QApplication::focusWidget(), row.focus->Widget());
+    }
+    // From the menu: "Incolla i colori".
+    QGuiApplication::clipboard()->setText(u"<body link=#ABCDEF>"_qs);
+    Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
+    QTRY_VERIFY(Form1->PopupMenu1->Shown());
+    Form1->PasteItem->MenuAction()->trigger();
+    QCOMPARE(preview().split(u' ')[2], u"ABCDEF"_qs);
+    QCOMPARE(shownComponents(), components(0xAB, 0xCD, 0xEF));
+}
+
+void tst_RoundTrip::copyTagAndCopyCss()
+{
+    clickSwatch(12); // yellow text
+    QGuiApplication::clipboard()->setText(u"something else"_qs);
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QString yellowTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#FFFF00 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+    QCOMPARE(QGuiApplication::clipboard()->text(), yellowTag);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_qs});
+    // As tintaro-tag --css writes it, without its last line break.
+    key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString css = u"body { background-color: #C0C0C0; color: #FFFF00; }\na:link { color: #0000FF; }\na:visited { color: #800080; }\n"
+                        u"a:active { color: #FF0000; }"_qs;
+    QCOMPARE(QGuiApplication::clipboard()->text(), css);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_qs});
+    // Copied and pasted back, each gives the same colours, and no undo step.
+    const std::size_t steps = ColorHistory.UndoCount();
+    paste(css);
+    QCOMPARE(tag(), yellowTag);
+    paste(yellowTag);
+    QCOMPARE(tag(), yellowTag);
+    QCOMPARE(ColorHistory.UndoCount(), steps);
+    // The same from the menu.
+    Form1->CopyTagItem->MenuAction()->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), yellowTag);
+    Form1->CopyCssItem->MenuAction()->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), css);
+}
+
+// ---------------------------------------------------------------- undo and redo
+
+void tst_RoundTrip::undoAndRedoWalkThroughEveryChange()
+{
+    QStringList tags{tag()};
+    QStringList bars{shownComponents()};
+    auto mark = [&] {
+        tags << tag();
+        bars << shownComponents();
+    };
+    clickSwatch(5); // navy text
+    mark();
+    paste(PageTag);
+    mark();
+    Form1->RedBar->SetFocus();
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(Form1->RedBar, Qt::Key_Right);
+    mark();
+    screen_->color = QColor(0x12, 0xAB, 0x34);
+    key(Qt::Key_D, Qt::ControlModifier);
+    mark();
+    QCOMPARE(tags.last(), u"<BODY BGCOLOR=#123456 TEXT=#12AB34 LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_qs);
+    QCOMPARE(tags.size(), 5);
+    QCOMPARE(tags.removeDuplicates(), 0);
+    // Back through each step: the five colours, and the edited slot's colour in the bars and labels.
+    for (int i = int(tags.size()) - 2; i >= 0; --i) {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(tag(), tags[i]);
+        QCOMPARE(shownComponents(), bars[i]);
+        QCOMPARE(tagOf(preview()), tags[i]);
+    }
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(tag(), StartTag);
+    // Forward again, by both keys.
+    for (qsizetype i = 1; i < tags.size(); ++i) {
+        key(i % 2 ? Qt::Key_Y : Qt::Key_Z, i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tag(), tags[i]);
+        QCOMPARE(shownComponents(), bars[i]);
+    }
+    key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(tag(), tags.last());
+    // Undo on another slot restores all five colours and shows that slot's own.
+    chooseSlot(Form1->RadioButton5);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(tag(), tags[3]);
+    QCOMPARE(ColorState.EditSlot, slBackground);
+    QCOMPARE(shownComponents(), components(0x12, 0x34, 0x56));
+    // The same from the menu.
+    Form1->UndoItem->MenuAction()->trigger();
+    QCOMPARE(tag(), tags[2]);
+    Form1->RedoItem->MenuAction()->trigger();
+    QCOMPARE(tag(), tags[3]);
+    // A new change drops what could be redone.
+    clickSwatch(16);
+    QVERIFY(!ColorHistory.CanRedo());
+    key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFFF TEXT=#B5CDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_qs);
+}
+
+void tst_RoundTrip::sliderRunsAreOneStep_data()
+{
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<int>("steps");
+    // r, g, b: Right on that bar with the focus on it already; R: Right on the red bar after giving it the focus;
+    // <: Left on the red bar; h: Right held down on the red bar (auto-repeat, then one release); a: a click on the red
+    // bar's right arrow; d: a drag of the red bar's thumb; s: a swatch; t: Tab then Shift+Tab back; l: the language
+    // switched and k: the unvisited link chosen, each by its button's press action (as a screen reader presses it),
+    // which leaves the focus where it is; c: Copy by its key.
+    QTest::newRow("ten presses") << u"rrrrrrrrrr"_qs << 1;
+    QTest::newRow("a held key") << u"h"_qs << 1;
+    QTest::newRow("arrow clicks") << u"aaaa"_qs << 1;
+    QTest::newRow("presses and arrow clicks") << u"rrara"_qs << 1;
+    QTest::newRow("a drag") << u"d"_qs << 1;
+    QTest::newRow("one bar, then another") << u"rrgg"_qs << 2;
+    QTest::newRow("back to the first bar") << u"rrggRR"_qs << 3;
+    QTest::newRow("the focus moves away and back") << u"rrtrr"_qs << 2;
+    QTest::newRow("a swatch between") << u"rrsrr"_qs << 3;
+    QTest::newRow("a language switch between") << u"rrlrr"_qs << 2;
+    QTest::newRow("another slot chosen between") << u"rrkrr"_qs << 2;
+    QTest::newRow("a copy between") << u"rrcrr"_qs << 2;
+    QTest::newRow("there and back is no step") << u"rr<<"_qs << 0;
+    QTest::newRow("there, back and on") << u"rr<<rrr"_qs << 1;
+    QTest::newRow("at the left end nothing moves") << u"<<"_qs << 0;
+}
+
+void tst_RoundTrip::sliderRunsAreOneStep()
+{
+    QFETCH(QString, actions);
+    QFETCH(int, steps);
+    TScrollBar* red = Form1->RedBar;
+    red->SetFocus();
+    for (QChar a : actions) {
+        switch (a.unicode()) {
+        case 'r': QTest::keyClick(red, Qt::Key_Right); break;
+        case '<': QTest::keyClick(red, Qt::Key_Left); break;
+        case 'g':
+        case 'b': {
+            TScrollBar* bar = a == u'g' ? Form1->GreenBar : Form1->BlueBar;
+            if (!bar->Focused())
+                bar->SetFocus(Qt::TabFocusReason);
+            QTest::keyClick(bar, Qt::Key_Right);
+            break;
+        }
+        case 'R':
+            if (!red->Focused())
+                red->SetFocus(Qt::TabFocusReason);
+            QTest::keyClick(red, Qt::Key_Right);
+            break;
+        case 'h':
+            for (int i = 0; i < 8; ++i)
+                QTest::keyPress(red, Qt::Key_Right, {}, -1);
+            {
+                QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, {}, QString(), true);
+                QApplication::sendEvent(red, &repeat);
+            }
+            QTest::keyRelease(red, Qt::Key_Right);
+            break;
+        case 'a': QTest::mouseClick(red, Qt::LeftButton, {}, ScrollBarPart(red, QStyle::SC_ScrollBarAddLine).center()); break;
+        case 'd': {
+            const QPoint from = ScrollBarPart(red, QStyle::SC_ScrollBarSlider).center();
+            QTest::mousePress(red, Qt::LeftButton, {}, from);
+            for (int dx = 5; dx <= 60; dx += 5)
+                QTest::mouseMove(red, from + QPoint(dx, 0));
+            QTest::mouseRelease(red, Qt::LeftButton, {}, from + QPoint(60, 0));
+            break;
+        }
+        case 's': clickSwatch(7); break;
+        case 't':
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(red));
+            break;
+        case 'l': Form1->RadioButton7->Click(); break;
+        case 'k': Form1->RadioButton2->Click(); break;
+        case 'c': QTest::keyClick(red, Qt::Key_C, Qt::ControlModifier); break;
+        default: QFAIL("unknown action");
+        }
+    }
+    QCOMPARE(int(ColorHistory.UndoCount()), steps);
+    for (int i = 0; i < steps; ++i)
+        key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(tag(), StartTag);
+    // The edited slot's colour at start: the normal text's, or the unvisited link's when it was chosen.
+    QCOMPARE(shownComponents(), ColorState.EditSlot == slLink ? components(0, 0, 255) : components(0, 0, 0));
+}
+
+void tst_RoundTrip::changesThatChangeNothingAreNoSteps()
+{
+    clickSwatch(1); // black on black
+    QTest::keyClick(Form1->RedBar, Qt::Key_Left);
+    QTest::keyClick(Form1->RedBar, Qt::Key_Home);
+    paste(StartTag);
+    paste(u"#000000"_qs);
+    screen_->color = Qt::black;
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(screen_->picks, 1);
+    QVERIFY(!ColorHistory.CanUndo());
+    QCOMPARE(noteShown(), QString());
+}
+
+void tst_RoundTrip::slotsAndLanguagesAreNoSteps()
+{
+    clickSwatch(10);
+    for (Qt::Key k : {Qt::Key_S, Qt::Key_N, Qt::Key_B, Qt::Key_I, Qt::Key_V})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    QCOMPARE(ColorHistory.UndoCount(), std::size_t(1));
+    QCOMPARE(ColorState.EditSlot, slVisitedLink);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(tag(), StartTag);
+    // The slot stays the one chosen last; the bars show its colour.
+    QCOMPARE(ColorState.EditSlot, slVisitedLink);
+    QCOMPARE(shownComponents(), components(128, 0, 128));
+}
+
+void tst_RoundTrip::historyKeepsTheLastThousandSteps()
+{
+    for (int i = 0; i < 1005; ++i)
+        clickSwatch(i % 2 ? 2 : 3);
+    QCOMPARE(ColorHistory.UndoCount(), std::size_t(1000));
+    int undone = 0;
+    while (ColorHistory.CanUndo()) {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        ++undone;
+    }
+    QCOMPARE(undone, 1000);
+    // Five steps went: the oldest kept begins where the fifth swatch, green, left the text.
+    QCOMPARE(preview().split(u' ')[1], u"008000"_qs);
+}
+
+// ---------------------------------------------------------------- the screen pick
+
+void tst_RoundTrip::pickSetsTheEditedSlot()
+{
+    chooseSlot(Form1->RadioButton5);
+    screen_->color = QColor(0x12, 0xAB, 0x34);
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(screen_->picks, 1);
+    QCOMPARE(screen_->prompt, u"Preleva un colore: fai clic sullo schermo, Esc annulla"_qs);
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QCOMPARE(Form1->Panel1->Color(), 0x34AB12);
+    QCOMPARE(shownComponents(), components(0x12, 0xAB, 0x34));
+    // A pick that takes its time: the window goes on, a second pick waits for the first, the answer lands later.
+    screen_->holds = true;
+    chooseSlot(Form1->RadioButton4);
+    key(Qt::Key_D, Qt::ControlModifier);
+    Form1->PickItem->MenuAction()->trigger();
+    QCOMPARE(screen_->picks, 2);
+    Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
+    QTRY_VERIFY(Form1->PopupMenu1->Shown());
+    QVERIFY(!Form1->PickItem->Enabled());
+    menu()->close();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    screen_->answer(TPickResult::Picked, QColor(1, 2, 3));
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#010203>"_qs);
+    QCOMPARE(shownComponents(), components(1, 2, 3));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(screen_->prompt, u"Pick a color: click on the screen, Escape cancels"_qs);
+}
+
+void tst_RoundTrip::pickCancelledOrUnavailable()
+{
+    screen_->result = TPickResult::Cancelled;
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(tag(), StartTag);
+    QCOMPARE(noteShown(), QString());
+    screen_->result = TPickResult::Unavailable;
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(tag(), StartTag);
+    QCOMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_qs);
+    QVERIFY(!ColorHistory.CanUndo());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(noteShown(), u"No service to pick a color from the screen."_qs);
+    QCOMPARE(screen_->picks, 3);
+}
+
+// ---------------------------------------------------------------- the menu
+
+void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
+{
+    const QStringList italian = {u"Copia il tag [Ctrl+C]"_qs, u"Copia come CSS [Ctrl+Shift+C]"_qs, u"Incolla i colori [Ctrl+V] (grey)"_qs,
+        u"Preleva dallo schermo [Ctrl+D]"_qs, u"Annulla [Ctrl+Z] (grey)"_qs, u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_qs};
+    for (TControl* c :
+        std::initializer_list<TControl*>{Form1->LabelStringa, Form1->Panel1, Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4}) {
+        const QPoint at(c->Width() / 2, c->Height() / 2);
+        const QPoint inForm = c->Widget()->mapTo(Form1, at);
+        QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, inForm);
+        QTRY_VERIFY2(Form1->PopupMenu1->Shown(), qPrintable(c->Name()));
+        QCOMPARE(menuEntries(), italian);
+        // Where the pointer is.
+        QCOMPARE(menu()->pos(), c->Widget()->mapToGlobal(at));
+        menu()->close();
+        QTRY_VERIFY(!Form1->PopupMenu1->Shown());
+    }
+    // The right button still applies a swatch, and opens no menu on it nor on a bar.
+    QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, Form1->Shape10->mapTo(Form1, QPoint(8, 8)));
+    QCOMPARE(preview().split(u' ')[1], u"FF0000"_qs);
+    QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, Form1->GreenBar->mapTo(Form1, QPoint(100, 8)));
+    QTest::qWait(50);
+    QVERIFY(!Form1->PopupMenu1->Shown());
+    QVERIFY(!QApplication::activePopupWidget());
+    // In English after the switch.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
+    QTRY_VERIFY(Form1->PopupMenu1->Shown());
+    QCOMPARE(menuEntries(),
+        (QStringList{u"Copy tag [Ctrl+C]"_qs, u"Copy as CSS [Ctrl+Shift+C]"_qs, u"Paste colors [Ctrl+V] (grey)"_qs,
+            u"Pick from screen [Ctrl+D]"_qs, u"Undo [Ctrl+Z]"_qs, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_qs}));
+    menu()->close();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
+    Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
+    QTRY_VERIFY(Form1->PopupMenu1->Shown());
+    QCOMPARE(menuEntries()[0], u"Copia il tag [Ctrl+C]"_qs);
+    menu()->close();
+}
+
+void tst_RoundTrip::menuByKeyboard()
+{
+    const QPoint under = Form1->LabelStringa->mapToGlobal(QPoint(0, Form1->LabelStringa->height()));
+    for (const auto& [k, mods] :
+        {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}, std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}})
+        for (TControl* c :
+            std::initializer_list<TControl*>{Form1->RedBar, Form1->Button1, Form1->RadioButton1, Form1->RadioButton6, Form1->Button3}) {
+            c->SetFocus();
+            QTest::keyClick(c->Widget(), k, mods);
+            QTRY_VERIFY2(Form1->PopupMenu1->Shown(), qPrintable(c->Name()));
+            QCOMPARE(menu()->pos(), under);
+            QTest::keyClick(menu(), Qt::Key_Escape);
+            QTRY_VERIFY(!Form1->PopupMenu1->Shown());
+            QCOMPARE(QApplication::focusWidget(), c->Widget());
+        }
+    // Every entry that can act is reached by the arrow keys and chosen by Enter.
+    // Something to undo and to redo; a paste of the same colours and a cancelled pick keep both.
+    clickSwatch(12);
+    clickSwatch(13);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(ColorHistory.CanUndo() && ColorHistory.CanRedo());
+    QGuiApplication::clipboard()->setText(tag());
+    screen_->result = TPickResult::Cancelled;
+    QStringList chosen;
+    for (TMenuItem* item : {Form1->CopyTagItem, Form1->CopyCssItem, Form1->PasteItem, Form1->PickItem, Form1->UndoItem, Form1->RedoItem}) {
+        auto inner = item->OnClick;
+        item->OnClick = [&chosen, inner](TObject* s) {
+            chosen << static_cast<TMenuItem*>(s)->Caption();
+            inner(s);
+        };
+    }
+    for (int n = 0; n < 6; ++n) {
+        QTest::keyClick(Form1->RedBar, Qt::Key_Menu);
+        QTRY_VERIFY(Form1->PopupMenu1->Shown());
+        for (int i = 0; i <= n; ++i)
+            QTest::keyClick(menu(), Qt::Key_Down);
+        QTest::keyClick(menu(), Qt::Key_Return);
+        QTRY_VERIFY(!Form1->PopupMenu1->Shown());
+    }
+    QCOMPARE(chosen,
+        (QStringList{
+            u"Copia il tag"_qs, u"Copia come CSS"_qs, u"Incolla i colori"_qs, u"Preleva dallo schermo"_qs, u"Annulla"_qs, u"Ripeti"_qs}));
+}
+
+void tst_RoundTrip::menuEntriesFollowWhatCanActNow()
+{
+    auto enabled = [] {
+        Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
+        QString out;
+        for (TMenuItem* item :
+            {Form1->CopyTagItem, Form1->CopyCssItem, Form1->PasteItem, Form1->PickItem, Form1->UndoItem, Form1->RedoItem})
+            out += item->Enabled() ? u'1' : u'0';
+        menu()->close();
+        return out;
+    };
+    QCOMPARE(enabled(), u"110100"_qs);
+    QGuiApplication::clipboard()->setText(u"anything"_qs);
+    QCOMPARE(enabled(), u"111100"_qs);
+    clickSwatch(3);
+    QCOMPARE(enabled(), u"111110"_qs);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(enabled(), u"111101"_qs);
+    QGuiApplication::clipboard()->clear();
+    key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(enabled(), u"110110"_qs);
+    // The keys of a grey entry do what can be done: nothing to redo, nothing happens.
+    key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(preview().split(u' ')[1], u"008000"_qs);
+}
+
+void tst_RoundTrip::ctrlLettersAreNoMnemonics()
+{
+    // T, S, V, L, B choose slots, N and I the language, E ends and C copies: with Ctrl none of them does.
+    QGuiApplication::clipboard()->setText(u"untouched"_qs);
+    bool exited = false;
+    Form1->Button3->OnClick = [&exited](TObject*) { exited = true; };
+    for (Qt::Key k : {Qt::Key_T, Qt::Key_S, Qt::Key_L, Qt::Key_B, Qt::Key_N, Qt::Key_I, Qt::Key_E})
+        key(k, Qt::ControlModifier);
+    QVERIFY(!exited);
+    QCOMPARE(ColorState.EditSlot, slText);
+    QVERIFY(Form1->RadioButton6->Checked());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RedBar));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"untouched"_qs);
+    // And the bare letters still are.
+    key(Qt::Key_S);
+    QCOMPARE(ColorState.EditSlot, slLink);
+    key(Qt::Key_E, Qt::AltModifier);
+    QVERIFY(exited);
+}
+
+void tst_RoundTrip::menuLeavesTheFocusedButtonAsItWas()
+{
+    // The right button gives a slot button the focus without checking it; the menu, opened and closed,
+    // hands the focus back without checking it either.
+    const QPoint at = Form1->RadioButton5->mapTo(Form1, QPoint(8, 8));
+    QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, at);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton5));
+    QVERIFY(!Form1->RadioButton5->Checked());
+    for (Qt::Key close : {Qt::Key_Escape, Qt::Key_Return}) {
+        QTest::keyClick(Form1->RadioButton5, Qt::Key_Menu);
+        QTRY_VERIFY(Form1->PopupMenu1->Shown());
+        if (close == Qt::Key_Return)
+            QTest::keyClick(menu(), Qt::Key_Down);
+        QTest::keyClick(menu(), close);
+        QTRY_VERIFY(!Form1->PopupMenu1->Shown());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton5));
+        QVERIFY(!Form1->RadioButton5->Checked());
+        QCOMPARE(ColorState.EditSlot, slText);
+    }
+    // The copy that Return chose went to the clipboard.
+    QCOMPARE(QGuiApplication::clipboard()->text(), StartTag);
+}
+
+// ---------------------------------------------------------------- tooltips
+
+void tst_RoundTrip::previewTooltips_data()
+{
+    QTest::addColumn<int>("swatch"); // applied to the text, 0 for none
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("tip");
+    // Blue on silver 4.72:1 (AA), blue on black 2.44:1; black on silver 11.54:1 (AAA); red on silver 2.20:1, on black 5.25:1.
+    QTest::newRow("unvisited link, English") << 0 << u"Label2"_qs << true
+                                             << u"Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1"_qs;
+    QTest::newRow("unvisited link, Italian") << 0 << u"Label2"_qs << false
+                                             << u"Contrasto con lo sfondo 4,72:1, AA; con il testo normale 2,44:1, sotto 3:1"_qs;
+    QTest::newRow("normal text, English") << 0 << u"Label1"_qs << true << u"Contrast with the background 11.54:1, AAA"_qs;
+    QTest::newRow("normal text, Italian") << 0 << u"Label1"_qs << false << u"Contrasto con lo sfondo 11,54:1, AAA"_qs;
+    QTest::newRow("active link, Italian") << 0 << u"Label4"_qs << false
+                                          << u"Contrasto con lo sfondo 2,20:1, non supera AA; con il testo normale 5,25:1, almeno 3:1"_qs;
+    QTest::newRow("active link, English") << 0 << u"Label4"_qs << true
+                                          << u"Contrast with the background 2.20:1, fails AA; with the normal text 5.25:1, at least 3:1"_qs;
+    // White text: purple on silver 5.18:1, purple against white 9.42:1.
+    QTest::newRow("visited link by white text, Italian")
+        << 16 << u"Label3"_qs << false << u"Contrasto con lo sfondo 5,18:1, AA; con il testo normale 9,42:1, almeno 3:1"_qs;
+}
+
+void tst_RoundTrip::previewTooltips()
+{
+    QFETCH(int, swatch);
+    QFETCH(QString, line);
+    QFETCH(bool, english);
+    QFETCH(QString, tip);
+    if (swatch)
+        clickSwatch(swatch);
+    if (english)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    auto* label = static_cast<TLabel*>(Form1->FindChildControl(line));
+    const QPoint at(label->width() / 2, label->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+    QApplication::sendEvent(label, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tip);
+    // The screen readers' descriptions stay what they were: English, and only while one listens.
+    QVERIFY(label->accessibleDescription().isEmpty());
+    QToolTip::hideText();
+}
+
+void tst_RoundTrip::tooltipsFollowColorsAndLanguage()
+{
+    auto tipOf = [](TLabel* label) {
+        const QPoint at(label->width() / 2, label->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+        QApplication::sendEvent(label, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 11,54:1, AAA"_qs);
+    // Black text on a black ground.
+    chooseSlot(Form1->RadioButton5);
+    clickSwatch(1);
+    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 1,00:1, non supera AA"_qs);
+    paste(u"<body bgcolor=white text=#767676>"_qs);
+    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 4,54:1, AA"_qs);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 1,00:1, non supera AA"_qs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    QCOMPARE(tipOf(Form1->Label1), u"Contrast with the background 1.00:1, fails AA"_qs);
+    // The panel around the lines has no tooltip.
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), Form1->Panel1->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(Form1->Panel1, &help);
+    QVERIFY(!QToolTip::isVisible());
+}
+
+void tst_RoundTrip::aTooltipOnShowFollowsTheChange()
+{
+    // The pointer rests on the normal-text line and its tooltip shows; changes that come with no input of
+    // the user's (a menu entry's action, a button pressed by a screen reader) redraw it where it stands.
+    QHelpEvent help(QEvent::ToolTip, QPoint(100, 8), Form1->Label1->mapToGlobal(QPoint(100, 8)));
+    QApplication::sendEvent(Form1->Label1, &help);
+    QTRY_COMPARE(QToolTip::text(), u"Contrasto con lo sfondo 11,54:1, AAA"_qs);
+    QGuiApplication::clipboard()->setText(u"<body text=#767676 bgcolor=white>"_qs);
+    Form1->PasteItem->MenuAction()->trigger();
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), u"Contrasto con lo sfondo 4,54:1, AA"_qs);
+    Form1->RadioButton7->Click();
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), u"Contrast with the background 4.54:1, AA"_qs);
+    QToolTip::hideText();
+}
+
+// ---------------------------------------------------------------- drops
+
+namespace {
+
+// A drop on the window, as the platform delivers it: the drag enters, moves, and is dropped.
+bool drop(QMimeData* data)
+{
+    const QPoint at = Form1->LabelStringa->mapTo(Form1, QPoint(10, 10));
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(Form1, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(Form1, &move);
+    QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(Form1, &dropped);
+    return dropped.isAccepted();
+}
+
+QMimeData* fileDrop(const QString& path)
+{
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    // File managers send the name as text too; it is never read as colours.
+    data->setText(path);
+    return data;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+void tst_RoundTrip::dropsOfTextAndFiles()
+{
+    QVERIFY(dir_.isValid());
+    std::unique_ptr<QMimeData> text(new QMimeData);
+    text->setText(PageTag);
+    QVERIFY(drop(text.get()));
+    QCOMPARE(tag(), PageTagRead);
+    QCOMPARE(shownComponents(), components(171, 205, 239));
+    // A page file, named in any case, and a style sheet.
+    const QString page = dir_.filePath(u"page.HTML"_qs);
+    QVERIFY(writeFile(page, "<html><body bgcolor=#fffff0 text=#111>x</body></html>"));
+    std::unique_ptr<QMimeData> pageDrop(fileDrop(page));
+    QVERIFY(drop(pageDrop.get()));
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_qs);
+    const QString css = dir_.filePath(u"style.css"_qs);
+    QVERIFY(writeFile(css, "a:visited { color: olive }"));
+    std::unique_ptr<QMimeData> cssDrop(fileDrop(css));
+    QVERIFY(drop(cssDrop.get()));
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#808000 ALINK=#FF8000>"_qs);
+    const QString htm = dir_.filePath(u"old.htm"_qs);
+    QVERIFY(writeFile(htm, "<body alink=black>"));
+    std::unique_ptr<QMimeData> htmDrop(fileDrop(htm));
+    QVERIFY(drop(htmDrop.get()));
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#808000 ALINK=#000000>"_qs);
+    // Each drop is an undo step.
+    QCOMPARE(ColorHistory.UndoCount(), std::size_t(4));
+    // A file of another kind is refused at the door, its name never read.
+    const QString other = dir_.filePath(u"red.txt"_qs);
+    QVERIFY(writeFile(other, "red"));
+    std::unique_ptr<QMimeData> otherDrop(fileDrop(other));
+    QVERIFY(!drop(otherDrop.get()));
+    QCOMPARE(ColorHistory.UndoCount(), std::size_t(4));
+    // A dropped text without colours says so.
+    std::unique_ptr<QMimeData> words(new QMimeData);
+    words->setText(u"no colours here"_qs);
+    QVERIFY(drop(words.get()));
+    QCOMPARE(noteShown(), u"Nessun colore nel testo."_qs);
+    QCOMPARE(ColorHistory.UndoCount(), std::size_t(4));
+}
+
+void tst_RoundTrip::dropsOfFilesThatAreNotPlain_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a FIFO") << u"fifo"_qs << u"Non è un file normale."_qs;
+    QTest::newRow("a device") << u"device"_qs << u"Non è un file normale."_qs;
+    QTest::newRow("a folder") << u"folder"_qs << u"Non è un file normale."_qs;
+    QTest::newRow("1 MB and one byte") << u"large"_qs << u"Testo troppo lungo: oltre 1 MB."_qs;
+    QTest::newRow("a file that is gone") << u"missing"_qs << u"Impossibile leggere il file."_qs;
+    QTest::newRow("binary") << u"binary"_qs << u"Non è testo."_qs;
+    QTest::newRow("exactly 1 MB of a page") << u"limit"_qs << QString();
+    // A regular file whose size says 0 and that holds megabytes: the read stops after 1 MB and one byte.
+    QTest::newRow("more than its size says") << u"kallsyms"_qs << u"Testo troppo lungo: oltre 1 MB."_qs;
+}
+
+void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, note);
+    QVERIFY(dir_.isValid());
+    const QString path = dir_.filePath(kind + u".css"_qs);
+    QFile::remove(path);
+    if (kind == u"fifo") {
+        // Nobody writes to it: a read that waited would never return.
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"device") {
+        QVERIFY(QFile::link(u"/dev/zero"_qs, path));
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == u"large") {
+        QVERIFY(writeFile(path, QByteArray(1024 * 1024 + 1, ' ')));
+    } else if (kind == u"binary") {
+        QVERIFY(writeFile(path, QByteArray("body { color: red }\0", 20)));
+    } else if (kind == u"kallsyms") {
+        QFile proc(u"/proc/kallsyms"_qs);
+        if (!proc.open(QIODevice::ReadOnly) || QFileInfo(proc).size() != 0 || proc.read(1024 * 1024 + 1).size() <= 1024 * 1024)
+            QSKIP("no /proc/kallsyms of more than 1 MB here");
+        QVERIFY(QFile::link(u"/proc/kallsyms"_qs, path));
+    } else if (kind == u"limit") {
+        QByteArray css = "body { color: #123456 }";
+        css += QByteArray(1024 * 1024 - css.size(), ' ');
+        QVERIFY(writeFile(path, css));
+    }
+    std::unique_ptr<QMimeData> data(fileDrop(path));
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(drop(data.get()));
+    QVERIFY(t.elapsed() < 2000);
+    QCOMPARE(noteShown(), note);
+    if (note.isEmpty())
+        QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#123456 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    else
+        QCOMPARE(tag(), StartTag);
+    if (kind == u"folder")
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+QTEST_MAIN(tst_RoundTrip)
+#include "tst_roundtrip.moc"

@@ -1,0 +1,75 @@
+#include "hintwindow.h"
+
+#include <QAccessibleWidget>
+#include <QStyleOption>
+#include <QStylePainter>
+#include <QToolTip>
+
+namespace {
+
+// Screen readers meet it as a tool tip that says its text.
+class HintAccessible : public QAccessibleWidget {
+public:
+    explicit HintAccessible(THintWindow* w) : QAccessibleWidget(w, QAccessible::ToolTip) { }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* hintAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* w = dynamic_cast<THintWindow*>(object))
+        return new HintAccessible(w);
+    return nullptr;
+}
+
+} // namespace
+
+THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::BypassGraphicsProxyWidget)
+{
+    static const bool factoryInstalled = (QAccessible::installFactory(hintAccessibleFactory), true);
+    (void)factoryInstalled;
+    setObjectName(u"THintWindow"_qs);
+    setTextFormat(Qt::PlainText);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setPalette(QToolTip::palette());
+    setFont(QToolTip::font());
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    const int frame = style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this);
+    setMargin(1 + frame);
+    setIndent(1);
+    expiry_.setSingleShot(true);
+    QObject::connect(&expiry_, &QTimer::timeout, this, &THintWindow::ReleaseHint);
+}
+
+void THintWindow::ActivateHint(QPoint screen, const QString& text, int msec)
+{
+    setText(text);
+    adjustSize();
+    move(screen);
+    show();
+    raise();
+    expiry_.start(msec);
+}
+
+void THintWindow::ReleaseHint()
+{
+    expiry_.stop();
+    hide();
+}
+
+void THintWindow::paintEvent(QPaintEvent* e)
+{
+    // The tooltips' own frame and ground, as the style draws them.
+    QStylePainter p(this);
+    QStyleOptionFrame opt;
+    opt.initFrom(this);
+    p.drawPrimitive(QStyle::PE_PanelTipLabel, opt);
+    p.end();
+    QLabel::paintEvent(e);
+}

@@ -1,0 +1,74 @@
+// Pop-up menus: a list of commands, each with a caption, shortcut keys shown beside it, and a handler.
+#pragma once
+
+#include "classes.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QList>
+#include <QMenu>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TControl;
+class TPopupMenu;
+
+class TMenuItem : public TObject {
+public:
+    TNotifyEvent OnClick;
+
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+    // The first key is the one the menu shows. The keys work wherever the menu's owner window is active,
+    // whether the item is enabled or not: OnClick decides what they do now.
+    const QList<QKeySequence>& ShortCuts() const { return shortCuts_; }
+    void SetShortCuts(const QList<QKeySequence>& keys);
+    // A disabled item shows grey in the menu and cannot be chosen there.
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+    // Runs OnClick, as choosing the item or pressing its key does.
+    void Click();
+
+    // The menu's entry, as screen readers and tests find it.
+    QAction* MenuAction() const { return menuAction_; }
+
+private:
+    friend class TPopupMenu;
+    TMenuItem(TPopupMenu* menu, QWidget* owner);
+    QString caption_;
+    QList<QKeySequence> shortCuts_;
+    QAction* menuAction_;
+    QPointer<QAction> keyAction_;
+};
+
+class TPopupMenu : public TObject {
+public:
+    // The items' keys work while owner's window is active; the menu opens over it. The owner may go first.
+    explicit TPopupMenu(QWidget* owner);
+    ~TPopupMenu() override;
+    TPopupMenu(const TPopupMenu&) = delete;
+    TPopupMenu& operator=(const TPopupMenu&) = delete;
+
+    // Runs just before the menu opens: the place to enable or disable its items.
+    TNotifyEvent OnPopup;
+
+    TMenuItem* Add();
+    const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
+
+    // Opens the menu at a point on the screen and returns at once; the choice runs its item's OnClick.
+    void Popup(QPoint screen);
+    // Opens it under a control's bottom-left corner, as for the keyboard.
+    void PopupUnder(const TControl* control);
+    bool Shown() const;
+    QMenu* Menu() const { return menu_; }
+
+private:
+    QWidget* owner_;
+    QPointer<QMenu> menu_;
+    std::vector<std::unique_ptr<TMenuItem>> items_;
+};
