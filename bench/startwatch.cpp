@@ -1,12 +1,14 @@
 // Starts a program on the current X display and watches it from outside:
-//   startwatch [--quiet-ms N] [--timeout-ms N] [--frames] -- PROGRAM [ARG...]
+//   startwatch [--quiet-ms N] [--timeout-ms N] [--frames] [--on-settled COMMAND] -- PROGRAM [ARG...]
 // prints, on one line of key=value pairs,
 //   mapped_ms  from just before exec to the MapNotify of its first top-level window,
 //   drawn_ms   from exec to the first frame on screen that equals the window's settled content,
 //   cpu_ms     the processor time its threads had used by then (the scheduler's count), and
 //   faults     the page faults it had taken (minor ones: pages mapped, copied or zeroed),
 //   rss_kb, pss_kb  from /proc/PID/smaps_rollup once the window is drawn and quiet,
-// then ends the program; --frames also lists the time of every frame seen. Frames are seen
+// then ends the program; --frames also lists the time of every frame seen. --on-settled runs COMMAND (words
+// split at spaces) with the program's process id as its last argument once the window has settled, before the
+// program is ended: "callgrind_control -d" has callgrind write its count up to that moment. Frames are seen
 // through the DAMAGE extension: after each burst of damage the window's pixels are read back
 // and hashed, and the settled content is the one left when no damage has come for quiet-ms.
 #include <xcb/damage.h>
@@ -18,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -107,12 +110,31 @@ struct Snapshot {
     std::uint64_t hash;
 };
 
+// Runs a command with pid as its last argument and waits for it.
+void runToEnd(std::vector<std::string> words, pid_t pid)
+{
+    words.push_back(std::to_string(pid));
+    std::vector<char*> args;
+    for (std::string& w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("the --on-settled command failed");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int quietMs = 400, timeoutMs = 15000;
     bool listFrames = false;
+    std::vector<std::string> onSettled;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -122,11 +144,20 @@ int main(int argc, char** argv)
             timeoutMs = std::atoi(argv[++i]);
         else if (a == "--frames")
             listFrames = true;
+        else if (a == "--on-settled" && i + 1 < argc) {
+            std::string words = argv[++i];
+            for (std::size_t at = 0; at < words.size();) {
+                const std::size_t end = std::min(words.find(' ', at), words.size());
+                if (end > at)
+                    onSettled.push_back(words.substr(at, end - at));
+                at = end + 1;
+            }
+        }
         else if (a == "--") {
             ++i;
             break;
         } else
-            fail("usage: startwatch [--quiet-ms N] [--timeout-ms N] [--frames] -- PROGRAM [ARG...]");
+            fail("usage: startwatch [--quiet-ms N] [--timeout-ms N] [--frames] [--on-settled COMMAND] -- PROGRAM [ARG...]");
     }
     if (i >= argc)
         fail("no program given");
@@ -267,6 +298,8 @@ int main(int argc, char** argv)
             }
         rss = smapsField(pid, "Rss:");
         pss = smapsField(pid, "Pss:");
+        if (!onSettled.empty())
+            runToEnd(onSettled, pid);
     }
     if (!exited) {
         kill(pid, SIGTERM);

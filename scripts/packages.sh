@@ -2,7 +2,8 @@
 
 # To build Tintaro; libgumbo-dev is the HTML5 parser the colour reader reads pages with.
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libx11-dev libgumbo-dev libfontconfig-dev)
-# To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins, the HTML5 parser.
+# To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins (the HTML5 parser
+# is linked in from libgumbo-dev's archive; libgumbo1 stands in where that has none).
 RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland libgumbo1)
 # To show it when there is no display: a private virtual X server and a screenshot tool.
 HEADLESS_PACKAGES=(xvfb xauth imagemagick)

@@ -1,5 +1,7 @@
 #include "hintwindow.h"
 
+#include "accessiblefactory.h"
+
 #include <QAccessibleWidget>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -19,19 +21,11 @@ public:
     }
 };
 
-QAccessibleInterface* hintAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* w = dynamic_cast<THintWindow*>(object))
-        return new HintAccessible(w);
-    return nullptr;
-}
-
 } // namespace
 
 THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::BypassGraphicsProxyWidget)
 {
-    static const bool factoryInstalled = (QAccessible::installFactory(hintAccessibleFactory), true);
-    (void)factoryInstalled;
+    InstallAccessibleFactory<THintWindow, HintAccessible>();
     setObjectName(u"THintWindow"_qs);
     setTextFormat(Qt::PlainText);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -5,15 +5,14 @@
 #include <QAction>
 #include <QMenu>
 
-TMenuItem::TMenuItem(TPopupMenu* menu, QWidget* owner) : menuAction_(new QAction(menu->Menu())), keyAction_(new QAction(owner))
+TMenuItem::TMenuItem(QWidget* owner) : menuAction_(new QAction(owner)), keyAction_(new QAction(owner))
 {
-    menu->Menu()->addAction(menuAction_);
     // The entry shows the keys but never answers them itself: its menu is never the focus widget. The owner's
     // action answers them while the owner's window is active, enabled whatever the entry shows.
     menuAction_->setShortcutContext(Qt::WidgetShortcut);
     keyAction_->setShortcutContext(Qt::WindowShortcut);
     owner->addAction(keyAction_);
-    QObject::connect(menuAction_, &QAction::triggered, menu->Menu(), [this] { Click(); });
+    QObject::connect(menuAction_, &QAction::triggered, owner, [this] { Click(); });
     QObject::connect(keyAction_, &QAction::triggered, owner, [this] { Click(); });
 }
 
@@ -48,32 +47,45 @@ void TMenuItem::Click()
         CallHandler([&] { OnClick(this); });
 }
 
-TPopupMenu::TPopupMenu(QWidget* owner) : owner_(owner), menu_(new QMenu(owner))
-{
-    QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] {
-        if (OnPopup)
-            CallHandler([&] { OnPopup(this); });
-    });
-}
+TPopupMenu::TPopupMenu(QWidget* owner) : owner_(owner) {}
 
 TPopupMenu::~TPopupMenu()
 {
-    // The owner's key actions go with the items, and the menu with its entries; unless the owner took them already.
-    for (auto& item : items_)
+    // The items' actions go with them, and the menu with its entries; unless the owner took them already.
+    for (auto& item : items_) {
         delete item->keyAction_;
+        delete item->menuAction_;
+    }
     items_.clear();
     delete menu_;
 }
 
 TMenuItem* TPopupMenu::Add()
 {
-    items_.push_back(std::unique_ptr<TMenuItem>(new TMenuItem(this, owner_)));
+    items_.push_back(std::unique_ptr<TMenuItem>(new TMenuItem(owner_)));
+    if (menu_)
+        menu_->addAction(items_.back()->menuAction_);
     return items_.back().get();
+}
+
+QMenu* TPopupMenu::Menu()
+{
+    // Made when first needed: the keys work without it, and a window need not build a menu nobody opens.
+    if (!menu_) {
+        menu_ = new QMenu(owner_);
+        for (const auto& item : items_)
+            menu_->addAction(item->menuAction_);
+        QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] {
+            if (OnPopup)
+                CallHandler([&] { OnPopup(this); });
+        });
+    }
+    return menu_;
 }
 
 void TPopupMenu::Popup(QPoint screen)
 {
-    menu_->popup(screen);
+    Menu()->popup(screen);
 }
 
 void TPopupMenu::PopupUnder(const TControl* control)
@@ -83,5 +95,5 @@ void TPopupMenu::PopupUnder(const TControl* control)
 
 bool TPopupMenu::Shown() const
 {
-    return menu_->isVisible();
+    return menu_ && menu_->isVisible();
 }

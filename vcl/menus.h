@@ -39,10 +39,10 @@ public:
 
 private:
     friend class TPopupMenu;
-    TMenuItem(TPopupMenu* menu, QWidget* owner);
+    explicit TMenuItem(QWidget* owner);
     QString caption_;
     QList<QKeySequence> shortCuts_;
-    QAction* menuAction_;
+    QPointer<QAction> menuAction_;
     QPointer<QAction> keyAction_;
 };
 
@@ -65,7 +65,8 @@ public:
     // Opens it under a control's bottom-left corner, as for the keyboard.
     void PopupUnder(const TControl* control);
     bool Shown() const;
-    QMenu* Menu() const { return menu_; }
+    // The menu itself, made at its first use.
+    QMenu* Menu();
 
 private:
     QWidget* owner_;
