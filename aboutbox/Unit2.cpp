@@ -1,11 +1,13 @@
 #include "Unit2.h"
 
+using namespace Qt::StringLiterals;
+
 TAboutBox* AboutBox = nullptr;
 
 const TFormClass& TAboutBox::Class()
 {
     static const TFormClass cls{
-        u"TAboutBox"_qs,
+        u"TAboutBox"_s,
         {FormHandler("OKButtonClick", &TAboutBox::OKButtonClick)},
         {FormField("Panel1", &TAboutBox::Panel1), FormField("OKButton", &TAboutBox::OKButton),
          FormField("ProgramIcon", &TAboutBox::ProgramIcon), FormField("Version", &TAboutBox::Version),

@@ -7,6 +7,8 @@
 
 #include <QGuiApplication>
 
+using namespace Qt::StringLiterals;
+
 void PrepareProgram()
 {
     // Wayland compositors match the window to its desktop entry by this name (the app id).
@@ -20,7 +22,7 @@ void PrepareProgram()
 
 void CreateProgramForms()
 {
-    Application->SetTitle(u"Tintaro 1.0"_qs);
+    Application->SetTitle(u"Tintaro 1.0"_s);
     Application->CreateForm(Form1);
     Application->CreateForm(AboutBox);
 }

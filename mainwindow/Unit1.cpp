@@ -16,6 +16,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 TForm1* Form1 = nullptr;
 TColorState ColorState;
 std::string BodyTag;
@@ -32,7 +34,7 @@ const TFormClass& TForm1::Class()
 #define FIELD(name) FormField(#name, &TForm1::name)
 #define HANDLER(name) FormHandler(#name, &TForm1::name)
     static const TFormClass cls{
-        u"TForm1"_qs,
+        u"TForm1"_s,
         {HANDLER(FormCreate),        HANDLER(RedBarScroll),      HANDLER(GreenBarScroll),    HANDLER(BlueBarScroll),
          HANDLER(Shape1MouseDown),   HANDLER(Shape2MouseDown),   HANDLER(Shape3MouseDown),   HANDLER(Shape4MouseDown),
          HANDLER(Shape5MouseDown),   HANDLER(Shape6MouseDown),   HANDLER(Shape7MouseDown),   HANDLER(Shape8MouseDown),
@@ -84,7 +86,7 @@ TForm1::TForm1(TObject* AOwner) : TForm(AOwner)
                                                        Shape9, Shape10, Shape11, Shape12, Shape13, Shape14, Shape15, Shape16};
     for (std::size_t i = 0; i < swatches.size(); ++i) {
         const std::string hex = ColorToHtml(NamedColors[i].Value);
-        swatches[i]->setAccessibleName(QString::fromLatin1(NamedColors[i].Name.data(), qsizetype(NamedColors[i].Name.size())) + u", "_qs +
+        swatches[i]->setAccessibleName(QString::fromLatin1(NamedColors[i].Name.data(), qsizetype(NamedColors[i].Name.size())) + u", "_s +
                                        QString::fromLatin1(hex.data(), qsizetype(hex.size())));
     }
     for (const TLanguageRow& row : ReaderNames())
@@ -126,15 +128,15 @@ struct ContrastWords {
     QString againstBackground, againstText, fails, atLeast, below;
     QChar decimal;
 };
-const ContrastWords ItalianContrast = {u"Contrasto con lo sfondo %1, %2"_qs, u"; con il testo normale %1, %2"_qs, u"non supera AA"_qs,
-                                       u"almeno 3:1"_qs, u"sotto 3:1"_qs, u','};
-const ContrastWords EnglishContrast = {u"Contrast with the background %1, %2"_qs, u"; with the normal text %1, %2"_qs, u"fails AA"_qs,
-                                       u"at least 3:1"_qs, u"below 3:1"_qs, u'.'};
+const ContrastWords ItalianContrast = {u"Contrasto con lo sfondo %1, %2"_s, u"; con il testo normale %1, %2"_s, u"non supera AA"_s,
+                                       u"almeno 3:1"_s, u"sotto 3:1"_s, u','};
+const ContrastWords EnglishContrast = {u"Contrast with the background %1, %2"_s, u"; with the normal text %1, %2"_s, u"fails AA"_s,
+                                       u"at least 3:1"_s, u"below 3:1"_s, u'.'};
 
 QString ratioText(double ratio, const ContrastWords& words)
 {
     const std::string r = FormatRatio(ratio);
-    return QString::fromLatin1(r.data(), qsizetype(r.size())).replace(u'.', words.decimal) + u":1"_qs;
+    return QString::fromLatin1(r.data(), qsizetype(r.size())).replace(u'.', words.decimal) + u":1"_s;
 }
 
 QString againstBackground(TColor ink, TColor background, const ContrastWords& words = EnglishContrast)
@@ -142,7 +144,7 @@ QString againstBackground(TColor ink, TColor background, const ContrastWords& wo
     const double r = ContrastRatio(ink, background);
     const TTextContrast verdict = NormalTextContrast(r);
     return words.againstBackground.arg(ratioText(r, words),
-                                       verdict == TTextContrast::AAA ? u"AAA"_qs : verdict == TTextContrast::AA ? u"AA"_qs : words.fails);
+                                       verdict == TTextContrast::AAA ? u"AAA"_s : verdict == TTextContrast::AA ? u"AA"_s : words.fails);
 }
 
 QString againstText(TColor link, TColor text, const ContrastWords& words = EnglishContrast)
@@ -432,8 +434,8 @@ void TForm1::PickItemClick(TObject*)
     ColorHistory.EndRun();
     if (!screen_)
         screen_ = PlatformScreenColorSource();
-    static const TTextRow prompt = {u"Preleva un colore: fai clic sullo schermo, Esc annulla"_qs,
-                                    u"Pick a color: click on the screen, Escape cancels"_qs};
+    static const TTextRow prompt = {u"Preleva un colore: fai clic sullo schermo, Esc annulla"_s,
+                                    u"Pick a color: click on the screen, Escape cancels"_s};
     screen_->Pick(this, english_ ? prompt.English : prompt.Italian,
                   [this](TPickResult result, QColor color) { CallHandler([&] { pickDone(result, color); }); });
 }
@@ -539,23 +541,23 @@ std::array<TForm1::TLanguageRow, TForm1::CaptionCount> TForm1::Captions() const
     // "Test normale." differs from the layout's "Testo normale.", and two of the English preview lines
     // end with a full stop and two do not: the program has always written them so.
     return {{
-        {Label1, u"Test normale."_qs, u"Normal text."_qs},
-        {Label2, u"Link ad un sito non ancora visitato."_qs, u"Link to unvisited site."_qs},
-        {Label3, u"Link ad un sito già visitato."_qs, u"Link to visited site"_qs},
-        {Label4, u"Link attivo."_qs, u"Active link"_qs},
-        {GroupBox2, u"Valori RGB:"_qs, u"RGB values:"_qs},
-        {Label15, u"Colori predefiniti:"_qs, u"Preset colors:"_qs},
-        {GroupBox3, u"Istruzione HTML:"_qs, u"HTML instruction:"_qs},
-        {Button3, u"&Esci"_qs, u"&Exit"_qs},
-        {GroupBox4, u"Lingua:"_qs, u"Language:"_qs},
-        {GroupBox5, u"Comandi:"_qs, u"Commands:"_qs},
-        {Button1, u"&Copia"_qs, u"&Copy"_qs},
-        {GroupBox1, u"Anteprima dei colori:"_qs, u"Color combination preview:"_qs},
-        {RadioGroup1, u"Colore da modificare:"_qs, u"Color to edit:"_qs},
-        {RadioButton1, u"&Testo normale"_qs, u"Normal &text"_qs},
-        {RadioButton2, u"&Sito non visitato"_qs, u"Unvi&sited link"_qs},
-        {RadioButton3, u"Sito già &visitato"_qs, u"&Visited link"_qs},
-        {RadioButton4, u"&Link attivo"_qs, u"Active &link"_qs},
+        {Label1, u"Test normale."_s, u"Normal text."_s},
+        {Label2, u"Link ad un sito non ancora visitato."_s, u"Link to unvisited site."_s},
+        {Label3, u"Link ad un sito già visitato."_s, u"Link to visited site"_s},
+        {Label4, u"Link attivo."_s, u"Active link"_s},
+        {GroupBox2, u"Valori RGB:"_s, u"RGB values:"_s},
+        {Label15, u"Colori predefiniti:"_s, u"Preset colors:"_s},
+        {GroupBox3, u"Istruzione HTML:"_s, u"HTML instruction:"_s},
+        {Button3, u"&Esci"_s, u"&Exit"_s},
+        {GroupBox4, u"Lingua:"_s, u"Language:"_s},
+        {GroupBox5, u"Comandi:"_s, u"Commands:"_s},
+        {Button1, u"&Copia"_s, u"&Copy"_s},
+        {GroupBox1, u"Anteprima dei colori:"_s, u"Color combination preview:"_s},
+        {RadioGroup1, u"Colore da modificare:"_s, u"Color to edit:"_s},
+        {RadioButton1, u"&Testo normale"_s, u"Normal &text"_s},
+        {RadioButton2, u"&Sito non visitato"_s, u"Unvi&sited link"_s},
+        {RadioButton3, u"Sito già &visitato"_s, u"&Visited link"_s},
+        {RadioButton4, u"&Link attivo"_s, u"Active &link"_s},
     }};
 }
 
@@ -564,21 +566,21 @@ std::array<TForm1::TLanguageRow, TForm1::ReaderNameCount> TForm1::ReaderNames() 
     // Without a name of their own, a reader would call the strip and the box by their group's caption,
     // and the preview nothing at all.
     return {{
-        {Panel1, u"Pagina di prova"_qs, u"Sample page"_qs},
-        {Bevel1, u"Valori attuali"_qs, u"Current values"_qs},
-        {Panel3, u"Campioni di colore"_qs, u"Color swatches"_qs},
+        {Panel1, u"Pagina di prova"_s, u"Sample page"_s},
+        {Bevel1, u"Valori attuali"_s, u"Current values"_s},
+        {Panel3, u"Campioni di colore"_s, u"Color swatches"_s},
     }};
 }
 
 std::array<TForm1::TMenuRow, TForm1::MenuCaptionCount> TForm1::MenuCaptions() const
 {
     return {{
-        {CopyTagItem, u"Copia il tag"_qs, u"Copy tag"_qs},
-        {CopyCssItem, u"Copia come CSS"_qs, u"Copy as CSS"_qs},
-        {PasteItem, u"Incolla i colori"_qs, u"Paste colors"_qs},
-        {PickItem, u"Preleva dallo schermo"_qs, u"Pick from screen"_qs},
-        {UndoItem, u"Annulla"_qs, u"Undo"_qs},
-        {RedoItem, u"Ripeti"_qs, u"Redo"_qs},
+        {CopyTagItem, u"Copia il tag"_s, u"Copy tag"_s},
+        {CopyCssItem, u"Copia come CSS"_s, u"Copy as CSS"_s},
+        {PasteItem, u"Incolla i colori"_s, u"Paste colors"_s},
+        {PickItem, u"Preleva dallo schermo"_s, u"Pick from screen"_s},
+        {UndoItem, u"Annulla"_s, u"Undo"_s},
+        {RedoItem, u"Ripeti"_s, u"Redo"_s},
     }};
 }
 
@@ -586,17 +588,17 @@ const std::array<TForm1::TTextRow, TForm1::NoteCount>& TForm1::NoteTexts()
 {
     // In the order of TNote.
     static const std::array<TTextRow, NoteCount> texts = {{
-        {u"Nessun colore nel testo."_qs, u"No color in the text."_qs},
-        {u"Colore sconosciuto nel testo."_qs, u"Unknown color in the text."_qs},
-        {u"Colore scritto in modo non valido."_qs, u"A color in the text is not written correctly."_qs},
-        {u"Colore trasparente: i colori di una pagina sono opachi."_qs, u"Transparent color: a page's colors are opaque."_qs},
-        {u"Un attributo del tag è ripetuto."_qs, u"An attribute of the tag is repeated."_qs},
-        {u"Testo troppo lungo: oltre 1 MB."_qs, u"Text too long: over 1 MB."_qs},
-        {u"Non è testo."_qs, u"This is not text."_qs},
-        {u"Pagina troppo complessa da leggere."_qs, u"Page too complex to read."_qs},
-        {u"Non è un file normale."_qs, u"Not a regular file."_qs},
-        {u"Impossibile leggere il file."_qs, u"The file cannot be read."_qs},
-        {u"Nessun servizio per prelevare un colore dallo schermo."_qs, u"No service to pick a color from the screen."_qs},
+        {u"Nessun colore nel testo."_s, u"No color in the text."_s},
+        {u"Colore sconosciuto nel testo."_s, u"Unknown color in the text."_s},
+        {u"Colore scritto in modo non valido."_s, u"A color in the text is not written correctly."_s},
+        {u"Colore trasparente: i colori di una pagina sono opachi."_s, u"Transparent color: a page's colors are opaque."_s},
+        {u"Un attributo del tag è ripetuto."_s, u"An attribute of the tag is repeated."_s},
+        {u"Testo troppo lungo: oltre 1 MB."_s, u"Text too long: over 1 MB."_s},
+        {u"Non è testo."_s, u"This is not text."_s},
+        {u"Pagina troppo complessa da leggere."_s, u"Page too complex to read."_s},
+        {u"Non è un file normale."_s, u"Not a regular file."_s},
+        {u"Impossibile leggere il file."_s, u"The file cannot be read."_s},
+        {u"Nessun servizio per prelevare un colore dallo schermo."_s, u"No service to pick a color from the screen."_s},
     }};
     return texts;
 }

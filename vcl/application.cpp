@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 TApplication* Application = nullptr;
 
 TApplication::TApplication()
@@ -24,11 +26,11 @@ TApplication::TApplication()
     qApp->setQuitOnLastWindowClosed(false);
     // The classic three-dimensional look, unless the user chose a style.
     if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
-        if (QStyle* classic = QStyleFactory::create(u"Windows"_qs))
+        if (QStyle* classic = QStyleFactory::create(u"Windows"_s))
             QApplication::setStyle(classic);
     InitFontMapping();
-    if (QFile::exists(u":/MAINICON"_qs))
-        QApplication::setWindowIcon(ReadWindowIcon(u":/MAINICON"_qs));
+    if (QFile::exists(u":/MAINICON"_s))
+        QApplication::setWindowIcon(ReadWindowIcon(u":/MAINICON"_s));
     clipboard_ = std::make_unique<TClipboard>();
     title_ = QCoreApplication::applicationName();
     readerWatch_.app = this;
@@ -203,7 +205,7 @@ void TApplication::startupFailed(std::exception_ptr failure)
     } catch (const std::exception& e) {
         message = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        message = u"An unknown failure occurred."_qs;
+        message = u"An unknown failure occurred."_s;
     }
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
     showMessage(message);

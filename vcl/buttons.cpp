@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int GlyphSize = 18;
@@ -73,7 +75,7 @@ void TBitBtn::SetKind(TBitBtnKind kind)
         SetDefault(true);
         setDefault(true);
         SetModalResult(mrOk);
-        SetCaption(u"OK"_qs);
+        SetCaption(u"OK"_s);
     }
     update();
 }
@@ -138,7 +140,7 @@ bool TBitBtn::SetProperty(const QString& name, const TValue& v)
         (void)v.AsInt(); // the standard glyphs bring their disabled image with them
     else if (name == u"Layout") {
         if (v.AsEnum({"blGlyphLeft"}) != 0)
-            throw EValueError(u"only blGlyphLeft is supported"_qs);
+            throw EValueError(u"only blGlyphLeft is supported"_s);
     } else
         return TButton::SetProperty(name, v);
     update();

@@ -2,6 +2,8 @@
 
 #include "application.h"
 
+using namespace Qt::StringLiterals;
+
 void HandleHandlerException(std::exception_ptr failure)
 {
     try {
@@ -18,6 +20,6 @@ void HandleHandlerException(std::exception_ptr failure)
             Application->ShowException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         if (Application)
-            Application->ShowException(u"An unknown failure occurred."_qs);
+            Application->ShowException(u"An unknown failure occurred."_s);
     }
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 TControl::TControl(QWidget* self) : self_(self) {}
 
 TControl::~TControl()
@@ -257,7 +259,7 @@ bool TControl::SetProperty(const QString& name, const TValue& v)
         TFont f = Font();
         f.Height = v.AsInt();
         if (f.Height >= 0)
-            throw EValueError(u"font heights are character heights, given as negative pixel counts"_qs);
+            throw EValueError(u"font heights are character heights, given as negative pixel counts"_s);
         SetFont(f);
     } else if (name == u"Font.Color")
         SetFontColor(v.AsColor());

@@ -12,6 +12,8 @@
 
 #include <climits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A bevel of the given width along the rectangle's edges: light top and left when raised.
@@ -209,7 +211,7 @@ const QPixmap* TImage::renderingFor(qreal dpr)
         return nullptr;
     if (renderings_.empty())
         for (int scale : {2, 3}) {
-            QPixmap pm(u":/pictures/%1@%2x.png"_qs.arg(hiDpiName_).arg(scale));
+            QPixmap pm(u":/pictures/%1@%2x.png"_s.arg(hiDpiName_).arg(scale));
             if (!pm.isNull())
                 renderings_.emplace_back(scale, pm);
         }
@@ -237,10 +239,10 @@ bool TImage::SetProperty(const QString& name, const TValue& v)
 {
     if (name == u"Picture.Data") {
         if (v.kind != TValue::Binary)
-            throw EValueError(u"expected binary data, found %1"_qs.arg(v.Describe()));
+            throw EValueError(u"expected binary data, found %1"_s.arg(v.Describe()));
         const QPixmap pm = readPicture(v.data);
         if (pm.isNull())
-            throw EValueError(u"the picture data is not an image this program can read"_qs);
+            throw EValueError(u"the picture data is not an image this program can read"_s);
         SetPicture(pm);
     } else if (name == u"Picture.HiDpi")
         hiDpiName_ = v.AsString();
@@ -249,7 +251,7 @@ bool TImage::SetProperty(const QString& name, const TValue& v)
     else if (name == u"Stretch" || name == u"Center" || name == u"Transparent") {
         // Pictures are drawn at the top-left corner in their own size; their own alpha shows the parent.
         if (v.AsBool())
-            throw EValueError(u"%1 = True is not supported"_qs.arg(name));
+            throw EValueError(u"%1 = True is not supported"_s.arg(name));
     } else
         return TControl::SetProperty(name, v);
     return true;

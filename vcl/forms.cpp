@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A form after the main form has the main form as its window parent, which keeps it in front of the
@@ -71,7 +73,7 @@ TForm::TForm(TObject* owner) : QWidget(windowParentFor(), Qt::Window), TControl(
 {
     (void)owner; // the application object owns every form
     InstallAccessibleFactory<TForm, FormAccessible>();
-    client_->setObjectName(u"client"_qs);
+    client_->setObjectName(u"client"_s);
     client_->setAutoFillBackground(true);
     if (Application)
         Application->registerForm(this);
@@ -167,13 +169,13 @@ bool TForm::SetProperty(const QString& name, const TValue& v)
         autoScroll_ = v.AsBool();
     else if (name == u"Visible") {
         if (v.AsBool())
-            throw EValueError(u"a form is shown by the program, not by its layout"_qs);
+            throw EValueError(u"a form is shown by the program, not by its layout"_s);
     } else if (name == u"PixelsPerInch" || name == u"TextHeight")
         (void)v.AsInt(); // the layouts are designed for 96 dpi and a 16-pixel line; Qt scales for other screens
     else if (name == u"Scaled" || name == u"KeyPreview" || name == u"OldCreateOrder")
         (void)v.AsBool();
     else if (name == u"Width" || name == u"Height")
-        throw EValueError(u"a form's size is given as ClientWidth and ClientHeight"_qs);
+        throw EValueError(u"a form's size is given as ClientWidth and ClientHeight"_s);
     else
         return TControl::SetProperty(name, v);
     return true;
@@ -193,7 +195,7 @@ void TForm::Loaded()
     if (!activeControlName_.isEmpty()) {
         activeControl_ = FindChildControl(activeControlName_);
         if (!activeControl_ || !activeControl_->IsWindowed())
-            throw EValueError(u"ActiveControl names no control that can take the focus: "_qs + activeControlName_);
+            throw EValueError(u"ActiveControl names no control that can take the focus: "_s + activeControlName_);
         activeControl_->SetFocus(Qt::OtherFocusReason);
     }
     applyWindowFlags();

@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 std::optional<TPaletteRef> SystemColorRole(TColor color)
 {
     if (!IsSystemColor(color))
@@ -58,43 +60,43 @@ QColor ColorToQColor(TColor color)
 std::optional<TColor> ColorFromIdent(const QString& ident)
 {
     static const QHash<QString, TColor> names = {
-        {u"clBlack"_qs, clBlack},
-        {u"clMaroon"_qs, clMaroon},
-        {u"clGreen"_qs, clGreen},
-        {u"clOlive"_qs, clOlive},
-        {u"clNavy"_qs, clNavy},
-        {u"clPurple"_qs, clPurple},
-        {u"clTeal"_qs, clTeal},
-        {u"clGray"_qs, clGray},
-        {u"clSilver"_qs, clSilver},
-        {u"clRed"_qs, clRed},
-        {u"clLime"_qs, clLime},
-        {u"clYellow"_qs, clYellow},
-        {u"clBlue"_qs, clBlue},
-        {u"clFuchsia"_qs, clFuchsia},
-        {u"clAqua"_qs, clAqua},
-        {u"clWhite"_qs, clWhite},
-        {u"clScrollBar"_qs, clScrollBar},
-        {u"clBackground"_qs, clBackground},
-        {u"clActiveCaption"_qs, clActiveCaption},
-        {u"clInactiveCaption"_qs, clInactiveCaption},
-        {u"clMenu"_qs, clMenu},
-        {u"clWindow"_qs, clWindow},
-        {u"clWindowFrame"_qs, clWindowFrame},
-        {u"clMenuText"_qs, clMenuText},
-        {u"clWindowText"_qs, clWindowText},
-        {u"clCaptionText"_qs, clCaptionText},
-        {u"clActiveBorder"_qs, clActiveBorder},
-        {u"clInactiveBorder"_qs, clInactiveBorder},
-        {u"clAppWorkSpace"_qs, clAppWorkSpace},
-        {u"clHighlight"_qs, clHighlight},
-        {u"clHighlightText"_qs, clHighlightText},
-        {u"clBtnFace"_qs, clBtnFace},
-        {u"clBtnShadow"_qs, clBtnShadow},
-        {u"clGrayText"_qs, clGrayText},
-        {u"clBtnText"_qs, clBtnText},
-        {u"clInactiveCaptionText"_qs, clInactiveCaptionText},
-        {u"clBtnHighlight"_qs, clBtnHighlight},
+        {u"clBlack"_s, clBlack},
+        {u"clMaroon"_s, clMaroon},
+        {u"clGreen"_s, clGreen},
+        {u"clOlive"_s, clOlive},
+        {u"clNavy"_s, clNavy},
+        {u"clPurple"_s, clPurple},
+        {u"clTeal"_s, clTeal},
+        {u"clGray"_s, clGray},
+        {u"clSilver"_s, clSilver},
+        {u"clRed"_s, clRed},
+        {u"clLime"_s, clLime},
+        {u"clYellow"_s, clYellow},
+        {u"clBlue"_s, clBlue},
+        {u"clFuchsia"_s, clFuchsia},
+        {u"clAqua"_s, clAqua},
+        {u"clWhite"_s, clWhite},
+        {u"clScrollBar"_s, clScrollBar},
+        {u"clBackground"_s, clBackground},
+        {u"clActiveCaption"_s, clActiveCaption},
+        {u"clInactiveCaption"_s, clInactiveCaption},
+        {u"clMenu"_s, clMenu},
+        {u"clWindow"_s, clWindow},
+        {u"clWindowFrame"_s, clWindowFrame},
+        {u"clMenuText"_s, clMenuText},
+        {u"clWindowText"_s, clWindowText},
+        {u"clCaptionText"_s, clCaptionText},
+        {u"clActiveBorder"_s, clActiveBorder},
+        {u"clInactiveBorder"_s, clInactiveBorder},
+        {u"clAppWorkSpace"_s, clAppWorkSpace},
+        {u"clHighlight"_s, clHighlight},
+        {u"clHighlightText"_s, clHighlightText},
+        {u"clBtnFace"_s, clBtnFace},
+        {u"clBtnShadow"_s, clBtnShadow},
+        {u"clGrayText"_s, clGrayText},
+        {u"clBtnText"_s, clBtnText},
+        {u"clInactiveCaptionText"_s, clInactiveCaptionText},
+        {u"clBtnHighlight"_s, clBtnHighlight},
     };
     const auto it = names.constFind(ident);
     if (it == names.cend())
@@ -115,13 +117,13 @@ struct FaceMapping {
 const FaceMapping& mappingFor(const QString& name)
 {
     static const QHash<QString, FaceMapping> faces = {
-        {u"System"_qs, {u"Liberation Sans"_qs, QFont::SansSerif, 14.0 / 13.0}},
-        {u"MS Sans Serif"_qs, {u"Liberation Sans"_qs, QFont::SansSerif, 1.0}},
-        {u"Arial"_qs, {u"Liberation Sans"_qs, QFont::SansSerif, 1.0}},
-        {u"Times New Roman"_qs, {u"Liberation Serif"_qs, QFont::Serif, 1.0}},
-        {u"Courier New"_qs, {u"Liberation Mono"_qs, QFont::Monospace, 1.0}},
+        {u"System"_s, {u"Liberation Sans"_s, QFont::SansSerif, 14.0 / 13.0}},
+        {u"MS Sans Serif"_s, {u"Liberation Sans"_s, QFont::SansSerif, 1.0}},
+        {u"Arial"_s, {u"Liberation Sans"_s, QFont::SansSerif, 1.0}},
+        {u"Times New Roman"_s, {u"Liberation Serif"_s, QFont::Serif, 1.0}},
+        {u"Courier New"_s, {u"Liberation Mono"_s, QFont::Monospace, 1.0}},
     };
-    static const FaceMapping fallback{u"Liberation Sans"_qs, QFont::SansSerif, 1.0};
+    static const FaceMapping fallback{u"Liberation Sans"_s, QFont::SansSerif, 1.0};
     const auto it = faces.constFind(name);
     return it == faces.cend() ? fallback : *it;
 }
@@ -132,7 +134,7 @@ void InitFontMapping()
 {
     SetUpFontConfiguration();
     // Touch the table once so the choice is made at start-up, not at the first control.
-    (void)mappingFor(u"System"_qs);
+    (void)mappingFor(u"System"_s);
 }
 
 QFont MapFont(const TFont& font)

@@ -7,6 +7,8 @@
 #include <QStylePainter>
 #include <QToolTip>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Screen readers meet it as a tool tip that says its text.
@@ -26,7 +28,7 @@ public:
 THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::BypassGraphicsProxyWidget)
 {
     InstallAccessibleFactory<THintWindow, HintAccessible>();
-    setObjectName(u"THintWindow"_qs);
+    setObjectName(u"THintWindow"_s);
     setTextFormat(Qt::PlainText);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);

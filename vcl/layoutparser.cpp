@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class Parser {
@@ -15,7 +17,7 @@ public:
         TLayoutObject root = parseObject();
         skipSpace();
         if (pos_ < text_.size())
-            fail(word(), u"text after the last 'end'"_qs);
+            fail(word(), u"text after the last 'end'"_s);
         return root;
     }
 
@@ -25,12 +27,12 @@ public:
 private:
     TLayoutObject parseObject()
     {
-        expectWord(u"object"_qs);
+        expectWord(u"object"_s);
         TLayoutObject node;
         node.line = line_;
-        node.name = identifier(u"an object name"_qs);
+        node.name = identifier(u"an object name"_s);
         expectChar(u':');
-        node.className = identifier(u"a class name"_qs);
+        node.className = identifier(u"a class name"_s);
         for (;;) {
             skipSpace();
             const QString w = peekWord();
@@ -43,10 +45,10 @@ private:
                 continue;
             }
             if (w.isEmpty())
-                fail(word(), pos_ >= text_.size() ? u"the layout ends before 'end'"_qs : u"expected a property, an object or 'end'"_qs);
+                fail(word(), pos_ >= text_.size() ? u"the layout ends before 'end'"_s : u"expected a property, an object or 'end'"_s);
             TLayoutProperty p;
             p.line = line_;
-            p.name = identifier(u"a property name"_qs);
+            p.name = identifier(u"a property name"_s);
             expectChar(u'=');
             p.value = value();
             node.properties.push_back(std::move(p));
@@ -58,7 +60,7 @@ private:
         skipSpace();
         TValue v;
         if (pos_ >= text_.size())
-            fail(QString(), u"expected a value"_qs);
+            fail(QString(), u"expected a value"_s);
         const QChar c = text_[pos_];
         if (c == u'\'' || c == u'#') {
             v.kind = TValue::String;
@@ -72,7 +74,7 @@ private:
             skipSpace();
             if (peek() != u']') {
                 for (;;) {
-                    v.items << identifier(u"a set member"_qs);
+                    v.items << identifier(u"a set member"_s);
                     skipSpace();
                     if (peek() == u',') {
                         ++pos_;
@@ -88,9 +90,9 @@ private:
             v.data = binary();
         } else if (c.isLetter() || c == u'_') {
             v.kind = TValue::Ident;
-            v.text = identifier(u"a value"_qs);
+            v.text = identifier(u"a value"_s);
         } else {
-            fail(QString(c), u"expected a value"_qs);
+            fail(QString(c), u"expected a value"_s);
         }
         return v;
     }
@@ -118,12 +120,12 @@ private:
             } else if (h == u'\n') {
                 ++line_;
             } else if (!text[pos_].isSpace()) {
-                fail(QString(text[pos_]), u"expected hexadecimal digits in binary data"_qs);
+                fail(QString(text[pos_]), u"expected hexadecimal digits in binary data"_s);
             }
         }
         expectChar(u'}');
         if (high >= 0)
-            fail(u"}"_qs, u"binary data has an odd number of digits"_qs);
+            fail(u"}"_s, u"binary data has an odd number of digits"_s);
         data.truncate(out - data.constData());
         return data;
     }
@@ -137,7 +139,7 @@ private:
                 ++pos_;
                 for (;;) {
                     if (pos_ >= text_.size() || text_[pos_] == u'\n')
-                        fail(out, u"the string is not closed on its line"_qs);
+                        fail(out, u"the string is not closed on its line"_s);
                     if (text_[pos_] == u'\'') {
                         if (pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\'') {
                             out += u'\'';
@@ -153,11 +155,11 @@ private:
                 ++pos_;
                 const qint64 code = integer();
                 if (code < 0 || code > 0x10FFFF)
-                    fail(QString::number(code), u"not a character number"_qs);
+                    fail(QString::number(code), u"not a character number"_s);
                 const char32_t ch = char32_t(code);
                 out += QString::fromUcs4(&ch, 1);
             } else {
-                fail(word(), u"expected a string"_qs);
+                fail(word(), u"expected a string"_s);
             }
             if (peek() == u'\'' || peek() == u'#')
                 continue;
@@ -195,7 +197,7 @@ private:
         bool ok = false;
         const qint64 v = text_.mid(digits, pos_ - digits).toLongLong(&ok, base);
         if (!ok || (pos_ < text_.size() && (text_[pos_].isLetterOrNumber() || text_[pos_] == u'_')))
-            fail(text_.mid(start, std::max<qsizetype>(1, pos_ - start + 1)).trimmed(), u"not a number"_qs);
+            fail(text_.mid(start, std::max<qsizetype>(1, pos_ - start + 1)).trimmed(), u"not a number"_s);
         return negative ? -v : v;
     }
 
@@ -204,7 +206,7 @@ private:
         skipSpace();
         const QString w = peekWord();
         if (w.isEmpty() || w.front().isDigit())
-            fail(word(), u"expected "_qs + what);
+            fail(word(), u"expected "_s + what);
         pos_ += w.size();
         return w;
     }
@@ -213,7 +215,7 @@ private:
     {
         skipSpace();
         if (peekWord() != w)
-            fail(word(), u"expected '%1'"_qs.arg(w));
+            fail(word(), u"expected '%1'"_s.arg(w));
         pos_ += w.size();
     }
 
@@ -221,7 +223,7 @@ private:
     {
         skipSpace();
         if (peek() != c)
-            fail(word(), u"expected '%1'"_qs.arg(c));
+            fail(word(), u"expected '%1'"_s.arg(c));
         ++pos_;
     }
 
@@ -269,7 +271,7 @@ private:
 
 QString DescribeLayoutError(const QString& resource, int line, const QString& word, const QString& why)
 {
-    return u"%1, line %2, at '%3': %4"_qs.arg(resource).arg(line).arg(word, why);
+    return u"%1, line %2, at '%3': %4"_s.arg(resource).arg(line).arg(word, why);
 }
 
 TLayoutObject ParseLayout(const QString& resource, const QString& text)

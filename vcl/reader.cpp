@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Factory = TControl* (*)(QWidget* parent);
@@ -23,10 +25,10 @@ template <class T> TControl* make(QWidget* parent)
 const QHash<QString, Factory>& controlClasses()
 {
     static const QHash<QString, Factory> classes = {
-        {u"TLabel"_qs, &make<TLabel>},         {u"TGroupBox"_qs, &make<TGroupBox>}, {u"TRadioGroup"_qs, &make<TRadioGroup>},
-        {u"TPanel"_qs, &make<TPanel>},         {u"TBevel"_qs, &make<TBevel>},       {u"TImage"_qs, &make<TImage>},
-        {u"TScrollBar"_qs, &make<TScrollBar>}, {u"TShape"_qs, &make<TShape>},       {u"TRadioButton"_qs, &make<TRadioButton>},
-        {u"TButton"_qs, &make<TButton>},       {u"TBitBtn"_qs, &make<TBitBtn>},
+        {u"TLabel"_s, &make<TLabel>},         {u"TGroupBox"_s, &make<TGroupBox>}, {u"TRadioGroup"_s, &make<TRadioGroup>},
+        {u"TPanel"_s, &make<TPanel>},         {u"TBevel"_s, &make<TBevel>},       {u"TImage"_s, &make<TImage>},
+        {u"TScrollBar"_s, &make<TScrollBar>}, {u"TShape"_s, &make<TShape>},       {u"TRadioButton"_s, &make<TRadioButton>},
+        {u"TButton"_s, &make<TButton>},       {u"TBitBtn"_s, &make<TBitBtn>},
     };
     return classes;
 }
@@ -45,7 +47,7 @@ public:
     void build(const TLayoutObject& root)
     {
         if (root.className != cls_.name)
-            fail(root.line, root.className, u"the layout is for %1, not %2"_qs.arg(root.className, cls_.name));
+            fail(root.line, root.className, u"the layout is for %1, not %2"_s.arg(root.className, cls_.name));
         form_->SetLoading(true);
         form_->SetName(root.name);
         applyProperties(form_, root);
@@ -58,9 +60,9 @@ public:
         for (const TFormClass::Field& field : cls_.fields) {
             TControl* c = byName_.value(field.name.toCaseFolded());
             if (!c)
-                fail(root.line, field.name, u"the layout has no control for the field %1"_qs.arg(field.name));
+                fail(root.line, field.name, u"the layout has no control for the field %1"_s.arg(field.name));
             if (!field.assign(form_, c))
-                fail(root.line, field.name, u"the control %1 is not of the field's class"_qs.arg(field.name));
+                fail(root.line, field.name, u"the control %1 is not of the field's class"_s.arg(field.name));
         }
     }
 
@@ -75,13 +77,13 @@ private:
         for (const TLayoutObject& child : node.children) {
             const Factory factory = controlClasses().value(child.className);
             if (!factory)
-                fail(child.line, child.className, u"unknown class"_qs);
+                fail(child.line, child.className, u"unknown class"_s);
             if (!parent->AcceptsControls())
-                fail(child.line, child.name, u"%1 cannot hold controls"_qs.arg(parent->Name()));
+                fail(child.line, child.name, u"%1 cannot hold controls"_s.arg(parent->Name()));
             // Names are unique in the form whatever their case; looked up in one table, not by walking the tree.
             const QString key = child.name.toCaseFolded();
             if (byName_.contains(key) || child.name.compare(form_->Name(), Qt::CaseInsensitive) == 0)
-                fail(child.line, child.name, u"a control of this name exists already"_qs);
+                fail(child.line, child.name, u"a control of this name exists already"_s);
             TControl* c = factory(parent->ClientWidget());
             byName_.insert(key, c);
             c->SetLoading(true);
@@ -124,7 +126,7 @@ private:
                 fail(p.line, p.name, e.Message());
             }
             if (!known)
-                fail(p.line, p.name, u"unknown property of %1 (%2)"_qs.arg(node.name, node.className));
+                fail(p.line, p.name, u"unknown property of %1 (%2)"_s.arg(node.name, node.className));
         }
     }
 
@@ -132,7 +134,7 @@ private:
     {
         const auto it = std::find_if(cls_.handlers.begin(), cls_.handlers.end(), [&](const auto& h) { return h.name == e.handler; });
         if (it == cls_.handlers.end())
-            fail(e.line, e.handler, u"%1 has no handler of this name"_qs.arg(cls_.name));
+            fail(e.line, e.handler, u"%1 has no handler of this name"_s.arg(cls_.name));
         bool known = false;
         try {
             known = e.control->SetEvent(e.event, it->bind(form_));
@@ -140,7 +142,7 @@ private:
             fail(e.line, e.handler, err.Message());
         }
         if (!known)
-            fail(e.line, e.event, u"unknown event of %1"_qs.arg(e.control->Name()));
+            fail(e.line, e.event, u"unknown event of %1"_s.arg(e.control->Name()));
     }
 
     TForm* form_;
@@ -163,8 +165,8 @@ void TLayoutReader::ReadForm(TForm* form, const TFormClass& cls, const QString& 
 void TLayoutReader::ReadForm(TForm* form, const TFormClass& cls)
 {
     const QString resourceName = cls.name.toUpper();
-    QFile f(u":/layouts/"_qs + resourceName);
+    QFile f(u":/layouts/"_s + resourceName);
     if (!f.open(QIODevice::ReadOnly))
-        throw ELayoutError(u"%1: the layout resource is missing"_qs.arg(resourceName));
+        throw ELayoutError(u"%1: the layout resource is missing"_s.arg(resourceName));
     ReadForm(form, cls, resourceName, f.readAll());
 }

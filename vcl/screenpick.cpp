@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <QWindow>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QColor pixelAt(QPoint global)
@@ -160,10 +162,10 @@ bool TPointerGrabPicker::Busy() const
 
 namespace {
 
-const QString PortalService = u"org.freedesktop.portal.Desktop"_qs;
-const QString PortalPath = u"/org/freedesktop/portal/desktop"_qs;
-const QString ScreenshotInterface = u"org.freedesktop.portal.Screenshot"_qs;
-const QString RequestInterface = u"org.freedesktop.portal.Request"_qs;
+const QString PortalService = u"org.freedesktop.portal.Desktop"_s;
+const QString PortalPath = u"/org/freedesktop/portal/desktop"_s;
+const QString ScreenshotInterface = u"org.freedesktop.portal.Screenshot"_s;
+const QString RequestInterface = u"org.freedesktop.portal.Request"_s;
 
 // The portal's colour is three doubles from 0 to 1.
 bool readColor(const QVariant& value, QColor& color)
@@ -211,14 +213,14 @@ void TPortalColorPicker::Pick(QWidget* window, const QString&, TPickDone done)
     }
     // The request's path follows from our name on the bus and a token of ours; listening before the call
     // catches an answer that comes at once.
-    const QString token = u"screenpick%1"_qs.arg(serial);
+    const QString token = u"screenpick%1"_s.arg(serial);
     const QString sender = bus.baseService().mid(1).replace(u'.', u'_');
-    listenOn(PortalPath + u"/request/"_qs + sender + u'/' + token);
+    listenOn(PortalPath + u"/request/"_s + sender + u'/' + token);
     QString parent;
     if (window && QGuiApplication::platformName() == u"xcb")
-        parent = u"x11:"_qs + QString::number(window->window()->winId(), 16);
-    QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, ScreenshotInterface, u"PickColor"_qs);
-    call << parent << QVariantMap{{u"handle_token"_qs, token}};
+        parent = u"x11:"_s + QString::number(window->window()->winId(), 16);
+    QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath, ScreenshotInterface, u"PickColor"_s);
+    call << parent << QVariantMap{{u"handle_token"_s, token}};
     answerTimer_.start(answerTimeout_);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeout_), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, serial] {
@@ -238,10 +240,10 @@ void TPortalColorPicker::listenOn(const QString& path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!requestPath_.isEmpty())
-        bus.disconnect(PortalService, requestPath_, RequestInterface, u"Response"_qs, this, SLOT(response(uint, QVariantMap)));
+        bus.disconnect(PortalService, requestPath_, RequestInterface, u"Response"_s, this, SLOT(response(uint, QVariantMap)));
     requestPath_ = path;
     if (!path.isEmpty())
-        bus.connect(PortalService, path, RequestInterface, u"Response"_qs, this, SLOT(response(uint, QVariantMap)));
+        bus.connect(PortalService, path, RequestInterface, u"Response"_s, this, SLOT(response(uint, QVariantMap)));
 }
 
 void TPortalColorPicker::response(uint response, const QVariantMap& results)
@@ -249,7 +251,7 @@ void TPortalColorPicker::response(uint response, const QVariantMap& results)
     if (!done_)
         return;
     QColor color;
-    if (response == 0 && readColor(results.value(u"color"_qs), color))
+    if (response == 0 && readColor(results.value(u"color"_s), color))
         finish(TPickResult::Picked, color);
     else
         finish(response == 1 ? TPickResult::Cancelled : TPickResult::Unavailable);

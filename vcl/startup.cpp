@@ -16,6 +16,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // QT_LOGGING_RULES="vcl.startup.debug=true" shows what was held back when start-up fails.
@@ -89,8 +91,8 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (display.isEmpty())
         display = qEnvironmentVariable("DISPLAY");
-    failStartup(u"cannot open the display%1; is an X server or a Wayland compositor running?"_qs.arg(
-                    display.isEmpty() ? QString() : u" \""_qs + display + u"\""_qs),
+    failStartup(u"cannot open the display%1; is an X server or a Wayland compositor running?"_s.arg(
+                    display.isEmpty() ? QString() : u" \""_s + display + u"\""_s),
                 message);
 }
 
@@ -113,7 +115,7 @@ int runWithQt(char* name, const std::function<void()>& mainBlock)
     QApplication qapp(qtArgc, qtArgv);
     // A platform without a screen could show no window.
     if (QGuiApplication::screens().isEmpty())
-        failStartup(u"cannot start: the platform \"%1\" offers no screen"_qs.arg(QGuiApplication::platformName()));
+        failStartup(u"cannot start: the platform \"%1\" offers no screen"_s.arg(QGuiApplication::platformName()));
     releaseStderr(true);
     qInstallMessageHandler(previousHandler);
     for (const QString& m : std::exchange(heldMessages, {}))

@@ -15,6 +15,8 @@
 #include <QStyleOption>
 #include <QWheelEvent>
 
+using namespace Qt::StringLiterals;
+
 // ---------------------------------------------------------------- TLabel
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
@@ -98,7 +100,7 @@ bool TLabel::SetProperty(const QString& name, const TValue& v)
     else if (name == u"Transparent" || name == u"ShowAccelChar") {
         // Labels are opaque and mark no letter.
         if (v.AsBool() != (name == u"ShowAccelChar"))
-            throw EValueError(u"%1 = %2 is not supported"_qs.arg(name, v.Describe()));
+            throw EValueError(u"%1 = %2 is not supported"_s.arg(name, v.Describe()));
     } else
         return TControl::SetProperty(name, v);
     return true;
@@ -169,7 +171,7 @@ bool TRadioGroup::SetProperty(const QString& name, const TValue& v)
 {
     if (name == u"ItemIndex") {
         if (v.AsInt() != -1)
-            throw EValueError(u"a radio group without items has no item to select"_qs);
+            throw EValueError(u"a radio group without items has no item to select"_s);
     } else if (name == u"Columns")
         (void)v.AsInt();
     else

@@ -2,23 +2,25 @@
 
 #include "graphics.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString kindName(TValue::Kind k)
 {
     switch (k) {
-    case TValue::Integer: return u"a number"_qs;
-    case TValue::String: return u"a string"_qs;
-    case TValue::Ident: return u"a name"_qs;
-    case TValue::Set: return u"a set"_qs;
-    case TValue::Binary: return u"binary data"_qs;
+    case TValue::Integer: return u"a number"_s;
+    case TValue::String: return u"a string"_s;
+    case TValue::Ident: return u"a name"_s;
+    case TValue::Set: return u"a set"_s;
+    case TValue::Binary: return u"binary data"_s;
     }
     return {};
 }
 
 [[noreturn]] void expected(const TValue& v, const QString& what)
 {
-    throw EValueError(u"expected %1, found %2"_qs.arg(what, v.Describe()));
+    throw EValueError(u"expected %1, found %2"_s.arg(what, v.Describe()));
 }
 
 } // namespace
@@ -27,9 +29,9 @@ QString TValue::Describe() const
 {
     switch (kind) {
     case Integer: return QString::number(integer);
-    case String: return u"'"_qs + text + u"'"_qs;
+    case String: return u"'"_s + text + u"'"_s;
     case Ident: return text;
-    case Set: return u"["_qs + items.join(u", "_qs) + u"]"_qs;
+    case Set: return u"["_s + items.join(u", "_s) + u"]"_s;
     case Binary: return kindName(kind);
     }
     return {};
@@ -40,7 +42,7 @@ int TValue::AsInt() const
     if (kind != Integer)
         expected(*this, kindName(Integer));
     if (integer < INT_MIN || integer > INT_MAX)
-        throw EValueError(u"number out of range: %1"_qs.arg(integer));
+        throw EValueError(u"number out of range: %1"_s.arg(integer));
     return int(integer);
 }
 
@@ -57,7 +59,7 @@ bool TValue::AsBool() const
         return true;
     if (kind == Ident && text == u"False")
         return false;
-    expected(*this, u"True or False"_qs);
+    expected(*this, u"True or False"_s);
 }
 
 QString TValue::AsIdent() const
@@ -74,7 +76,7 @@ TColor TValue::AsColor() const
     if (kind == Ident)
         if (const auto c = ColorFromIdent(text))
             return *c;
-    expected(*this, u"a colour"_qs);
+    expected(*this, u"a colour"_s);
 }
 
 int TValue::AsEnum(std::initializer_list<const char*> names) const
@@ -90,7 +92,7 @@ int TValue::AsEnum(std::initializer_list<const char*> names) const
     QStringList all;
     for (const char* n : names)
         all << QString::fromLatin1(n);
-    expected(*this, u"one of "_qs + all.join(u", "_qs));
+    expected(*this, u"one of "_s + all.join(u", "_s));
 }
 
 unsigned TValue::AsSet(std::initializer_list<const char*> names) const

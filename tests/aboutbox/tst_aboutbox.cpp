@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_AboutBox : public QObject {
     Q_OBJECT
 
@@ -36,7 +38,7 @@ void tst_AboutBox::cleanup()
 
 void tst_AboutBox::windowProperties()
 {
-    QCOMPARE(AboutBox->Caption(), u"Info"_qs);
+    QCOMPARE(AboutBox->Caption(), u"Info"_s);
     QCOMPARE(AboutBox->BorderStyle(), bsDialog);
     QCOMPARE(AboutBox->FormStyle(), fsStayOnTop);
     QCOMPARE(AboutBox->Position(), poScreenCenter);
@@ -67,7 +69,7 @@ void tst_AboutBox::panelHoldsItsControlsWithoutOverlap()
         QVERIFY2(panel.adjusted(2, 2, -2, -2).contains(c->BoundsRect()), qPrintable(c->Name()));
         for (TControl* other : inside)
             if (other != c)
-                QVERIFY2(!c->BoundsRect().intersects(other->BoundsRect()), qPrintable(c->Name() + u" / "_qs + other->Name()));
+                QVERIFY2(!c->BoundsRect().intersects(other->BoundsRect()), qPrintable(c->Name() + u" / "_s + other->Name()));
     }
     QCOMPARE(AboutBox->Copyright->BoundsRect().topLeft(), QPoint(56, 80));
     QCOMPARE(AboutBox->Comments->BoundsRect().topLeft(), QPoint(8, 120));
@@ -75,7 +77,7 @@ void tst_AboutBox::panelHoldsItsControlsWithoutOverlap()
     // The credit line wraps at 131 pixels and keeps to one line with its text.
     QCOMPARE(AboutBox->Comments->Width(), 131);
     QCOMPARE(AboutBox->Comments->Height(), QFontMetrics(AboutBox->Comments->font()).height());
-    QVERIFY(AboutBox->Copyright->Caption().contains(u"(22/12/2026)"_qs));
+    QVERIFY(AboutBox->Copyright->Caption().contains(u"(22/12/2026)"_s));
     QCOMPARE(AboutBox->Label1->Font().Color, clNavy);
     QVERIFY(AboutBox->Label1->font().italic());
     QVERIFY(AboutBox->Copyright->font().bold());
@@ -98,7 +100,7 @@ void tst_AboutBox::picturesAtTheirPlaces()
 
 void tst_AboutBox::okButtonGlyphAndCaption()
 {
-    QCOMPARE(AboutBox->OKButton->Caption(), u"OK"_qs);
+    QCOMPARE(AboutBox->OKButton->Caption(), u"OK"_s);
     QCOMPARE(AboutBox->OKButton->Kind(), bkOK);
     QVERIFY(AboutBox->OKButton->Default());
     QVERIFY(!AboutBox->OKButton->Cancel());
@@ -176,9 +178,9 @@ void tst_AboutBox::languageSwitchLeavesItAlone()
 {
     const QString copyright = AboutBox->Copyright->Caption();
     Form1->RadioButton7->SetChecked(true);
-    QCOMPARE(AboutBox->Caption(), u"Info"_qs);
+    QCOMPARE(AboutBox->Caption(), u"Info"_s);
     QCOMPARE(AboutBox->Copyright->Caption(), copyright);
-    QCOMPARE(AboutBox->OKButton->Caption(), u"OK"_qs);
+    QCOMPARE(AboutBox->OKButton->Caption(), u"OK"_s);
 }
 
 void tst_AboutBox::minimisingTheMainWindowTakesItAlong()

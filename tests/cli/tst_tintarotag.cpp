@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Run {
@@ -44,7 +46,7 @@ void runTag(const QStringList& args, Run& run, const QString& stdoutFile = {}, c
 
 QString tag(const char* bg, const char* text, const char* link, const char* vlink, const char* alink)
 {
-    return u"<BODY BGCOLOR=#%1 TEXT=#%2 LINK=#%3 VLINK=#%4 ALINK=#%5>\n"_qs.arg(
+    return u"<BODY BGCOLOR=#%1 TEXT=#%2 LINK=#%3 VLINK=#%4 ALINK=#%5>\n"_s.arg(
         QLatin1String(bg), QLatin1String(text), QLatin1String(link), QLatin1String(vlink), QLatin1String(alink));
 }
 
@@ -53,7 +55,7 @@ QString css(const char* bg, const char* text, const char* link, const char* vlin
     return u"body { background-color: #%1; color: #%2; }\n"
            "a:link { color: #%3; }\n"
            "a:visited { color: #%4; }\n"
-           "a:active { color: #%5; }\n"_qs.arg(QLatin1String(bg), QLatin1String(text), QLatin1String(link),
+           "a:active { color: #%5; }\n"_s.arg(QLatin1String(bg), QLatin1String(text), QLatin1String(link),
                                               QLatin1String(vlink), QLatin1String(alink));
 }
 
@@ -65,13 +67,13 @@ QString lines(std::initializer_list<const char*> ls)
     return s;
 }
 
-QString error(const char* message) { return u"tintaro-tag: "_qs + QLatin1String(message) + u'\n'; }
+QString error(const char* message) { return u"tintaro-tag: "_s + QLatin1String(message) + u'\n'; }
 
 // The default tag as the command prints it, one line.
 const QString DefaultTagLine = DefaultTag + u'\n';
 const char* const NoBodyTag = "--from: no BODY tag that a browser would read: one in a comment, a script, a style or an attribute value "
                               "does not count, nor one without its closing '>'";
-const QString Usage = u"Usage: tintaro-tag [OPTION]...\n"_qs;
+const QString Usage = u"Usage: tintaro-tag [OPTION]...\n"_s;
 
 // How much of the expected standard output must match: all of it, or its beginning (for --help).
 enum class Match { Whole, Start };
@@ -126,216 +128,216 @@ void tst_TintaroTag::run_data()
 
     // The tag.
     ok("no arguments give the default tag", {}, DefaultTagLine);
-    ok("-- alone changes nothing", {u"--"_qs}, DefaultTagLine);
-    ok("#RRGGBB for --bgcolor", {u"--bgcolor"_qs, u"#1A2B3C"_qs}, tag("1A2B3C", "000000", "0000FF", "800080", "FF0000"));
-    ok("RRGGBB in lower case for --text", {u"--text"_qs, u"1a2b3c"_qs}, tag("C0C0C0", "1A2B3C", "0000FF", "800080", "FF0000"));
-    ok("#RGB doubles each digit for --link", {u"--link"_qs, u"#1aF"_qs}, tag("C0C0C0", "000000", "11AAFF", "800080", "FF0000"));
-    ok("a name for --vlink", {u"--vlink"_qs, u"teal"_qs}, tag("C0C0C0", "000000", "0000FF", "008080", "FF0000"));
-    ok("a name in mixed case for --alink", {u"--alink"_qs, u"fUcHsIa"_qs}, tag("C0C0C0", "000000", "0000FF", "800080", "FF00FF"));
-    ok("names in upper case", {u"--bgcolor"_qs, u"NAVY"_qs, u"--text"_qs, u"WHITE"_qs},
+    ok("-- alone changes nothing", {u"--"_s}, DefaultTagLine);
+    ok("#RRGGBB for --bgcolor", {u"--bgcolor"_s, u"#1A2B3C"_s}, tag("1A2B3C", "000000", "0000FF", "800080", "FF0000"));
+    ok("RRGGBB in lower case for --text", {u"--text"_s, u"1a2b3c"_s}, tag("C0C0C0", "1A2B3C", "0000FF", "800080", "FF0000"));
+    ok("#RGB doubles each digit for --link", {u"--link"_s, u"#1aF"_s}, tag("C0C0C0", "000000", "11AAFF", "800080", "FF0000"));
+    ok("a name for --vlink", {u"--vlink"_s, u"teal"_s}, tag("C0C0C0", "000000", "0000FF", "008080", "FF0000"));
+    ok("a name in mixed case for --alink", {u"--alink"_s, u"fUcHsIa"_s}, tag("C0C0C0", "000000", "0000FF", "800080", "FF00FF"));
+    ok("names in upper case", {u"--bgcolor"_s, u"NAVY"_s, u"--text"_s, u"WHITE"_s},
        tag("000080", "FFFFFF", "0000FF", "800080", "FF0000"));
-    ok("all five, last first", {u"--alink"_qs, u"#010203"_qs, u"--vlink"_qs, u"#040506"_qs, u"--link"_qs, u"#070809"_qs,
-                                u"--text"_qs, u"#0A0B0C"_qs, u"--bgcolor"_qs, u"#0D0E0F"_qs},
+    ok("all five, last first", {u"--alink"_s, u"#010203"_s, u"--vlink"_s, u"#040506"_s, u"--link"_s, u"#070809"_s,
+                                u"--text"_s, u"#0A0B0C"_s, u"--bgcolor"_s, u"#0D0E0F"_s},
        tag("0D0E0F", "0A0B0C", "070809", "040506", "010203"));
-    ok("--opt=C", {u"--text=#ABCDEF"_qs, u"--link=red"_qs, u"--bgcolor=#fff"_qs},
+    ok("--opt=C", {u"--text=#ABCDEF"_s, u"--link=red"_s, u"--bgcolor=#fff"_s},
        tag("FFFFFF", "ABCDEF", "FF0000", "800080", "FF0000"));
-    ok("a default colour given explicitly", {u"--bgcolor"_qs, u"silver"_qs}, DefaultTagLine);
-    ok("the last of a repeated option counts", {u"--text"_qs, u"red"_qs, u"--text=blue"_qs},
+    ok("a default colour given explicitly", {u"--bgcolor"_s, u"silver"_s}, DefaultTagLine);
+    ok("the last of a repeated option counts", {u"--text"_s, u"red"_s, u"--text=blue"_s},
        tag("C0C0C0", "0000FF", "0000FF", "800080", "FF0000"));
 
     // CSS.
-    ok("--css with the defaults", {u"--css"_qs}, css("C0C0C0", "000000", "0000FF", "800080", "FF0000"));
+    ok("--css with the defaults", {u"--css"_s}, css("C0C0C0", "000000", "0000FF", "800080", "FF0000"));
     ok("--css after colours in every form",
-       {u"--bgcolor"_qs, u"#FFC"_qs, u"--text=navy"_qs, u"--link"_qs, u"00ff00"_qs, u"--vlink"_qs, u"#800000"_qs,
-        u"--alink"_qs, u"Yellow"_qs, u"--css"_qs},
+       {u"--bgcolor"_s, u"#FFC"_s, u"--text=navy"_s, u"--link"_s, u"00ff00"_s, u"--vlink"_s, u"#800000"_s,
+        u"--alink"_s, u"Yellow"_s, u"--css"_s},
        css("FFFFCC", "000080", "00FF00", "800000", "FFFF00"));
 
     // An existing tag.
-    ok("--from in the usual form", {u"--from"_qs, u"<BODY BGCOLOR=#FFFFFF TEXT=#000000 LINK=#0000EE VLINK=#551A8B ALINK=#EE0000>"_qs},
+    ok("--from in the usual form", {u"--from"_s, u"<BODY BGCOLOR=#FFFFFF TEXT=#000000 LINK=#0000EE VLINK=#551A8B ALINK=#EE0000>"_s},
        tag("FFFFFF", "000000", "0000EE", "551A8B", "EE0000"));
     ok("--from in odd order, case and quotes",
-       {u"--from"_qs, u"<body alink='#e00' Text=\"navy\" bgColor=FFFFEE vlink=\"#551a8b\" LINK='Blue'>"_qs},
+       {u"--from"_s, u"<body alink='#e00' Text=\"navy\" bgColor=FFFFEE vlink=\"#551a8b\" LINK='Blue'>"_s},
        tag("FFFFEE", "000080", "0000FF", "551A8B", "EE0000"));
     ok("--from=TAG with spaces around = and line breaks",
-       {u"--from=  <BODY\n  text = \"red\"\tlink =blue >  "_qs}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+       {u"--from=  <BODY\n  text = \"red\"\tlink =blue >  "_s}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
     ok("--from ignores other attributes, even with > inside quotes",
-       {u"--from"_qs, u"<body class=\"main\" onload=\"go(1 > 0)\" text=lime hidden lang=en>"_qs},
+       {u"--from"_s, u"<body class=\"main\" onload=\"go(1 > 0)\" text=lime hidden lang=en>"_s},
        tag("C0C0C0", "00FF00", "0000FF", "800080", "FF0000"));
-    ok("--from leaves missing colours at their defaults", {u"--from"_qs, u"<body vlink=white>"_qs},
+    ok("--from leaves missing colours at their defaults", {u"--from"_s, u"<body vlink=white>"_s},
        tag("C0C0C0", "000000", "0000FF", "FFFFFF", "FF0000"));
-    ok("--from an empty BODY tag", {u"--from"_qs, u"<body>"_qs}, DefaultTagLine);
-    ok("--from given twice, the last counts", {u"--from=<body text=red>"_qs, u"--from=<body link=red>"_qs},
+    ok("--from an empty BODY tag", {u"--from"_s, u"<body>"_s}, DefaultTagLine);
+    ok("--from given twice, the last counts", {u"--from=<body text=red>"_s, u"--from=<body link=red>"_s},
        tag("C0C0C0", "000000", "FF0000", "800080", "FF0000"));
-    ok("an option after --from wins over the tag", {u"--from"_qs, u"<body text=red link=lime>"_qs, u"--link"_qs, u"#00f"_qs},
+    ok("an option after --from wins over the tag", {u"--from"_s, u"<body text=red link=lime>"_s, u"--link"_s, u"#00f"_s},
        tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
-    ok("an option before --from wins over the tag", {u"--link"_qs, u"#00f"_qs, u"--from"_qs, u"<body text=red link=lime>"_qs},
+    ok("an option before --from wins over the tag", {u"--link"_s, u"#00f"_s, u"--from"_s, u"<body text=red link=lime>"_s},
        tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
-    ok("--from with --css", {u"--css"_qs, u"--from"_qs, u"<body bgcolor=black text=#ccc>"_qs},
+    ok("--from with --css", {u"--css"_s, u"--from"_s, u"<body bgcolor=black text=#ccc>"_s},
        css("000000", "CCCCCC", "0000FF", "800080", "FF0000"));
 
     // Contrast.
     ok("--check with the defaults fails",
-       {u"--check"_qs},
+       {u"--check"_s},
        lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.18:1 AA",
               "active/background 2.20:1 fail", "link/text 2.44:1 fail", "visited/text 2.23:1 fail", "active/text 5.25:1 pass"}),
        1);
     ok("--check passes on black with white text",
-       {u"--check"_qs, u"--bgcolor=black"_qs, u"--text=white"_qs, u"--link=red"_qs, u"--vlink=gray"_qs, u"--alink=fuchsia"_qs},
+       {u"--check"_s, u"--bgcolor=black"_s, u"--text=white"_s, u"--link=red"_s, u"--vlink=gray"_s, u"--alink=fuchsia"_s},
        lines({"text/background 21.00:1 AAA", "link/background 5.25:1 AA", "visited/background 5.32:1 AA",
               "active/background 6.70:1 AA", "link/text 4.00:1 pass", "visited/text 3.95:1 pass", "active/text 3.14:1 pass"}));
     ok("--check fails on one link against the text alone",
-       {u"--check"_qs, u"--bgcolor=white"_qs, u"--text=black"_qs, u"--link=#767676"_qs, u"--vlink=#767676"_qs, u"--alink=navy"_qs},
+       {u"--check"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#767676"_s, u"--vlink=#767676"_s, u"--alink=navy"_s},
        lines({"text/background 21.00:1 AAA", "link/background 4.54:1 AA", "visited/background 4.54:1 AA",
               "active/background 16.01:1 AAA", "link/text 4.62:1 pass", "visited/text 4.62:1 pass", "active/text 1.31:1 fail"}),
        1);
     ok("--check fails on #777777 text on white alone",
-       {u"--check"_qs, u"--bgcolor=white"_qs, u"--text=#777777"_qs, u"--link=navy"_qs, u"--vlink=black"_qs, u"--alink=navy"_qs},
+       {u"--check"_s, u"--bgcolor=white"_s, u"--text=#777777"_s, u"--link=navy"_s, u"--vlink=black"_s, u"--alink=navy"_s},
        lines({"text/background 4.48:1 fail", "link/background 16.01:1 AAA", "visited/background 21.00:1 AAA",
               "active/background 16.01:1 AAA", "link/text 3.58:1 pass", "visited/text 4.69:1 pass", "active/text 3.58:1 pass"}),
        1);
     ok("--check fails a ratio shown as 4.50 that is below 4.5",
-       {u"--check"_qs, u"--bgcolor=white"_qs, u"--text=#008675"_qs, u"--link=navy"_qs, u"--vlink=black"_qs, u"--alink=navy"_qs},
+       {u"--check"_s, u"--bgcolor=white"_s, u"--text=#008675"_s, u"--link=navy"_s, u"--vlink=black"_s, u"--alink=navy"_s},
        lines({"text/background 4.50:1 fail", "link/background 16.01:1 AAA", "visited/background 21.00:1 AAA",
               "active/background 16.01:1 AAA", "link/text 3.56:1 pass", "visited/text 4.67:1 pass", "active/text 3.56:1 pass"}),
        1);
     ok("--check passes a ratio shown as 4.50 that is above 4.5",
-       {u"--check"_qs, u"--bgcolor=white"_qs, u"--text=#0172F0"_qs, u"--link=navy"_qs, u"--vlink=black"_qs, u"--alink=navy"_qs},
+       {u"--check"_s, u"--bgcolor=white"_s, u"--text=#0172F0"_s, u"--link=navy"_s, u"--vlink=black"_s, u"--alink=navy"_s},
        lines({"text/background 4.50:1 AA", "link/background 16.01:1 AAA", "visited/background 21.00:1 AAA",
               "active/background 16.01:1 AAA", "link/text 3.56:1 pass", "visited/text 4.67:1 pass", "active/text 3.56:1 pass"}));
     ok("--check: 7.00 above 7 is AAA, 3.00 below 3 fails",
-       {u"--check"_qs, u"--bgcolor=white"_qs, u"--text=black"_qs, u"--link=#013DF6"_qs, u"--vlink=#767676"_qs, u"--alink=#767676"_qs},
+       {u"--check"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#013DF6"_s, u"--vlink=#767676"_s, u"--alink=#767676"_s},
        lines({"text/background 21.00:1 AAA", "link/background 7.00:1 AAA", "visited/background 4.54:1 AA",
               "active/background 4.54:1 AA", "link/text 3.00:1 fail", "visited/text 4.62:1 pass", "active/text 4.62:1 pass"}),
        1);
     ok("--check: 7.00 below 7 is AA, 3.00 above 3 passes",
-       {u"--check"_qs, u"--bgcolor=white"_qs, u"--text=black"_qs, u"--link=#01681E"_qs, u"--vlink=#767676"_qs, u"--alink=#767676"_qs},
+       {u"--check"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#01681E"_s, u"--vlink=#767676"_s, u"--alink=#767676"_s},
        lines({"text/background 21.00:1 AAA", "link/background 7.00:1 AA", "visited/background 4.54:1 AA",
               "active/background 4.54:1 AA", "link/text 3.00:1 pass", "visited/text 4.62:1 pass", "active/text 4.62:1 pass"}));
     ok("--check on the colours of --from",
-       {u"--check"_qs, u"--from"_qs, u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs},
+       {u"--check"_s, u"--from"_s, u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s},
        lines({"text/background 14.21:1 AAA", "link/background 4.79:1 AA", "visited/background 1.59:1 fail",
               "active/background 3.76:1 fail", "link/text 2.97:1 fail", "visited/text 8.91:1 pass", "active/text 3.78:1 pass"}),
        1);
 
     // Help and version.
-    QTest::newRow("--help") << QStringList{u"--help"_qs} << Usage << Match::Start << QString() << 0;
-    QTest::newRow("--help wins over --version after it") << QStringList{u"--help"_qs, u"--version"_qs} << Usage << Match::Start
+    QTest::newRow("--help") << QStringList{u"--help"_s} << Usage << Match::Start << QString() << 0;
+    QTest::newRow("--help wins over --version after it") << QStringList{u"--help"_s, u"--version"_s} << Usage << Match::Start
                                                          << QString() << 0;
-    QTest::newRow("--help wins over --version before it") << QStringList{u"--version"_qs, u"--help"_qs} << Usage << Match::Start
+    QTest::newRow("--help wins over --version before it") << QStringList{u"--version"_s, u"--help"_s} << Usage << Match::Start
                                                           << QString() << 0;
-    QTest::newRow("--help with good colours") << QStringList{u"--text=navy"_qs, u"--help"_qs, u"--from=<body>"_qs} << Usage
+    QTest::newRow("--help with good colours") << QStringList{u"--text=navy"_s, u"--help"_s, u"--from=<body>"_s} << Usage
                                               << Match::Start << QString() << 0;
-    ok("--version", {u"--version"_qs},
-       u"tintaro-tag (Tintaro) " TINTARO_EXPECTED_VERSION "\n" TINTARO_EXPECTED_DESCRIPTION ".\n"_qs);
+    ok("--version", {u"--version"_s},
+       u"tintaro-tag (Tintaro) " TINTARO_EXPECTED_VERSION "\n" TINTARO_EXPECTED_DESCRIPTION ".\n"_s);
 
     // Every colour form, in the options and in a tag.
-    ok("CSS names, rgb() and hsl()", {u"--text"_qs, u"rebeccapurple"_qs, u"--bgcolor"_qs, u"rgb(0 128 255)"_qs, u"--link"_qs, u"hsl(120, 100%, 25%)"_qs},
+    ok("CSS names, rgb() and hsl()", {u"--text"_s, u"rebeccapurple"_s, u"--bgcolor"_s, u"rgb(0 128 255)"_s, u"--link"_s, u"hsl(120, 100%, 25%)"_s},
        tag("0080FF", "663399", "008000", "800080", "FF0000"));
-    ok("percentages round half up", {u"--bgcolor=rgb(50%, 50%, 50%)"_qs, u"--text=hsl(0, 0%, 30%)"_qs},
+    ok("percentages round half up", {u"--bgcolor=rgb(50%, 50%, 50%)"_s, u"--text=hsl(0, 0%, 30%)"_s},
        tag("808080", "4D4D4D", "0000FF", "800080", "FF0000"));
-    ok("out-of-range numbers are clamped", {u"--alink"_qs, u"rgb(300,0,-5)"_qs}, tag("C0C0C0", "000000", "0000FF", "800080", "FF0000"));
+    ok("out-of-range numbers are clamped", {u"--alink"_s, u"rgb(300,0,-5)"_s}, tag("C0C0C0", "000000", "0000FF", "800080", "FF0000"));
     ok("angles, rgba() with an alpha of 1, #RGBA",
-       {u"--text=hsl(0.5turn 100% 50%)"_qs, u"--link=RGBA(0, 128, 255, 1)"_qs, u"--vlink=grey"_qs, u"--alink=#f00f"_qs},
+       {u"--text=hsl(0.5turn 100% 50%)"_s, u"--link=RGBA(0, 128, 255, 1)"_s, u"--vlink=grey"_s, u"--alink=#f00f"_s},
        tag("C0C0C0", "00FFFF", "0080FF", "808080", "FF0000"));
     ok("the colour forms in a tag, with entities",
-       {u"--from"_qs, u"<body bgcolor='rgb(0 128 255)' text=&#x23;336699 link=\"hsl(120 100% 25% / 100%)\" vlink=LightGoldenrodYellow>"_qs},
+       {u"--from"_s, u"<body bgcolor='rgb(0 128 255)' text=&#x23;336699 link=\"hsl(120 100% 25% / 100%)\" vlink=LightGoldenrodYellow>"_s},
        tag("0080FF", "336699", "008000", "FAFAD2", "FF0000"));
-    ok("--from CSS", {u"--from"_qs, u"a:link, a:visited { color: teal } body { background: navy !important }"_qs},
+    ok("--from CSS", {u"--from"_s, u"a:link, a:visited { color: teal } body { background: navy !important }"_s},
        tag("000080", "000000", "008080", "008080", "FF0000"));
     ok("--from a page whose style wins over its tag",
-       {u"--from"_qs, u"<html><style>body { color: navy }</style><body text=red link=lime></html>"_qs},
+       {u"--from"_s, u"<html><style>body { color: navy }</style><body text=red link=lime></html>"_s},
        tag("C0C0C0", "000080", "00FF00", "800080", "FF0000"));
     ok("--from a page, not its decoys",
-       {u"--from"_qs, u"<!-- <body text=red> --><script>x='<body link=red>'</script><body text=navy>"_qs},
+       {u"--from"_s, u"<!-- <body text=red> --><script>x='<body link=red>'</script><body text=navy>"_s},
        tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
 
     // Bad colours.
-    bad("an alpha of 0.5", {u"--text"_qs, u"rgba(0, 0, 0, 0.5)"_qs},
+    bad("an alpha of 0.5", {u"--text"_s, u"rgba(0, 0, 0, 0.5)"_s},
         "colour 'rgba(0, 0, 0, 0.5)' for --text is not opaque: a BODY tag has no transparency");
-    bad("transparent", {u"--bgcolor=transparent"_qs}, "colour 'transparent' for --bgcolor is not opaque: a BODY tag has no transparency");
-    bad("rgb() with two numbers", {u"--bgcolor"_qs, u"rgb(1,2)"_qs},
+    bad("transparent", {u"--bgcolor=transparent"_s}, "colour 'transparent' for --bgcolor is not opaque: a BODY tag has no transparency");
+    bad("rgb() with two numbers", {u"--bgcolor"_s, u"rgb(1,2)"_s},
         "malformed colour 'rgb(1,2)' for --bgcolor: rgb() takes three numbers or three percentages, then an optional alpha");
-    bad("hsl() with a word", {u"--link"_qs, u"hsl(x)"_qs},
+    bad("hsl() with a word", {u"--link"_s, u"hsl(x)"_s},
         "malformed colour 'hsl(x)' for --link: hsl() takes a hue, a saturation and a lightness, then an optional alpha");
-    bad("an alpha in a tag", {u"--from"_qs, u"<body text='rgba(0,0,0,.5)'>"_qs},
+    bad("an alpha in a tag", {u"--from"_s, u"<body text='rgba(0,0,0,.5)'>"_s},
         "--from: colour 'rgba(0,0,0,.5)' for text is not opaque: a BODY tag has no transparency");
-    bad("a bad colour in CSS", {u"--from"_qs, u"a:visited { color: nosuch }"_qs}, "--from: unknown colour 'nosuch' for color in a:visited");
-    bad("--from one colour", {u"--from"_qs, u"#fff"_qs},
+    bad("a bad colour in CSS", {u"--from"_s, u"a:visited { color: nosuch }"_s}, "--from: unknown colour 'nosuch' for color in a:visited");
+    bad("--from one colour", {u"--from"_s, u"#fff"_s},
         "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
-    bad("--from a sentence", {u"--from"_qs, u"the page is white"_qs}, "--from: no colour, BODY tag or CSS rule in the text");
-    bad("an unknown colour name", {u"--text"_qs, u"purpel"_qs},
+    bad("--from a sentence", {u"--from"_s, u"the page is white"_s}, "--from: no colour, BODY tag or CSS rule in the text");
+    bad("an unknown colour name", {u"--text"_s, u"purpel"_s},
         "unknown colour 'purpel' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("five hex digits", {u"--bgcolor=#12345"_qs},
+    bad("five hex digits", {u"--bgcolor=#12345"_s},
         "unknown colour '#12345' for --bgcolor (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("seven hex digits", {u"--link=1234567"_qs},
+    bad("seven hex digits", {u"--link=1234567"_s},
         "unknown colour '1234567' for --link (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("three digits need the #", {u"--vlink"_qs, u"abc"_qs},
+    bad("three digits need the #", {u"--vlink"_s, u"abc"_s},
         "unknown colour 'abc' for --vlink (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("a letter that is not hex", {u"--alink"_qs, u"#12345G"_qs},
+    bad("a letter that is not hex", {u"--alink"_s, u"#12345G"_s},
         "unknown colour '#12345G' for --alink (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("a name after #", {u"--text"_qs, u"#red"_qs},
+    bad("a name after #", {u"--text"_s, u"#red"_s},
         "unknown colour '#red' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("a line break in a colour stays on one line", {u"--text"_qs, u"re\nd"_qs},
+    bad("a line break in a colour stays on one line", {u"--text"_s, u"re\nd"_s},
         "unknown colour 're\\x0Ad' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("nothing is printed when a later colour is bad", {u"--text"_qs, u"red"_qs, u"--link"_qs, u"nosuch"_qs},
+    bad("nothing is printed when a later colour is bad", {u"--text"_s, u"red"_s, u"--link"_s, u"nosuch"_s},
         "unknown colour 'nosuch' for --link (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("bad input under --check is status 2, not 1", {u"--check"_qs, u"--alink=nosuch"_qs},
+    bad("bad input under --check is status 2, not 1", {u"--check"_s, u"--alink=nosuch"_s},
         "unknown colour 'nosuch' for --alink (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
 
     // What a browser reads, where the old reader found fault.
-    ok("spaces around a name", {u"--text"_qs, u" red"_qs}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
-    ok("--from with text after >", {u"--from"_qs, u"<body text=red> x"_qs}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
-    ok("--from with no space between attributes", {u"--from"_qs, u"<body text=\"red\"link=blue>"_qs},
+    ok("spaces around a name", {u"--text"_s, u" red"_s}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+    ok("--from with text after >", {u"--from"_s, u"<body text=red> x"_s}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+    ok("--from with no space between attributes", {u"--from"_s, u"<body text=\"red\"link=blue>"_s},
        tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
-    ok("--from with a stray slash", {u"--from"_qs, u"<body / text=red>"_qs}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
-    ok("--from with spaces inside the quotes", {u"--from"_qs, u"<body text=\" red \">"_qs},
+    ok("--from with a stray slash", {u"--from"_s, u"<body / text=red>"_s}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+    ok("--from with spaces inside the quotes", {u"--from"_s, u"<body text=\" red \">"_s},
        tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
 
     // Bad options and arguments.
-    bad("a missing colour at the end", {u"--link"_qs}, "option '--link' needs a colour");
-    bad("a missing colour before the next option", {u"--link"_qs, u"--css"_qs}, "option '--link' needs a colour");
-    bad("an empty colour after =", {u"--text="_qs}, "option '--text' needs a colour");
-    bad("an empty colour argument", {u"--text"_qs, QString()}, "option '--text' needs a colour");
-    bad("a missing tag", {u"--from"_qs}, "option '--from' needs a BODY tag, a page or CSS");
-    bad("an unknown option", {u"--colour"_qs, u"red"_qs}, "unknown option '--colour'; see 'tintaro-tag --help'");
-    bad("no abbreviations", {u"--bg=red"_qs}, "unknown option '--bg'; see 'tintaro-tag --help'");
-    bad("options are not case-blind", {u"--TEXT=red"_qs}, "unknown option '--TEXT'; see 'tintaro-tag --help'");
-    bad("a short option", {u"-h"_qs}, "unknown option '-h'; see 'tintaro-tag --help'");
-    bad("bad input before --help wins", {u"--nosuch"_qs, u"--help"_qs}, "unknown option '--nosuch'; see 'tintaro-tag --help'");
-    bad("bad input after --help wins", {u"--help"_qs, u"--nosuch"_qs}, "unknown option '--nosuch'; see 'tintaro-tag --help'");
-    bad("a bad colour after --help", {u"--help"_qs, u"--text"_qs, u"bogus"_qs},
+    bad("a missing colour at the end", {u"--link"_s}, "option '--link' needs a colour");
+    bad("a missing colour before the next option", {u"--link"_s, u"--css"_s}, "option '--link' needs a colour");
+    bad("an empty colour after =", {u"--text="_s}, "option '--text' needs a colour");
+    bad("an empty colour argument", {u"--text"_s, QString()}, "option '--text' needs a colour");
+    bad("a missing tag", {u"--from"_s}, "option '--from' needs a BODY tag, a page or CSS");
+    bad("an unknown option", {u"--colour"_s, u"red"_s}, "unknown option '--colour'; see 'tintaro-tag --help'");
+    bad("no abbreviations", {u"--bg=red"_s}, "unknown option '--bg'; see 'tintaro-tag --help'");
+    bad("options are not case-blind", {u"--TEXT=red"_s}, "unknown option '--TEXT'; see 'tintaro-tag --help'");
+    bad("a short option", {u"-h"_s}, "unknown option '-h'; see 'tintaro-tag --help'");
+    bad("bad input before --help wins", {u"--nosuch"_s, u"--help"_s}, "unknown option '--nosuch'; see 'tintaro-tag --help'");
+    bad("bad input after --help wins", {u"--help"_s, u"--nosuch"_s}, "unknown option '--nosuch'; see 'tintaro-tag --help'");
+    bad("a bad colour after --help", {u"--help"_s, u"--text"_s, u"bogus"_s},
         "unknown colour 'bogus' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("a bad colour before --help", {u"--text"_qs, u"bogus"_qs, u"--help"_qs},
+    bad("a bad colour before --help", {u"--text"_s, u"bogus"_s, u"--help"_s},
         "unknown colour 'bogus' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("a bad tag after --version", {u"--version"_qs, u"--from=<p>"_qs}, "--from: no BODY tag and no CSS rule for body or links in the page");
-    bad("--css with --check after --help", {u"--help"_qs, u"--css"_qs, u"--check"_qs}, "--css and --check cannot be used together");
-    bad("a missing file name", {u"--from-file"_qs}, "option '--from-file' needs a file name");
-    bad("a missing file name before the next option", {u"--from-file"_qs, u"--css"_qs}, "option '--from-file' needs a file name");
-    bad("a file that is not there", {u"--from-file=/nonexistent/page.html"_qs},
+    bad("a bad tag after --version", {u"--version"_s, u"--from=<p>"_s}, "--from: no BODY tag and no CSS rule for body or links in the page");
+    bad("--css with --check after --help", {u"--help"_s, u"--css"_s, u"--check"_s}, "--css and --check cannot be used together");
+    bad("a missing file name", {u"--from-file"_s}, "option '--from-file' needs a file name");
+    bad("a missing file name before the next option", {u"--from-file"_s, u"--css"_s}, "option '--from-file' needs a file name");
+    bad("a file that is not there", {u"--from-file=/nonexistent/page.html"_s},
         "--from-file: cannot read '/nonexistent/page.html': No such file or directory");
-    bad("a folder for a file", {u"--from-file"_qs, u"/"_qs}, "--from-file: cannot read '/': Is a directory");
-    bad("a value for a switch", {u"--css=yes"_qs}, "option '--css' takes no value");
-    bad("a value for --version", {u"--version=2"_qs}, "option '--version' takes no value");
-    bad("a stray argument", {u"red"_qs}, "unexpected argument 'red'; see 'tintaro-tag --help'");
-    bad("a stray argument after a colour", {u"--text"_qs, u"red"_qs, u"blue"_qs}, "unexpected argument 'blue'; see 'tintaro-tag --help'");
-    bad("a lone dash", {u"-"_qs}, "unexpected argument '-'; see 'tintaro-tag --help'");
-    bad("an option after -- is an argument", {u"--"_qs, u"--css"_qs}, "unexpected argument '--css'; see 'tintaro-tag --help'");
-    bad("--css with --check", {u"--css"_qs, u"--check"_qs}, "--css and --check cannot be used together");
+    bad("a folder for a file", {u"--from-file"_s, u"/"_s}, "--from-file: cannot read '/': Is a directory");
+    bad("a value for a switch", {u"--css=yes"_s}, "option '--css' takes no value");
+    bad("a value for --version", {u"--version=2"_s}, "option '--version' takes no value");
+    bad("a stray argument", {u"red"_s}, "unexpected argument 'red'; see 'tintaro-tag --help'");
+    bad("a stray argument after a colour", {u"--text"_s, u"red"_s, u"blue"_s}, "unexpected argument 'blue'; see 'tintaro-tag --help'");
+    bad("a lone dash", {u"-"_s}, "unexpected argument '-'; see 'tintaro-tag --help'");
+    bad("an option after -- is an argument", {u"--"_s, u"--css"_s}, "unexpected argument '--css'; see 'tintaro-tag --help'");
+    bad("--css with --check", {u"--css"_s, u"--check"_s}, "--css and --check cannot be used together");
 
     // Bad tags: no BODY tag a browser reads, or one whose colours are bad.
-    bad("--from without <BODY", {u"--from"_qs, u"BODY text=red>"_qs}, "--from: no colour, BODY tag or CSS rule in the text");
-    bad("--from another element", {u"--from"_qs, u"<bodyx text=red>"_qs}, NoBodyTag);
-    bad("--from a table, not a BODY tag", {u"--from"_qs, u"<TABLE bgcolor=red>"_qs},
+    bad("--from without <BODY", {u"--from"_s, u"BODY text=red>"_s}, "--from: no colour, BODY tag or CSS rule in the text");
+    bad("--from another element", {u"--from"_s, u"<bodyx text=red>"_s}, NoBodyTag);
+    bad("--from a table, not a BODY tag", {u"--from"_s, u"<TABLE bgcolor=red>"_s},
         "--from: no BODY tag and no CSS rule for body or links in the page");
-    bad("--from without >", {u"--from"_qs, u"<body text=red"_qs}, NoBodyTag);
-    bad("--from with an unterminated quote", {u"--from"_qs, u"<body text='red>"_qs}, NoBodyTag);
-    bad("--from with a colour attribute lacking a value", {u"--from"_qs, u"<body TEXT>"_qs}, "--from: unknown colour '' for TEXT");
-    bad("--from with nothing after =", {u"--from"_qs, u"<body link= >"_qs}, "--from: unknown colour '' for link");
-    bad("--from with an attribute given twice", {u"--from"_qs, u"<body text=red TEXT=red>"_qs}, "--from: TEXT is given twice");
-    bad("--from with another attribute given twice", {u"--from"_qs, u"<body class=a text=red class=b>"_qs}, "--from: class is given twice");
-    bad("--from with an unknown colour", {u"--from"_qs, u"<body alink=\"#ff\">"_qs}, "--from: unknown colour '#ff' for alink");
-    bad("--from with an empty quoted colour", {u"--from"_qs, u"<body vlink=''>"_qs}, "--from: unknown colour '' for vlink");
-    bad("a bad tag is bad even when options override it", {u"--text=red"_qs, u"--from"_qs, u"<body text=nosuch>"_qs},
+    bad("--from without >", {u"--from"_s, u"<body text=red"_s}, NoBodyTag);
+    bad("--from with an unterminated quote", {u"--from"_s, u"<body text='red>"_s}, NoBodyTag);
+    bad("--from with a colour attribute lacking a value", {u"--from"_s, u"<body TEXT>"_s}, "--from: unknown colour '' for TEXT");
+    bad("--from with nothing after =", {u"--from"_s, u"<body link= >"_s}, "--from: unknown colour '' for link");
+    bad("--from with an attribute given twice", {u"--from"_s, u"<body text=red TEXT=red>"_s}, "--from: TEXT is given twice");
+    bad("--from with another attribute given twice", {u"--from"_s, u"<body class=a text=red class=b>"_s}, "--from: class is given twice");
+    bad("--from with an unknown colour", {u"--from"_s, u"<body alink=\"#ff\">"_s}, "--from: unknown colour '#ff' for alink");
+    bad("--from with an empty quoted colour", {u"--from"_s, u"<body vlink=''>"_s}, "--from: unknown colour '' for vlink");
+    bad("a bad tag is bad even when options override it", {u"--text=red"_s, u"--from"_s, u"<body text=nosuch>"_s},
         "--from: unknown colour 'nosuch' for text");
 }
 
@@ -377,11 +379,11 @@ void tst_TintaroTag::everyName()
     QFETCH(QString, name);
     QFETCH(QString, html);
     Run r;
-    runTag({u"--bgcolor"_qs, name, u"--from"_qs, u"<body vlink=%1>"_qs.arg(name.toUpper())}, r);
+    runTag({u"--bgcolor"_s, name, u"--from"_s, u"<body vlink=%1>"_s.arg(name.toUpper())}, r);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(r.err, QString());
-    QCOMPARE(r.out, u"<BODY BGCOLOR=#%1 TEXT=#000000 LINK=#0000FF VLINK=#%1 ALINK=#FF0000>\n"_qs.arg(html));
+    QCOMPARE(r.out, u"<BODY BGCOLOR=#%1 TEXT=#000000 LINK=#0000FF VLINK=#%1 ALINK=#FF0000>\n"_s.arg(html));
     QCOMPARE(r.status, 0);
 }
 
@@ -389,10 +391,10 @@ void tst_TintaroTag::writeFailureIsReported_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::newRow("the tag") << QStringList{};
-    QTest::newRow("--css") << QStringList{u"--css"_qs};
-    QTest::newRow("--check, which would have been 1") << QStringList{u"--check"_qs};
-    QTest::newRow("--help") << QStringList{u"--help"_qs};
-    QTest::newRow("--version") << QStringList{u"--version"_qs};
+    QTest::newRow("--css") << QStringList{u"--css"_s};
+    QTest::newRow("--check, which would have been 1") << QStringList{u"--check"_s};
+    QTest::newRow("--help") << QStringList{u"--help"_s};
+    QTest::newRow("--version") << QStringList{u"--version"_s};
 }
 
 void tst_TintaroTag::writeFailureIsReported()
@@ -400,10 +402,10 @@ void tst_TintaroTag::writeFailureIsReported()
     // A full disk must not pass for success in a script.
     QFETCH(QStringList, args);
     Run r;
-    runTag(args, r, u"/dev/full"_qs);
+    runTag(args, r, u"/dev/full"_s);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(r.err, u"tintaro-tag: cannot write the output: No space left on device\n"_qs);
+    QCOMPARE(r.err, u"tintaro-tag: cannot write the output: No space left on device\n"_s);
     QCOMPARE(r.status, 2);
 }
 
@@ -457,7 +459,7 @@ void tst_TintaroTag::closedPipeIsReported()
     close(err[0]);
     int status = 0;
     QCOMPARE(waitpid(pid, &status, 0), pid);
-    QVERIFY2(WIFEXITED(status), qPrintable(u"ended by signal %1"_qs.arg(WIFSIGNALED(status) ? WTERMSIG(status) : -1)));
+    QVERIFY2(WIFEXITED(status), qPrintable(u"ended by signal %1"_s.arg(WIFSIGNALED(status) ? WTERMSIG(status) : -1)));
     QCOMPARE(WEXITSTATUS(status), 2);
     QCOMPARE(message, QByteArray("tintaro-tag: cannot write the output: Broken pipe\n"));
 }
@@ -474,20 +476,20 @@ void tst_TintaroTag::fromStandardInput_data()
     const auto bad = [](const char* name, const QByteArray& input, const QStringList& args, const char* message) {
         QTest::newRow(name) << input << args << QString() << error(message);
     };
-    ok("a tag", "<body text=navy>\n", {u"--from"_qs, u"-"_qs}, tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
-    ok("a tag, with =", "<body text=navy>", {u"--from=-"_qs}, tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
-    ok("--from-file -", "<body link=navy>", {u"--from-file"_qs, u"-"_qs}, tag("C0C0C0", "000000", "000080", "800080", "FF0000"));
-    ok("CSS, options still winning", "body { color: navy; background: white }", {u"--from"_qs, u"-"_qs, u"--bgcolor=black"_qs},
+    ok("a tag", "<body text=navy>\n", {u"--from"_s, u"-"_s}, tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
+    ok("a tag, with =", "<body text=navy>", {u"--from=-"_s}, tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
+    ok("--from-file -", "<body link=navy>", {u"--from-file"_s, u"-"_s}, tag("C0C0C0", "000000", "000080", "800080", "FF0000"));
+    ok("CSS, options still winning", "body { color: navy; background: white }", {u"--from"_s, u"-"_s, u"--bgcolor=black"_s},
        tag("000000", "000080", "0000FF", "800080", "FF0000"));
-    ok("a page in CRLF lines", "<html>\r\n<body\r\n text=navy>\r\n</html>\r\n", {u"--from"_qs, u"-"_qs},
+    ok("a page in CRLF lines", "<html>\r\n<body\r\n text=navy>\r\n</html>\r\n", {u"--from"_s, u"-"_s},
        tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
-    bad("nothing", "", {u"--from"_qs, u"-"_qs}, "--from: the text is empty");
-    bad("read twice", "<body>", {u"--from"_qs, u"-"_qs, u"--from-file"_qs, u"-"_qs}, "standard input can be read only once");
-    bad("a NUL byte", QByteArray("<body text=navy>\0", 17), {u"--from"_qs, u"-"_qs},
+    bad("nothing", "", {u"--from"_s, u"-"_s}, "--from: the text is empty");
+    bad("read twice", "<body>", {u"--from"_s, u"-"_s, u"--from-file"_s, u"-"_s}, "standard input can be read only once");
+    bad("a NUL byte", QByteArray("<body text=navy>\0", 17), {u"--from"_s, u"-"_s},
         "--from: the text holds a NUL byte at byte 17, so it is no text");
-    bad("Latin-1", "<body text=navy title='caf\xE9'>", {u"--from"_qs, u"-"_qs}, "--from: the text is not UTF-8: byte 27 is out of place");
-    bad("one colour", "navy", {u"--from"_qs, u"-"_qs}, "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
-    bad("a bad argument after it", "<body text=navy>", {u"--from"_qs, u"-"_qs, u"--nosuch"_qs},
+    bad("Latin-1", "<body text=navy title='caf\xE9'>", {u"--from"_s, u"-"_s}, "--from: the text is not UTF-8: byte 27 is out of place");
+    bad("one colour", "navy", {u"--from"_s, u"-"_s}, "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
+    bad("a bad argument after it", "<body text=navy>", {u"--from"_s, u"-"_s, u"--nosuch"_s},
         "unknown option '--nosuch'; see 'tintaro-tag --help'");
 }
 
@@ -538,12 +540,12 @@ void tst_TintaroTag::fromFile()
     QFETCH(QString, err);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QFile file(dir.filePath(u"text.html"_qs));
+    QFile file(dir.filePath(u"text.html"_s));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size());
     file.close();
 
     Run r;
-    runTag({u"--from-file"_qs, file.fileName()}, r);
+    runTag({u"--from-file"_s, file.fileName()}, r);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(r.err, err);
@@ -551,10 +553,10 @@ void tst_TintaroTag::fromFile()
     QCOMPARE(r.status, err.isEmpty() ? 0 : 2);
 
     Run piped;
-    runTag({u"--from"_qs, u"-"_qs}, piped, {}, {}, file.fileName());
+    runTag({u"--from"_s, u"-"_s}, piped, {}, {}, file.fileName());
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(piped.err, QString(err).replace(u"--from-file:"_qs, u"--from:"_qs));
+    QCOMPARE(piped.err, QString(err).replace(u"--from-file:"_s, u"--from:"_s));
     QCOMPARE(piped.out, out);
     QCOMPARE(piped.status, r.status);
 }
@@ -564,8 +566,8 @@ void tst_TintaroTag::cssReadsBack_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("expected");
     QTest::newRow("the defaults") << QStringList() << DefaultTagLine;
-    QTest::newRow("five colours") << QStringList{u"--bgcolor=#0A0B0C"_qs, u"--text=white"_qs, u"--link=rgb(1 2 3)"_qs, u"--vlink=#FFC"_qs,
-                                                 u"--alink=hsl(120, 100%, 25%)"_qs}
+    QTest::newRow("five colours") << QStringList{u"--bgcolor=#0A0B0C"_s, u"--text=white"_s, u"--link=rgb(1 2 3)"_s, u"--vlink=#FFC"_s,
+                                                 u"--alink=hsl(120, 100%, 25%)"_s}
                                   << tag("0A0B0C", "FFFFFF", "010203", "FFFFCC", "008000");
 }
 
@@ -575,12 +577,12 @@ void tst_TintaroTag::cssReadsBack()
     QFETCH(QStringList, args);
     QFETCH(QString, expected);
     Run css;
-    runTag(args + QStringList{u"--css"_qs}, css);
+    runTag(args + QStringList{u"--css"_s}, css);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(css.status, 0);
     Run back;
-    runTag({u"--from"_qs, u"-"_qs}, back, {}, css.out.toUtf8());
+    runTag({u"--from"_s, u"-"_s}, back, {}, css.out.toUtf8());
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(back.err, QString());
@@ -636,7 +638,7 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
     for (int round = 0; round < 40; ++round) {
         std::array<TColor, SlotCount> colors;
         QStringList args;
-        QString fromTag = u"<body"_qs;
+        QString fromTag = u"<body"_s;
         for (int slot = 0; slot < SlotCount; ++slot) {
             TColor c;
             QString text;
@@ -651,7 +653,7 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
             case 1: {
                 const int r = int(rng() % 16), g = int(rng() % 16), b = int(rng() % 16);
                 c = r * 17 | g * 17 << 8 | b * 17 << 16;
-                text = u"#%1%2%3"_qs.arg(r, 0, 16).arg(g, 0, 16).arg(b, 0, 16);
+                text = u"#%1%2%3"_s.arg(r, 0, 16).arg(g, 0, 16).arg(b, 0, 16);
                 break;
             }
             case 2:
@@ -667,9 +669,9 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
             if (rng() % 2)
                 args << QString::fromLatin1(options[slot]) << text;
             else
-                fromTag += u" %1=\"%2\""_qs.arg(QLatin1String(attributes[slot]), text);
+                fromTag += u" %1=\"%2\""_s.arg(QLatin1String(attributes[slot]), text);
         }
-        args << u"--from"_qs << fromTag + u'>';
+        args << u"--from"_s << fromTag + u'>';
         std::string expected;
         BuildBodyTag(colors, expected);
 
@@ -677,9 +679,9 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
         runTag(args, r);
         if (QTest::currentTestFailed())
             return;
-        const QString context = u"seed %1, round %2: %3"_qs.arg(seed).arg(round).arg(args.join(u' '));
-        QVERIFY2(r.err.isEmpty() && r.status == 0, qPrintable(context + u"\n"_qs + r.err));
-        QVERIFY2(r.out == QString::fromStdString(expected) + u'\n', qPrintable(context + u"\n"_qs + r.out));
+        const QString context = u"seed %1, round %2: %3"_s.arg(seed).arg(round).arg(args.join(u' '));
+        QVERIFY2(r.err.isEmpty() && r.status == 0, qPrintable(context + u"\n"_s + r.err));
+        QVERIFY2(r.out == QString::fromStdString(expected) + u'\n', qPrintable(context + u"\n"_s + r.out));
     }
 }
 
@@ -697,7 +699,7 @@ void tst_TintaroTag::documentation()
     // --help and the manual page both describe every option and every line --check prints.
     QFETCH(QString, word);
     Run r;
-    runTag({u"--help"_qs}, r);
+    runTag({u"--help"_s}, r);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(r.out.contains(word), "missing from --help");
@@ -705,8 +707,8 @@ void tst_TintaroTag::documentation()
     QFile manual(QStringLiteral(TINTARO_TAG_MANUAL));
     QVERIFY2(manual.open(QIODevice::ReadOnly), qPrintable(manual.errorString()));
     const QString page = QString::fromUtf8(manual.readAll());
-    QVERIFY2(page.contains(QString(word).replace(u"-"_qs, u"\\-"_qs)), "missing from the manual page");
-    QVERIFY2(page.startsWith(u".TH TINTARO-TAG 1 "_qs) && page.section(u'\n', 0, 0).contains(u"\"Tintaro " TINTARO_EXPECTED_VERSION "\""_qs),
+    QVERIFY2(page.contains(QString(word).replace(u"-"_s, u"\\-"_s)), "missing from the manual page");
+    QVERIFY2(page.startsWith(u".TH TINTARO-TAG 1 "_s) && page.section(u'\n', 0, 0).contains(u"\"Tintaro " TINTARO_EXPECTED_VERSION "\""_s),
              "the manual page's title line does not carry the project's version");
 }
 

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+using namespace Qt::StringLiterals;
+
 // Silver page, black text, blue links, purple visited links, red active links.
-inline const QString DefaultTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+inline const QString DefaultTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
 
 // A colour as the model keeps it, 0x00BBGGRR, written as HTML writes it: RRGGBB.
 inline QString HtmlHex(std::int32_t color)
@@ -18,8 +20,8 @@ inline QString HtmlHex(std::int32_t color)
 // The tag for five colours, in the order the attributes stand in it.
 inline QString ExpectedBodyTag(std::int32_t background, std::int32_t text, std::int32_t link, std::int32_t visited, std::int32_t active)
 {
-    return u"<BODY BGCOLOR=#"_qs + HtmlHex(background) + u" TEXT=#"_qs + HtmlHex(text) + u" LINK=#"_qs + HtmlHex(link) + u" VLINK=#"_qs +
-        HtmlHex(visited) + u" ALINK=#"_qs + HtmlHex(active) + u">"_qs;
+    return u"<BODY BGCOLOR=#"_s + HtmlHex(background) + u" TEXT=#"_s + HtmlHex(text) + u" LINK=#"_s + HtmlHex(link) + u" VLINK=#"_s +
+        HtmlHex(visited) + u" ALINK=#"_s + HtmlHex(active) + u">"_s;
 }
 
 // The sixteen swatches in their order, by the names and the #RRGGBB forms HTML gives their colours.
@@ -55,24 +57,24 @@ struct CaptionText {
     QString english;
 };
 
-inline const QString LayoutFirstLine = u"Testo normale."_qs;
+inline const QString LayoutFirstLine = u"Testo normale."_s;
 
 inline const CaptionText CaptionTexts[] = {
-    {"Label1", u"Test normale."_qs, u"Normal text."_qs},
-    {"Label2", u"Link ad un sito non ancora visitato."_qs, u"Link to unvisited site."_qs},
-    {"Label3", u"Link ad un sito gi\u00E0 visitato."_qs, u"Link to visited site"_qs},
-    {"Label4", u"Link attivo."_qs, u"Active link"_qs},
-    {"GroupBox2", u"Valori RGB:"_qs, u"RGB values:"_qs},
-    {"Label15", u"Colori predefiniti:"_qs, u"Preset colors:"_qs},
-    {"GroupBox3", u"Istruzione HTML:"_qs, u"HTML instruction:"_qs},
-    {"Button3", u"&Esci"_qs, u"&Exit"_qs},
-    {"GroupBox4", u"Lingua:"_qs, u"Language:"_qs},
-    {"GroupBox5", u"Comandi:"_qs, u"Commands:"_qs},
-    {"Button1", u"&Copia"_qs, u"&Copy"_qs},
-    {"GroupBox1", u"Anteprima dei colori:"_qs, u"Color combination preview:"_qs},
-    {"RadioGroup1", u"Colore da modificare:"_qs, u"Color to edit:"_qs},
-    {"RadioButton1", u"&Testo normale"_qs, u"Normal &text"_qs},
-    {"RadioButton2", u"&Sito non visitato"_qs, u"Unvi&sited link"_qs},
-    {"RadioButton3", u"Sito gi\u00E0 &visitato"_qs, u"&Visited link"_qs},
-    {"RadioButton4", u"&Link attivo"_qs, u"Active &link"_qs},
+    {"Label1", u"Test normale."_s, u"Normal text."_s},
+    {"Label2", u"Link ad un sito non ancora visitato."_s, u"Link to unvisited site."_s},
+    {"Label3", u"Link ad un sito gi\u00E0 visitato."_s, u"Link to visited site"_s},
+    {"Label4", u"Link attivo."_s, u"Active link"_s},
+    {"GroupBox2", u"Valori RGB:"_s, u"RGB values:"_s},
+    {"Label15", u"Colori predefiniti:"_s, u"Preset colors:"_s},
+    {"GroupBox3", u"Istruzione HTML:"_s, u"HTML instruction:"_s},
+    {"Button3", u"&Esci"_s, u"&Exit"_s},
+    {"GroupBox4", u"Lingua:"_s, u"Language:"_s},
+    {"GroupBox5", u"Comandi:"_s, u"Commands:"_s},
+    {"Button1", u"&Copia"_s, u"&Copy"_s},
+    {"GroupBox1", u"Anteprima dei colori:"_s, u"Color combination preview:"_s},
+    {"RadioGroup1", u"Colore da modificare:"_s, u"Color to edit:"_s},
+    {"RadioButton1", u"&Testo normale"_s, u"Normal &text"_s},
+    {"RadioButton2", u"&Sito non visitato"_s, u"Unvi&sited link"_s},
+    {"RadioButton3", u"Sito gi\u00E0 &visitato"_s, u"&Visited link"_s},
+    {"RadioButton4", u"&Link attivo"_s, u"Active &link"_s},
 };

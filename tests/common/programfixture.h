@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 class ProgramFixture {
 public:
     ProgramFixture() = default;
@@ -30,7 +32,7 @@ public:
         Messages.clear();
         PrepareProgram();
         app_ = new TApplication;
-        app_->MessageBoxHook = [this](const QString& title, const QString& message) { Messages << title + u": "_qs + message; };
+        app_->MessageBoxHook = [this](const QString& title, const QString& message) { Messages << title + u": "_s + message; };
         try {
             CreateProgramForms();
         } catch (const EHalt&) {

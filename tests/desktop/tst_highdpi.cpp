@@ -14,6 +14,8 @@
 #include <climits>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Run {
@@ -39,7 +41,7 @@ QString describe(const std::vector<Run>& runs)
 {
     QStringList parts;
     for (const Run& r : runs)
-        parts << u"%1x%2"_qs.arg(r.colour & RGB_MASK, 6, 16, QChar(u'0')).arg(r.length);
+        parts << u"%1x%2"_s.arg(r.colour & RGB_MASK, 6, 16, QChar(u'0')).arg(r.length);
     return parts.join(u' ');
 }
 
@@ -289,7 +291,7 @@ void TestHighDpi::captionsFitAtTheScale()
     QVERIFY2(left <= right, "no ink");
     const QRect deviceRoom = pixelsTouchedBy(room.translated(w->width(), w->height()), scale_);
     const QRect ink(QPoint(left, top), QPoint(right, bottom));
-    QVERIFY2(deviceRoom.contains(ink), qPrintable(u"\"%1\" spans device pixels %2,%3..%4,%5, its room %6,%7..%8,%9"_qs.arg(text)
+    QVERIFY2(deviceRoom.contains(ink), qPrintable(u"\"%1\" spans device pixels %2,%3..%4,%5, its room %6,%7..%8,%9"_s.arg(text)
                                                        .arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom())
                                                        .arg(deviceRoom.left()).arg(deviceRoom.top()).arg(deviceRoom.right())
                                                        .arg(deviceRoom.bottom())));
@@ -316,7 +318,7 @@ void TestHighDpi::noControlCoversAnother()
                         return (dynamic_cast<TGroupBox*>(outer) || dynamic_cast<TBevel*>(outer)) && outer->Controls().empty() && ro.contains(ri);
                     };
                     const bool framed = frames(kids[a], ra, rb) || frames(kids[b], rb, ra);
-                    QVERIFY2(framed, qPrintable(u"%1 and %2 overlap"_qs.arg(kids[a]->Name(), kids[b]->Name())));
+                    QVERIFY2(framed, qPrintable(u"%1 and %2 overlap"_s.arg(kids[a]->Name(), kids[b]->Name())));
                 }
         }
     }
@@ -326,10 +328,10 @@ void TestHighDpi::textIsDrawnAtTheScale_data()
 {
     QTest::addColumn<int>("formIndex");
     QTest::addColumn<QString>("name");
-    QTest::newRow("the tag, Arial on white, two lines") << 0 << u"LabelStringa"_qs;
-    QTest::newRow("the longest preview line, Times New Roman") << 0 << u"Label2"_qs;
-    QTest::newRow("a caption in the System face") << 0 << u"Label15"_qs;
-    QTest::newRow("the About window's version, bold") << 1 << u"Version"_qs;
+    QTest::newRow("the tag, Arial on white, two lines") << 0 << u"LabelStringa"_s;
+    QTest::newRow("the longest preview line, Times New Roman") << 0 << u"Label2"_s;
+    QTest::newRow("a caption in the System face") << 0 << u"Label15"_s;
+    QTest::newRow("the About window's version, bold") << 1 << u"Version"_s;
 }
 
 // The label's text is the text drawn at this scale with the label's font, not a 96-dpi picture
@@ -357,9 +359,9 @@ void TestHighDpi::textIsDrawnAtTheScale()
     QImage stepped = renderedAt96Dpi(label).scaled(seen.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
 
     const auto [largest, mean] = difference(seen, direct);
-    QVERIFY2(largest <= 2, qPrintable(u"differs from the text drawn at this scale by up to %1"_qs.arg(largest)));
+    QVERIFY2(largest <= 2, qPrintable(u"differs from the text drawn at this scale by up to %1"_s.arg(largest)));
     const double share = solidInkShare(seen, ink.rgb(), background.rgb());
-    QVERIFY2(share >= MinSolidInk, qPrintable(u"only %1 of the ink is solid"_qs.arg(share)));
+    QVERIFY2(share >= MinSolidInk, qPrintable(u"only %1 of the ink is solid"_s.arg(share)));
     // The measures tell an enlarged picture apart at this scale.
     QVERIFY2(solidInkShare(enlarged, ink.rgb(), background.rgb()) < MinSolidInk, "a blurred enlargement looks as solid");
     QVERIFY2(difference(stepped, direct).second > 4 * mean + 2, "a stepped enlargement looks as close");
@@ -371,9 +373,9 @@ void TestHighDpi::picturesComeFromSharperRenderings_data()
     QTest::addColumn<int>("formIndex");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("picture");
-    QTest::newRow("the main window's logo") << 0 << u"Image1"_qs << u"logo"_qs;
-    QTest::newRow("the About window's logo") << 1 << u"ProgramIcon"_qs << u"logo"_qs;
-    QTest::newRow("the About window's icon") << 1 << u"Image1"_qs << u"MAINICON"_qs;
+    QTest::newRow("the main window's logo") << 0 << u"Image1"_s << u"logo"_s;
+    QTest::newRow("the About window's logo") << 1 << u"ProgramIcon"_s << u"logo"_s;
+    QTest::newRow("the About window's icon") << 1 << u"Image1"_s << u"MAINICON"_s;
 }
 
 // A picture with sharper renderings is drawn from the smallest one at least as dense as the
@@ -386,7 +388,7 @@ void TestHighDpi::picturesComeFromSharperRenderings()
     auto* image = dynamic_cast<TImage*>(form(formIndex)->FindChildControl(name));
     QVERIFY(image);
     const int density = scale_ <= 2 ? 2 : 3;
-    const QPixmap sharper(u":/pictures/%1@%2x.png"_qs.arg(picture).arg(density));
+    const QPixmap sharper(u":/pictures/%1@%2x.png"_s.arg(picture).arg(density));
     QVERIFY(!sharper.isNull());
     const QSize size = image->Picture().deviceIndependentSize().toSize();
     QVERIFY(sharper.width() >= size.width() * density && sharper.height() >= size.height() * density);
@@ -408,9 +410,9 @@ void TestHighDpi::picturesComeFromSharperRenderings()
     if (sharper.size() == deviceSize)
         QCOMPARE(largest, 0);
     else
-        QVERIFY2(largest <= 2, qPrintable(u"differs from the sharper rendering by up to %1"_qs.arg(largest)));
+        QVERIFY2(largest <= 2, qPrintable(u"differs from the sharper rendering by up to %1"_s.arg(largest)));
     const double fromBitmapMean = difference(seen, fromBitmap).second;
-    QVERIFY2(fromBitmapMean > 4 * mean + 2, qPrintable(u"as close to the enlarged bitmap (%1) as to the sharper rendering (%2)"_qs
+    QVERIFY2(fromBitmapMean > 4 * mean + 2, qPrintable(u"as close to the enlarged bitmap (%1) as to the sharper rendering (%2)"_s
                                                             .arg(fromBitmapMean)
                                                             .arg(mean)));
 }
@@ -448,17 +450,17 @@ void TestHighDpi::swatchStripLinesAreCrisp()
     const std::vector<Run> expected = runsAlong(reference_[0], from, step, length);
     const QPoint deviceFrom(int(std::floor((from.x() + 0.5 * step.y()) * scale_)), int(std::floor((from.y() + 0.5 * step.x()) * scale_)));
     const std::vector<Run> seen = runsAlong(grab_[0], deviceFrom, step, int(std::floor(length * scale_)));
-    const QString both = u"\n   96 dpi: %1\n   scaled: %2"_qs.arg(describe(expected), describe(seen));
+    const QString both = u"\n   96 dpi: %1\n   scaled: %2"_s.arg(describe(expected), describe(seen));
 
-    QVERIFY2(seen.size() == expected.size(), qPrintable(u"other colours"_qs + both));
+    QVERIFY2(seen.size() == expected.size(), qPrintable(u"other colours"_s + both));
     for (std::size_t i = 0; i < seen.size(); ++i) {
-        QVERIFY2(seen[i].colour == expected[i].colour, qPrintable(u"other colours"_qs + both));
+        QVERIFY2(seen[i].colour == expected[i].colour, qPrintable(u"other colours"_s + both));
         // The first and the last run continue beyond the line.
         if (i == 0 || i + 1 == seen.size())
             continue;
         const double want = expected[i].length * scale_;
         QVERIFY2(seen[i].length >= std::floor(want) && seen[i].length <= std::ceil(want),
-                 qPrintable(u"run %1 is %2 pixels, not %3"_qs.arg(i).arg(seen[i].length).arg(want) + both));
+                 qPrintable(u"run %1 is %2 pixels, not %3"_s.arg(i).arg(seen[i].length).arg(want) + both));
     }
     if (across) {
         // A separator is a black run between two swatches that are not black themselves.
@@ -469,7 +471,7 @@ void TestHighDpi::swatchStripLinesAreCrisp()
                 widths.push_back(seen[i].length);
         QCOMPARE(widths.size(), std::size_t(14));
         QVERIFY2(std::all_of(widths.begin(), widths.end(), [&](int w) { return w == widths.front(); }),
-                 qPrintable(u"separators of different widths"_qs + both));
+                 qPrintable(u"separators of different widths"_s + both));
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <map>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QImage grabbed(QWidget* w)
@@ -21,7 +23,7 @@ QImage grabbed(QWidget* w)
 QString scaleName()
 {
     const QString s = qEnvironmentVariable("QT_SCALE_FACTOR");
-    return s.isEmpty() ? u"1"_qs : s;
+    return s.isEmpty() ? u"1"_s : s;
 }
 
 } // namespace
@@ -44,13 +46,13 @@ void TestStartPictures::initTestCase()
 {
     QVERIFY2(program_.Start(), qPrintable(program_.Messages.join(u'\n')));
     // In the order a user could see them: nothing is shown before the first pictures.
-    seen_[u"main-it"_qs] = grabbed(Form1);
-    seen_[u"about-hidden"_qs] = grabbed(AboutBox);
+    seen_[u"main-it"_s] = grabbed(Form1);
+    seen_[u"about-hidden"_s] = grabbed(AboutBox);
     Form1->RadioButton7->SetChecked(true);
-    seen_[u"main-en"_qs] = grabbed(Form1);
+    seen_[u"main-en"_s] = grabbed(Form1);
     AboutBox->Show();
     QVERIFY(QTest::qWaitForWindowExposed(AboutBox));
-    seen_[u"about-shown"_qs] = grabbed(AboutBox);
+    seen_[u"about-shown"_s] = grabbed(AboutBox);
 }
 
 void TestStartPictures::cleanupTestCase()
@@ -62,16 +64,16 @@ void TestStartPictures::cleanupTestCase()
 void TestStartPictures::windowLooksAsBefore_data()
 {
     QTest::addColumn<QString>("picture");
-    QTest::newRow("main window, Italian") << u"main-it"_qs;
-    QTest::newRow("main window, English") << u"main-en"_qs;
-    QTest::newRow("About window, grabbed while hidden") << u"about-hidden"_qs;
-    QTest::newRow("About window, shown") << u"about-shown"_qs;
+    QTest::newRow("main window, Italian") << u"main-it"_s;
+    QTest::newRow("main window, English") << u"main-en"_s;
+    QTest::newRow("About window, grabbed while hidden") << u"about-hidden"_s;
+    QTest::newRow("About window, shown") << u"about-shown"_s;
 }
 
 void TestStartPictures::windowLooksAsBefore()
 {
     QFETCH(QString, picture);
-    const QString name = u"%1@%2.png"_qs.arg(picture, scaleName());
+    const QString name = u"%1@%2.png"_s.arg(picture, scaleName());
     const QImage& seen = seen_.at(picture);
     const QImage expected = QImage(QStringLiteral(TINTARO_START_PICTURES) + u'/' + name).convertToFormat(QImage::Format_RGB32);
     int differing = 0;
@@ -81,13 +83,13 @@ void TestStartPictures::windowLooksAsBefore()
                 differing += (seen.pixel(x, y) & RGB_MASK) != (expected.pixel(x, y) & RGB_MASK);
     if (!expected.isNull() && seen.size() == expected.size() && differing == 0)
         return;
-    const QString kept = QDir::current().absoluteFilePath(u"startpictures-seen"_qs);
+    const QString kept = QDir::current().absoluteFilePath(u"startpictures-seen"_s);
     QDir().mkpath(kept);
     const QString saved = kept + u'/' + name;
     seen.save(saved);
     if (expected.isNull())
-        QFAIL(qPrintable(u"no picture %1 in tests/desktop/startpictures; the picture seen is %2"_qs.arg(name, saved)));
-    QFAIL(qPrintable(u"%1: %2 x %3 seen, %4 x %5 expected, %6 pixels differ; the picture seen is %7"_qs.arg(name)
+        QFAIL(qPrintable(u"no picture %1 in tests/desktop/startpictures; the picture seen is %2"_s.arg(name, saved)));
+    QFAIL(qPrintable(u"%1: %2 x %3 seen, %4 x %5 expected, %6 pixels differ; the picture seen is %7"_s.arg(name)
                          .arg(seen.width())
                          .arg(seen.height())
                          .arg(expected.width())

@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int DefaultSteps = 100000;
@@ -23,7 +25,7 @@ constexpr long AllowedGrowth = 2 * 1024 * 1024;
 
 long residentBytes()
 {
-    QFile statm(u"/proc/self/statm"_qs);
+    QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
@@ -166,7 +168,7 @@ void tst_RepeatedUse::longUseFreesWhatItTakes()
                 WarmUpSteps, end / 1024);
     if (rssCheck && steps > WarmUpSteps) {
         QVERIFY(warm > 0 && end > 0);
-        QVERIFY2(end - warm <= AllowedGrowth, qPrintable(u"grew by %1 kB"_qs.arg((end - warm) / 1024)));
+        QVERIFY2(end - warm <= AllowedGrowth, qPrintable(u"grew by %1 kB"_s.arg((end - warm) / 1024)));
     }
 
     // The last act is a Copy, then the program's end: on X11 the tag goes to the keeper, which serves

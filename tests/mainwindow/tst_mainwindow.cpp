@@ -12,12 +12,14 @@
 #include <QStyleOptionSlider>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString tagAttr(const QString& attr)
 {
     const QString tag = Form1->LabelStringa->Caption();
-    const qsizetype i = tag.indexOf(u" "_qs + attr + u"=#"_qs);
+    const qsizetype i = tag.indexOf(u" "_s + attr + u"=#"_s);
     return i < 0 ? QString() : tag.mid(i + attr.size() + 3, 6);
 }
 
@@ -177,7 +179,7 @@ void tst_MainWindow::startState()
     QCOMPARE(Form1->LabelStringa->Caption(), DefaultTag);
     QCOMPARE(Form1->LabelStringa->text(), DefaultTag);
     QCOMPARE(QString::fromStdString(BodyTag), DefaultTag);
-    QCOMPARE(components(), (QStringList{u"0"_qs, u"0"_qs, u"0"_qs}));
+    QCOMPARE(components(), (QStringList{u"0"_s, u"0"_s, u"0"_s}));
     QCOMPARE(barPositions(), (QList<int>{0, 0, 0}));
     QCOMPARE(ColorState.EditSlot, slText);
     QVERIFY(Form1->RadioButton1->Checked());
@@ -192,28 +194,28 @@ void tst_MainWindow::startState()
     QCOMPARE(Form1->Label4->Font().Color, clRed);
     QVERIFY(Form1->isHidden());
     QVERIFY(AboutBox->isHidden());
-    QCOMPARE(Form1->windowTitle(), u"Tintaro 1.0"_qs);
-    QCOMPARE(AboutBox->windowTitle(), u"Info"_qs);
+    QCOMPARE(Form1->windowTitle(), u"Tintaro 1.0"_s);
+    QCOMPARE(AboutBox->windowTitle(), u"Info"_s);
 }
 
 void tst_MainWindow::startCaptions()
 {
     const QStringList expected = {
-        u"Testo normale."_qs, u"Link ad un sito non ancora visitato."_qs, u"Link ad un sito già visitato."_qs, u"Link attivo."_qs,
-        u"Valori RGB:"_qs, u"Colori predefiniti:"_qs, u"Istruzione HTML:"_qs, u"&Esci"_qs, u"Lingua:"_qs, u"Comandi:"_qs,
-        u"&Copia"_qs, u"Anteprima dei colori:"_qs, u"Colore da modificare:"_qs, u"&Testo normale"_qs, u"&Sito non visitato"_qs,
-        u"Sito già &visitato"_qs, u"&Link attivo"_qs};
+        u"Testo normale."_s, u"Link ad un sito non ancora visitato."_s, u"Link ad un sito già visitato."_s, u"Link attivo."_s,
+        u"Valori RGB:"_s, u"Colori predefiniti:"_s, u"Istruzione HTML:"_s, u"&Esci"_s, u"Lingua:"_s, u"Comandi:"_s,
+        u"&Copia"_s, u"Anteprima dei colori:"_s, u"Colore da modificare:"_s, u"&Testo normale"_s, u"&Sito non visitato"_s,
+        u"Sito già &visitato"_s, u"&Link attivo"_s};
     QStringList shown;
     for (const auto& row : Form1->Captions())
         shown << row.Control->Caption();
     QCOMPARE(shown, expected);
-    QCOMPARE(Form1->RadioButton5->Caption(), u"&Background"_qs);
-    QCOMPARE(Form1->RadioButton6->Caption(), u"&Italiano"_qs);
-    QCOMPARE(Form1->RadioButton7->Caption(), u"E&nglish"_qs);
-    QCOMPARE(Form1->Button2->Caption(), u"&Info"_qs);
-    QCOMPARE(Form1->Label5->Caption(), u"freeware"_qs);
+    QCOMPARE(Form1->RadioButton5->Caption(), u"&Background"_s);
+    QCOMPARE(Form1->RadioButton6->Caption(), u"&Italiano"_s);
+    QCOMPARE(Form1->RadioButton7->Caption(), u"E&nglish"_s);
+    QCOMPARE(Form1->Button2->Caption(), u"&Info"_s);
+    QCOMPARE(Form1->Label5->Caption(), u"freeware"_s);
     // "à" arrives as one character, not as bytes of another code page.
-    QCOMPARE(Form1->Label3->text(), u"Link ad un sito gi\u00E0 visitato."_qs);
+    QCOMPARE(Form1->Label3->text(), u"Link ad un sito gi\u00E0 visitato."_s);
 }
 
 void tst_MainWindow::controlPlaces_data()
@@ -245,7 +247,7 @@ void tst_MainWindow::controlPlaces_data()
     for (const auto& r : rows)
         QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromLatin1(r.parent) << QRect(r.l, r.t, r.w, r.h);
     for (int n = 1; n <= 16; ++n)
-        QTest::addRow("Shape%d", n) << u"Shape%1"_qs.arg(n) << u"Panel3"_qs << QRect(16 * (n - 1), 0, 17, 17);
+        QTest::addRow("Shape%d", n) << u"Shape%1"_s.arg(n) << u"Panel3"_s << QRect(16 * (n - 1), 0, 17, 17);
 }
 
 void tst_MainWindow::controlPlaces()
@@ -280,8 +282,8 @@ void tst_MainWindow::firstShowIsCentredWithFocusOnRedBar()
     QTest::keyClick(Form1->RedBar, Qt::Key_Right);
     QCOMPARE(ColorState.RedValue, 1);
     QCOMPARE(ColorState.SlotColors[slText], 0x000001);
-    QCOMPARE(tagAttr(u"TEXT"_qs), u"010000"_qs);
-    QCOMPARE(Form1->RLabel->Caption(), u"1"_qs);
+    QCOMPARE(tagAttr(u"TEXT"_s), u"010000"_s);
+    QCOMPARE(Form1->RLabel->Caption(), u"1"_s);
     // Moved and shown again, the window stays where it was put.
     Form1->move(Form1->pos() + QPoint(13, 7));
     const QPoint moved = Form1->pos();
@@ -296,8 +298,8 @@ void tst_MainWindow::startPicture()
     QCOMPARE(img.size(), QSize(577, 425));
     // Each swatch cell is filled with its preset, separated by black lines on shared columns.
     for (int n = 1; n <= 16; ++n) {
-        TShape* s = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_qs.arg(n)));
-        QCOMPARE(pixelAt(img, s, {8, 8}), QColor(u"#"_qs + QLatin1String(SwatchTexts[n - 1].html)));
+        TShape* s = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_s.arg(n)));
+        QCOMPARE(pixelAt(img, s, {8, 8}), QColor(u"#"_s + QLatin1String(SwatchTexts[n - 1].html)));
         QCOMPARE(pixelAt(img, s, {0, 8}), QColor(Qt::black));
         QCOMPARE(pixelAt(img, s, {16, 8}), QColor(Qt::black));
         QCOMPARE(pixelAt(img, s, {8, 0}), QColor(Qt::black));
@@ -341,7 +343,7 @@ void tst_MainWindow::captionsFitInBothLanguages()
             if (auto* label = dynamic_cast<TLabel*>(c); label && label->AutoSize())
                 QCOMPARE(label->Width(), fm.horizontalAdvance(shown));
             QVERIFY2(fm.horizontalAdvance(shown) <= room,
-                     qPrintable(u"%1 \"%2\": %3 > %4"_qs.arg(c->Name(), shown).arg(fm.horizontalAdvance(shown)).arg(room)));
+                     qPrintable(u"%1 \"%2\": %3 > %4"_s.arg(c->Name(), shown).arg(fm.horizontalAdvance(shown)).arg(room)));
         }
     }
     // The tag breaks at a space onto a second centred line, and both lines fit the field's height: read
@@ -352,7 +354,7 @@ void tst_MainWindow::captionsFitInBothLanguages()
     const QList<InkBand> lines = inkBands(picture, Qt::white);
     QCOMPARE(lines.size(), 2);
     // Nothing cut off at the bottom: the last row of ink lies above the field's last pixel row.
-    QVERIFY2(lines.last().bottom < picture.height() - 1, qPrintable(u"ink down to row %1 of %2"_qs.arg(lines.last().bottom).arg(picture.height())));
+    QVERIFY2(lines.last().bottom < picture.height() - 1, qPrintable(u"ink down to row %1 of %2"_s.arg(lines.last().bottom).arg(picture.height())));
     // The first line is the longest run of whole words that fits the field's width; the rest is the second.
     const QFontMetrics fm(field->font());
     const QStringList words = DefaultTag.split(u' ');
@@ -366,9 +368,9 @@ void tst_MainWindow::captionsFitInBothLanguages()
     for (int i = 0; i < 2; ++i) {
         const InkBand& line = lines[i];
         const int left = line.left, right = picture.width() - 1 - line.right;
-        const QString seen = u"line %1 \"%2\": ink %3..%4 of %5"_qs.arg(i + 1).arg(texts[i]).arg(line.left).arg(line.right).arg(picture.width());
+        const QString seen = u"line %1 \"%2\": ink %3..%4 of %5"_s.arg(i + 1).arg(texts[i]).arg(line.left).arg(line.right).arg(picture.width());
         QVERIFY2(std::abs(line.right - line.left + 1 - fm.horizontalAdvance(texts[i])) <= 3, qPrintable(seen));
-        QVERIFY2(std::abs(left - right) <= 3, qPrintable(u"not centred: "_qs + seen));
+        QVERIFY2(std::abs(left - right) <= 3, qPrintable(u"not centred: "_s + seen));
     }
 }
 
@@ -398,7 +400,7 @@ void tst_MainWindow::sliderKeys()
     QCOMPARE(ColorState.RedValue, red);
     QCOMPARE(Form1->RLabel->Caption(), QString::number(red));
     QCOMPARE(ColorState.SlotColors[slText], red);
-    QCOMPARE(tagAttr(u"TEXT"_qs), QString::asprintf("%02X0000", red));
+    QCOMPARE(tagAttr(u"TEXT"_s), QString::asprintf("%02X0000", red));
     QCOMPARE(Form1->GreenBar->Position(), 0);
     QCOMPARE(Form1->BlueBar->Position(), 0);
 }
@@ -412,10 +414,10 @@ void tst_MainWindow::arrowAndTroughClicks()
     const QPoint left = ScrollBarPart(bar, QStyle::SC_ScrollBarSubLine).center();
     QTest::mouseClick(bar, Qt::LeftButton, {}, right);
     QTest::mouseClick(bar, Qt::LeftButton, {}, right);
-    QCOMPARE(Form1->GLabel->Caption(), u"2"_qs);
+    QCOMPARE(Form1->GLabel->Caption(), u"2"_s);
     QTest::mouseClick(bar, Qt::LeftButton, {}, left);
-    QCOMPARE(Form1->GLabel->Caption(), u"1"_qs);
-    QCOMPARE(tagAttr(u"TEXT"_qs), u"000100"_qs);
+    QCOMPARE(Form1->GLabel->Caption(), u"1"_s);
+    QCOMPARE(tagAttr(u"TEXT"_s), u"000100"_s);
     // A click in the trough right of the thumb is a page step.
     const QRect thumb = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(thumb.right() + 4, thumb.center().y()));
@@ -442,15 +444,15 @@ void tst_MainWindow::thumbDragReachesEveryPosition()
         // Each intermediate position reaches the red component, the label and the tag at once.
         QCOMPARE(ColorState.RedValue, bar->sliderPosition());
         QCOMPARE(Form1->RLabel->Caption(), QString::number(bar->sliderPosition()));
-        QCOMPARE(tagAttr(u"TEXT"_qs), QString::asprintf("%02X0000", bar->sliderPosition()));
+        QCOMPARE(tagAttr(u"TEXT"_s), QString::asprintf("%02X0000", bar->sliderPosition()));
         QVERIFY(bar->sliderPosition() >= last);
         if (bar->sliderPosition() != last)
-            tags << tagAttr(u"TEXT"_qs);
+            tags << tagAttr(u"TEXT"_s);
         last = bar->sliderPosition();
     }
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(addLine.left() + thumb.width(), at.y()));
     QCOMPARE(bar->Position(), 255);
-    QCOMPARE(Form1->RLabel->Caption(), u"255"_qs);
+    QCOMPARE(Form1->RLabel->Caption(), u"255"_s);
     QVERIFY2(tags.size() > 150, "the preview follows the drag, not only its end");
     QCOMPARE(Form1->GreenBar->Position(), 0);
     QCOMPARE(Form1->BlueBar->Position(), 0);
@@ -460,12 +462,12 @@ void tst_MainWindow::eachSwatchAppliesTheColourItShows()
 {
     QTest::mouseClick(Form1->RadioButton5, Qt::LeftButton);
     for (int n = 1; n <= 16; ++n) {
-        TShape* s = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_qs.arg(n)));
+        TShape* s = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_s.arg(n)));
         const QString html = QLatin1String(SwatchTexts[n - 1].html);
-        QCOMPARE(s->grab().toImage().pixelColor(8, 8), QColor(u"#"_qs + html));
+        QCOMPARE(s->grab().toImage().pixelColor(8, 8), QColor(u"#"_s + html));
         QTest::mousePress(s, Qt::LeftButton, {}, {8, 8});
         QTest::mouseRelease(s, Qt::LeftButton, {}, {8, 8});
-        QCOMPARE(tagAttr(u"BGCOLOR"_qs), html);
+        QCOMPARE(tagAttr(u"BGCOLOR"_s), html);
     }
 }
 
@@ -485,21 +487,21 @@ void tst_MainWindow::swatchesForEveryButton()
     QVERIFY(Form1->RadioButton5->Checked());
     QTest::mousePress(Form1->Shape5, Qt::MouseButton(button), {}, {8, 8});
     QCOMPARE(Form1->Panel1->Color(), clNavy);
-    QVERIFY(Form1->LabelStringa->Caption().startsWith(u"<BODY BGCOLOR=#000080 "_qs));
-    QCOMPARE(components(), (QStringList{u"0"_qs, u"0"_qs, u"128"_qs}));
+    QVERIFY(Form1->LabelStringa->Caption().startsWith(u"<BODY BGCOLOR=#000080 "_s));
+    QCOMPARE(components(), (QStringList{u"0"_s, u"0"_s, u"128"_s}));
     QCOMPARE(barPositions(), (QList<int>{0, 0, 128}));
     QCOMPARE(Form1->Label1->Font().Color, clBlack);
     QTest::mouseRelease(Form1->Shape5, Qt::MouseButton(button), {}, {8, 8});
     // A double click applies twice, to the same result.
     QTest::mouseDClick(Form1->Shape12, Qt::MouseButton(button), {}, {8, 8});
     QCOMPARE(Form1->Panel1->Color(), clYellow);
-    QCOMPARE(components(), (QStringList{u"255"_qs, u"255"_qs, u"0"_qs}));
+    QCOMPARE(components(), (QStringList{u"255"_s, u"255"_s, u"0"_s}));
     // A text slot: only that line's colour and that attribute change.
     QTest::mouseClick(Form1->RadioButton3, Qt::LeftButton);
     const QString before = Form1->LabelStringa->Caption();
     QTest::mousePress(Form1->Shape10, Qt::MouseButton(button), {}, {8, 8});
     QCOMPARE(Form1->Label3->Font().Color, clRed);
-    QCOMPARE(tagAttr(u"VLINK"_qs), u"FF0000"_qs);
+    QCOMPARE(tagAttr(u"VLINK"_s), u"FF0000"_s);
     QCOMPARE(Form1->LabelStringa->Caption().left(55), before.left(55));
     QCOMPARE(Form1->LabelStringa->Caption().mid(61), before.mid(61));
     QCOMPARE(Form1->Panel1->Color(), clYellow);
@@ -530,7 +532,7 @@ void tst_MainWindow::slotButtonsByMouseArrowsAndLetters()
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     QTest::mouseClick(Form1->RadioButton2, Qt::LeftButton);
     QCOMPARE(ColorState.EditSlot, slLink);
-    QCOMPARE(components(), (QStringList{u"0"_qs, u"0"_qs, u"255"_qs}));
+    QCOMPARE(components(), (QStringList{u"0"_s, u"0"_s, u"255"_s}));
     QCOMPARE(barPositions(), (QList<int>{0, 0, 255}));
     // Down moves to the next slot button and checks it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -538,7 +540,7 @@ void tst_MainWindow::slotButtonsByMouseArrowsAndLetters()
     QVERIFY(Form1->RadioButton3->Checked());
     QVERIFY(!Form1->RadioButton2->Checked());
     QCOMPARE(ColorState.EditSlot, slVisitedLink);
-    QCOMPARE(components(), (QStringList{u"128"_qs, u"0"_qs, u"128"_qs}));
+    QCOMPARE(components(), (QStringList{u"128"_s, u"0"_s, u"128"_s}));
     // Down past the last slot button goes to the language group box and checks nothing.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -573,7 +575,7 @@ void tst_MainWindow::clickOnCheckedSlotRunsNothing()
     QTest::mouseClick(Form1->RadioButton1, Qt::LeftButton);
     QVERIFY(Form1->RadioButton1->Checked());
     QCOMPARE(Form1->RedBar->Position(), 17);
-    QCOMPARE(Form1->RLabel->Caption(), u"255"_qs);
+    QCOMPARE(Form1->RLabel->Caption(), u"255"_s);
 }
 
 void tst_MainWindow::workedSequenceThroughTheWindow()
@@ -590,16 +592,16 @@ void tst_MainWindow::workedSequenceThroughTheWindow()
     };
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S);
     keys(Form1->RedBar, 51, 0);
-    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
     QTest::mouseClick(Form1->Shape5, Qt::LeftButton, {}, {8, 8});
-    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#000080 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#000080 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s);
     keys(Form1->GreenBar, 3, 3);
-    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#001280 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#001280 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_T);
     QTest::mouseClick(Form1->Shape12, Qt::LeftButton, {}, {8, 8});
     keys(Form1->BlueBar, 25, 3);
-    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QCOMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s);
     QCOMPARE(QString::fromStdString(BodyTag), Form1->LabelStringa->Caption());
 }
 
@@ -608,11 +610,11 @@ void tst_MainWindow::editsStayInTheirSlot()
     QTest::keyClick(Form1->RedBar, Qt::Key_PageDown);
     QTest::mouseClick(Form1->RadioButton4, Qt::LeftButton);
     const QString tag = Form1->LabelStringa->Caption();
-    QCOMPARE(components(), (QStringList{u"255"_qs, u"0"_qs, u"0"_qs}));
+    QCOMPARE(components(), (QStringList{u"255"_s, u"0"_s, u"0"_s}));
     QTest::mouseClick(Form1->RadioButton1, Qt::LeftButton);
     // Choosing a slot changes neither the preview nor the tag.
     QCOMPARE(Form1->LabelStringa->Caption(), tag);
-    QCOMPARE(components(), (QStringList{u"5"_qs, u"0"_qs, u"0"_qs}));
+    QCOMPARE(components(), (QStringList{u"5"_s, u"0"_s, u"0"_s}));
     QCOMPARE(barPositions(), (QList<int>{5, 0, 0}));
 }
 
@@ -620,7 +622,7 @@ void tst_MainWindow::copyPlacesTheTagAsPlainText()
 {
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QGuiApplication::clipboard()->setText(u"something else"_qs);
+    QGuiApplication::clipboard()->setText(u"something else"_s);
     QTest::keyClick(Form1->RedBar, Qt::Key_Right);
     QTest::mouseClick(Form1->Button1, Qt::LeftButton);
     // The 76 bytes of the tag, as plain text and nothing else.
@@ -628,23 +630,23 @@ void tst_MainWindow::copyPlacesTheTagAsPlainText()
     QCOMPARE(redOne.size(), 76);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data);
-    QCOMPARE(data->formats(), QStringList{u"text/plain"_qs});
-    QCOMPARE(data->data(u"text/plain"_qs), redOne);
+    QCOMPARE(data->formats(), QStringList{u"text/plain"_s});
+    QCOMPARE(data->data(u"text/plain"_s), redOne);
     // The letter C copies too, the tag as it stands then, and the focus stays where it was.
     Form1->RedBar->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Form1->RedBar, Qt::Key_End);
-    QGuiApplication::clipboard()->setText(u"something else again"_qs);
+    QGuiApplication::clipboard()->setText(u"something else again"_s);
     Form1->RadioButton1->setFocus(Qt::TabFocusReason);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton1));
     QTest::keyClick(Form1->RadioButton1, Qt::Key_C);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton1));
     QVERIFY(QGuiApplication::clipboard()->mimeData());
-    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_qs});
-    QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"text/plain"_qs),
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"text/plain"_s),
              QByteArray("<BODY BGCOLOR=#C0C0C0 TEXT=#FF0000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"));
     // Copy twice holds the tag once.
     QTest::keyClick(Form1->RadioButton1, Qt::Key_C);
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#FF0000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#FF0000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
 }
 
 void tst_MainWindow::infoShowsOneAboutWindowAndEnterHidesIt()
@@ -696,30 +698,30 @@ void tst_MainWindow::languageSwitches()
     QTest::mouseClick(Form1->RadioButton7, Qt::LeftButton);
     for (const CaptionText& c : CaptionTexts)
         QCOMPARE(Form1->FindChildControl(QLatin1String(c.control))->Caption(), c.english);
-    QCOMPARE(Form1->Label1->Caption(), u"Normal text."_qs);
-    QCOMPARE(Form1->Label3->Caption(), u"Link to visited site"_qs);
+    QCOMPARE(Form1->Label1->Caption(), u"Normal text."_s);
+    QCOMPARE(Form1->Label3->Caption(), u"Link to visited site"_s);
     QVERIFY(Form1->Label15->Width() < italianWidth);
-    QCOMPARE(Form1->Label15->Width(), QFontMetrics(Form1->Label15->font()).horizontalAdvance(u"Preset colors:"_qs));
+    QCOMPARE(Form1->Label15->Width(), QFontMetrics(Form1->Label15->font()).horizontalAdvance(u"Preset colors:"_s));
     QCOMPARE(Form1->Label15->Left(), 8);
     // Back to Italian: every caption as at start but the first line, which the handler writes differently.
     QTest::mouseClick(Form1->RadioButton6, Qt::LeftButton);
     for (const CaptionText& c : CaptionTexts)
         QCOMPARE(Form1->FindChildControl(QLatin1String(c.control))->Caption(), c.italian);
-    QCOMPARE(Form1->Label1->Caption(), u"Test normale."_qs);
-    QCOMPARE(Form1->Label2->Caption(), u"Link ad un sito non ancora visitato."_qs);
-    QCOMPARE(Form1->Button3->Caption(), u"&Esci"_qs);
+    QCOMPARE(Form1->Label1->Caption(), u"Test normale."_s);
+    QCOMPARE(Form1->Label2->Caption(), u"Link ad un sito non ancora visitato."_s);
+    QCOMPARE(Form1->Button3->Caption(), u"&Esci"_s);
     QCOMPARE(Form1->Label15->Width(), italianWidth);
     // Nothing else moved: colours, slot, components, tag, title, the About window.
     QCOMPARE(Form1->LabelStringa->Caption(), tag);
     QCOMPARE(ColorState.EditSlot, slText);
-    QCOMPARE(Form1->windowTitle(), u"Tintaro 1.0"_qs);
-    QCOMPARE(Form1->RadioButton5->Caption(), u"&Background"_qs);
-    QCOMPARE(AboutBox->windowTitle(), u"Info"_qs);
-    QCOMPARE(AboutBox->Version->Caption(), u"Versione 1.0"_qs);
+    QCOMPARE(Form1->windowTitle(), u"Tintaro 1.0"_s);
+    QCOMPARE(Form1->RadioButton5->Caption(), u"&Background"_s);
+    QCOMPARE(AboutBox->windowTitle(), u"Info"_s);
+    QCOMPARE(AboutBox->Version->Caption(), u"Versione 1.0"_s);
     // Clicking the language already shown does nothing.
-    Form1->Label1->SetCaption(u"marker"_qs);
+    Form1->Label1->SetCaption(u"marker"_s);
     QTest::mouseClick(Form1->RadioButton6, Qt::LeftButton);
-    QCOMPARE(Form1->Label1->Caption(), u"marker"_qs);
+    QCOMPARE(Form1->Label1->Caption(), u"marker"_s);
 }
 
 void tst_MainWindow::languageByArrowKeys()
@@ -729,17 +731,17 @@ void tst_MainWindow::languageByArrowKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioButton6));
     QVERIFY(AboutBox->isHidden()); // I never reaches "&Info"
-    QCOMPARE(Form1->Label1->Caption(), u"Testo normale."_qs);
+    QCOMPARE(Form1->Label1->Caption(), u"Testo normale."_s);
     QTest::keyClick(Form1->RadioButton6, Qt::Key_Down);
     QVERIFY(Form1->RadioButton7->Checked());
-    QCOMPARE(Form1->Label1->Caption(), u"Normal text."_qs);
+    QCOMPARE(Form1->Label1->Caption(), u"Normal text."_s);
     QTest::keyClick(Form1->RadioButton7, Qt::Key_Down);
     QVERIFY(Form1->RadioButton6->Checked());
-    QCOMPARE(Form1->Label1->Caption(), u"Test normale."_qs);
+    QCOMPARE(Form1->Label1->Caption(), u"Test normale."_s);
     QTest::keyClick(Form1->RadioButton6, Qt::Key_Right);
-    QCOMPARE(Form1->Label1->Caption(), u"Normal text."_qs);
+    QCOMPARE(Form1->Label1->Caption(), u"Normal text."_s);
     QTest::keyClick(Form1->RadioButton7, Qt::Key_Up);
-    QCOMPARE(Form1->Label1->Caption(), u"Test normale."_qs);
+    QCOMPARE(Form1->Label1->Caption(), u"Test normale."_s);
     // N and I from any control; the slot buttons never change the language.
     Form1->RedBar->setFocus();
     QTest::keyClick(Form1->RedBar, Qt::Key_N);
@@ -763,7 +765,7 @@ void tst_MainWindow::mnemonicsAreTheSameInBothLanguages()
                             static_cast<TControl*>(Form1->RadioButton6), static_cast<TControl*>(Form1->RadioButton7),
                             static_cast<TControl*>(Form1->Button2), static_cast<TControl*>(Form1->Button3)})
             letters += c->Accelerator();
-        QCOMPARE(letters, u"tsvlbcinie"_qs);
+        QCOMPARE(letters, u"tsvlbcinie"_s);
     }
 }
 
@@ -777,42 +779,42 @@ void tst_MainWindow::screenReadersReadEveryControl()
     auto inactiveAgain = qScopeGuard([] { QAccessible::setActive(false); });
     auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
     auto description = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description); };
-    QCOMPARE(name(Form1->RedBar), u"Red"_qs);
-    QCOMPARE(name(Form1->GreenBar), u"Green"_qs);
-    QCOMPARE(name(Form1->BlueBar), u"Blue"_qs);
+    QCOMPARE(name(Form1->RedBar), u"Red"_s);
+    QCOMPARE(name(Form1->GreenBar), u"Green"_s);
+    QCOMPARE(name(Form1->BlueBar), u"Blue"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(Form1->RedBar)->valueInterface()->currentValue().toInt(), 0);
-    QCOMPARE(name(Form1->RadioButton3), u"Sito già visitato"_qs);
+    QCOMPARE(name(Form1->RadioButton3), u"Sito già visitato"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(Form1->RadioButton3)->role(), QAccessible::RadioButton);
     QVERIFY(QAccessible::queryAccessibleInterface(Form1->RadioButton1)->state().checked);
     QVERIFY(!QAccessible::queryAccessibleInterface(Form1->RadioButton3)->state().checked);
     QCOMPARE(QAccessible::queryAccessibleInterface(Form1)->role(), QAccessible::Window);
-    QCOMPARE(name(Form1), u"Tintaro 1.0"_qs);
+    QCOMPARE(name(Form1), u"Tintaro 1.0"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(AboutBox)->role(), QAccessible::Dialog);
-    QCOMPARE(name(Form1->RadioButton7), u"English"_qs);
-    QCOMPARE(name(Form1->Button1), u"Copia"_qs);
+    QCOMPARE(name(Form1->RadioButton7), u"English"_s);
+    QCOMPARE(name(Form1->Button1), u"Copia"_s);
     QCOMPARE(name(Form1->LabelStringa), DefaultTag);
-    QCOMPARE(name(Form1->RLabel), u"0"_qs);
-    QCOMPARE(description(Form1->RLabel), u"Red component"_qs);
-    QCOMPARE(name(Form1->Image1), u"Tintaro"_qs);
+    QCOMPARE(name(Form1->RLabel), u"0"_s);
+    QCOMPARE(description(Form1->RLabel), u"Red component"_s);
+    QCOMPARE(name(Form1->Image1), u"Tintaro"_s);
     // Each swatch is a button named by its colour, and pressing it through the bus applies it.
     for (int n = 1; n <= 16; ++n) {
-        QWidget* swatch = Form1->FindChildControl(u"Shape%1"_qs.arg(n))->Widget();
+        QWidget* swatch = Form1->FindChildControl(u"Shape%1"_s.arg(n))->Widget();
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(swatch);
         QCOMPARE(a->role(), QAccessible::Button);
-        QCOMPARE(a->text(QAccessible::Name), u"%1, #%2"_qs.arg(QLatin1String(SwatchTexts[n - 1].name), QLatin1String(SwatchTexts[n - 1].html)));
+        QCOMPARE(a->text(QAccessible::Name), u"%1, #%2"_s.arg(QLatin1String(SwatchTexts[n - 1].name), QLatin1String(SwatchTexts[n - 1].html)));
     }
-    QCOMPARE(name(Form1->Shape5), u"Navy, #000080"_qs);
+    QCOMPARE(name(Form1->Shape5), u"Navy, #000080"_s);
     QAccessible::queryAccessibleInterface(Form1->Shape16)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(tagAttr(u"TEXT"_qs), u"FFFFFF"_qs);
+    QCOMPARE(tagAttr(u"TEXT"_s), u"FFFFFF"_s);
     // The preview lines carry their contrast, and follow every change.
-    QCOMPARE(description(Form1->Label1), u"Contrast with the background 1.82:1, fails AA"_qs);
+    QCOMPARE(description(Form1->Label1), u"Contrast with the background 1.82:1, fails AA"_s);
     QTest::mousePress(Form1->Shape1, Qt::LeftButton, {}, {8, 8});
-    QCOMPARE(description(Form1->Label1), u"Contrast with the background 11.54:1, AAA"_qs);
-    QCOMPARE(description(Form1->Label2), u"Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1"_qs);
+    QCOMPARE(description(Form1->Label1), u"Contrast with the background 11.54:1, AAA"_s);
+    QCOMPARE(description(Form1->Label2), u"Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1"_s);
     // Red on silver: (0.5271 + 0.05) / (0.2126 + 0.05) by the WCAG luminances; red on black: 0.2626 / 0.05.
-    QCOMPARE(description(Form1->Label4), u"Contrast with the background 2.20:1, fails AA; with the normal text 5.25:1, at least 3:1"_qs);
+    QCOMPARE(description(Form1->Label4), u"Contrast with the background 2.20:1, fails AA; with the normal text 5.25:1, at least 3:1"_s);
     // Nothing of it shows: the captions are what they were.
-    QCOMPARE(Form1->Label1->text(), u"Testo normale."_qs);
+    QCOMPARE(Form1->Label1->text(), u"Testo normale."_s);
 }
 
 void tst_MainWindow::tabCycleReachesEveryCommand()

@@ -10,10 +10,12 @@
 #include <QProcess>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString PortalName = u"org.freedesktop.portal.Desktop"_qs;
-const QString StartTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+const QString PortalName = u"org.freedesktop.portal.Desktop"_s;
+const QString StartTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
 
 bool portalOnTheBus()
 {
@@ -64,7 +66,7 @@ void tst_PortalPick::initTestCase()
 {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus: run under dbus-run-session");
     QVERIFY2(!portalOnTheBus(), "a portal is on this bus already; the test needs a bus of its own");
-    QCOMPARE(QGuiApplication::platformName(), u"offscreen"_qs);
+    QCOMPARE(QGuiApplication::platformName(), u"offscreen"_s);
 }
 
 void tst_PortalPick::init()
@@ -87,7 +89,7 @@ bool tst_PortalPick::startPortal(const QStringList& args)
     portalOutput_.clear();
     portal_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(portal_.get(), &QProcess::readyReadStandardOutput, this, [this] { portalOutput_ += portal_->readAllStandardOutput(); });
-    portal_->start(u"/usr/bin/python3"_qs, QStringList{qEnvironmentVariable("TINTARO_STAND_IN_PORTAL")} + args);
+    portal_->start(u"/usr/bin/python3"_s, QStringList{qEnvironmentVariable("TINTARO_STAND_IN_PORTAL")} + args);
     return portal_->waitForStarted(5000) && QTest::qWaitFor([] { return portalOnTheBus(); }, 10000);
 }
 
@@ -118,19 +120,19 @@ void tst_PortalPick::colorLandsInTheEditedSlot_data()
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("tag");
     // Each double times 255, rounded to the nearest byte.
-    QTest::newRow("#12AB34 into the text") << QStringList{u"--color"_qs, u"0.070588,0.670588,0.203922"_qs} << u"RadioButton1"_qs
-                                           << u"<BODY BGCOLOR=#C0C0C0 TEXT=#12AB34 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+    QTest::newRow("#12AB34 into the text") << QStringList{u"--color"_s, u"0.070588,0.670588,0.203922"_s} << u"RadioButton1"_s
+                                           << u"<BODY BGCOLOR=#C0C0C0 TEXT=#12AB34 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
     QTest::newRow("halves round up, into the background")
-        << QStringList{u"--color"_qs, u"0.5,0.5,0.5"_qs} << u"RadioButton5"_qs
-        << u"<BODY BGCOLOR=#808080 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
-    QTest::newRow("the ends, into the normal text") << QStringList{u"--color"_qs, u"1,0,0.0019"_qs} << u"RadioButton1"_qs
-                                                    << u"<BODY BGCOLOR=#C0C0C0 TEXT=#FF0000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+        << QStringList{u"--color"_s, u"0.5,0.5,0.5"_s} << u"RadioButton5"_s
+        << u"<BODY BGCOLOR=#808080 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
+    QTest::newRow("the ends, into the normal text") << QStringList{u"--color"_s, u"1,0,0.0019"_s} << u"RadioButton1"_s
+                                                    << u"<BODY BGCOLOR=#C0C0C0 TEXT=#FF0000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
     // Answered at once, right after the call returns: the window listens before it calls.
-    QTest::newRow("an answer with no delay") << QStringList{u"--color"_qs, u"0,1,0"_qs, u"--delay"_qs, u"0"_qs} << u"RadioButton2"_qs
-                                             << u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#00FF00 VLINK=#800080 ALINK=#FF0000>"_qs;
+    QTest::newRow("an answer with no delay") << QStringList{u"--color"_s, u"0,1,0"_s, u"--delay"_s, u"0"_s} << u"RadioButton2"_s
+                                             << u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#00FF00 VLINK=#800080 ALINK=#FF0000>"_s;
     QTest::newRow("just under a half, into the visited link")
-        << QStringList{u"--color"_qs, u"0.0019,0.0021,0.998"_qs} << u"RadioButton3"_qs
-        << u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#0001FE ALINK=#FF0000>"_qs;
+        << QStringList{u"--color"_s, u"0.0019,0.0021,0.998"_s} << u"RadioButton3"_s
+        << u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#0001FE ALINK=#FF0000>"_s;
 }
 
 void tst_PortalPick::colorLandsInTheEditedSlot()
@@ -146,7 +148,7 @@ void tst_PortalPick::colorLandsInTheEditedSlot()
     // The window asked once, with a token of its own, and listened where the portal answered.
     const QStringList calls = portalCalls();
     QCOMPARE(calls.size(), 1);
-    QVERIFY2(QRegularExpression(u"^call - screenpick\\d+ /org/freedesktop/portal/desktop/request/\\d+_\\d+/screenpick\\d+$"_qs)
+    QVERIFY2(QRegularExpression(u"^call - screenpick\\d+ /org/freedesktop/portal/desktop/request/\\d+_\\d+/screenpick\\d+$"_s)
                  .match(calls[0])
                  .hasMatch(),
         qPrintable(calls[0]));
@@ -158,7 +160,7 @@ void tst_PortalPick::colorLandsInTheEditedSlot()
 
 void tst_PortalPick::cancelChangesNothing()
 {
-    QVERIFY(startPortal({u"--response"_qs, u"1"_qs, u"--color"_qs, u"1,1,1"_qs}));
+    QVERIFY(startPortal({u"--response"_s, u"1"_s, u"--color"_s, u"1,1,1"_s}));
     pick();
     QTRY_COMPARE(portalCalls().size(), 1);
     // Answered and handled: a second pick is taken, so the first is over.
@@ -172,11 +174,11 @@ void tst_PortalPick::cancelChangesNothing()
 void tst_PortalPick::portalThatFailsSaysSo_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("a failed pick") << QStringList{u"--response"_qs, u"2"_qs};
-    QTest::newRow("success without a colour") << QStringList{u"--no-color"_qs};
-    QTest::newRow("a colour above the range") << QStringList{u"--color"_qs, u"1.5,0,0"_qs};
-    QTest::newRow("a colour below the range, that would round to 0") << QStringList{u"--color=-0.001,0,0"_qs};
-    QTest::newRow("an error for the call") << QStringList{u"--error"_qs};
+    QTest::newRow("a failed pick") << QStringList{u"--response"_s, u"2"_s};
+    QTest::newRow("success without a colour") << QStringList{u"--no-color"_s};
+    QTest::newRow("a colour above the range") << QStringList{u"--color"_s, u"1.5,0,0"_s};
+    QTest::newRow("a colour below the range, that would round to 0") << QStringList{u"--color=-0.001,0,0"_s};
+    QTest::newRow("an error for the call") << QStringList{u"--error"_s};
 }
 
 void tst_PortalPick::portalThatFailsSaysSo()
@@ -184,7 +186,7 @@ void tst_PortalPick::portalThatFailsSaysSo()
     QFETCH(QStringList, args);
     QVERIFY(startPortal(args));
     pick();
-    QTRY_COMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_qs);
+    QTRY_COMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_s);
     QCOMPARE(Form1->LabelStringa->Caption(), StartTag);
     QVERIFY(!ColorHistory.CanUndo());
 }
@@ -194,33 +196,33 @@ void tst_PortalPick::noPortalSaysSo()
     QElapsedTimer t;
     t.start();
     pick();
-    QTRY_COMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_qs);
+    QTRY_COMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_s);
     // The bus says at once that nobody has the name; no time-out is waited for.
     QVERIFY(t.elapsed() < 3000);
     QCOMPARE(Form1->LabelStringa->Caption(), StartTag);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     pick();
-    QTRY_COMPARE(noteShown(), u"No service to pick a color from the screen."_qs);
+    QTRY_COMPARE(noteShown(), u"No service to pick a color from the screen."_s);
 }
 
 void tst_PortalPick::portalThatNeverAnswersSaysSo()
 {
-    QVERIFY(startPortal({u"--silent"_qs}));
+    QVERIFY(startPortal({u"--silent"_s}));
     Form1->SetScreenColorSource(std::make_unique<TPortalColorPicker>(2000, 300));
     pick();
     QTRY_COMPARE(portalCalls().size(), 1);
-    QTRY_COMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_qs);
+    QTRY_COMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_s);
     QCOMPARE(Form1->LabelStringa->Caption(), StartTag);
 }
 
 void tst_PortalPick::onePickAtATime()
 {
-    QVERIFY(startPortal({u"--color"_qs, u"0,0,1"_qs, u"--delay"_qs, u"500"_qs}));
+    QVERIFY(startPortal({u"--color"_s, u"0,0,1"_s, u"--delay"_s, u"500"_s}));
     pick();
     QTRY_COMPARE(portalCalls().size(), 1);
     pick();
     Form1->PickItem->MenuAction()->trigger();
-    QTRY_COMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#0000FF LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QTRY_COMPARE(Form1->LabelStringa->Caption(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#0000FF LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
     QCOMPARE(portalCalls().size(), 1);
 }
 

@@ -6,9 +6,11 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString Sentinel = u"Label15"_qs;
+const QString Sentinel = u"Label15"_s;
 
 // The handler runs and the Paint events of the main window's widgets, in the order they happen.
 class EventLog : public QObject {
@@ -23,8 +25,8 @@ public:
     }
 };
 
-const QString HandlerStart = u"(handler)"_qs;
-const QString HandlerEnd = u"(handler returned)"_qs;
+const QString HandlerStart = u"(handler)"_s;
+const QString HandlerEnd = u"(handler returned)"_s;
 
 TControl* control(const QString& name)
 {
@@ -78,24 +80,24 @@ void tst_Repaints::onlyWhatChangedRepaints_data()
 
     // A key steps a focused scroll bar (press and release: a step, then the end of the scroll);
     // key 0 is a left click in the middle of the control.
-    const QStringList backgroundShown = {u"Panel1"_qs, u"Label1"_qs, u"Label2"_qs, u"Label3"_qs, u"Label4"_qs, u"LabelStringa"_qs};
+    const QStringList backgroundShown = {u"Panel1"_s, u"Label1"_s, u"Label2"_s, u"Label3"_s, u"Label4"_s, u"LabelStringa"_s};
     QTest::newRow("red step, normal text edited")
-        << u"RadioButton1"_qs << u"RedBar"_qs << int(Qt::Key_Right)
-        << QStringList{u"RedBar"_qs, u"RLabel"_qs, u"Label1"_qs, u"LabelStringa"_qs};
+        << u"RadioButton1"_s << u"RedBar"_s << int(Qt::Key_Right)
+        << QStringList{u"RedBar"_s, u"RLabel"_s, u"Label1"_s, u"LabelStringa"_s};
     QTest::newRow("swatch click, background edited: silver to navy moves all three")
-        << u"RadioButton5"_qs << u"Shape5"_qs << 0
-        << backgroundShown + QStringList{u"RedBar"_qs, u"GreenBar"_qs, u"BlueBar"_qs, u"RLabel"_qs, u"GLabel"_qs, u"BLabel"_qs};
+        << u"RadioButton5"_s << u"Shape5"_s << 0
+        << backgroundShown + QStringList{u"RedBar"_s, u"GreenBar"_s, u"BlueBar"_s, u"RLabel"_s, u"GLabel"_s, u"BLabel"_s};
     QTest::newRow("red step, background edited: every preview line stands on it")
-        << u"RadioButton5"_qs << u"RedBar"_qs << int(Qt::Key_Right) << backgroundShown + QStringList{u"RedBar"_qs, u"RLabel"_qs};
+        << u"RadioButton5"_s << u"RedBar"_s << int(Qt::Key_Right) << backgroundShown + QStringList{u"RedBar"_s, u"RLabel"_s};
     QTest::newRow("green step, unvisited link edited")
-        << u"RadioButton2"_qs << u"GreenBar"_qs << int(Qt::Key_Right)
-        << QStringList{u"GreenBar"_qs, u"GLabel"_qs, u"Label2"_qs, u"LabelStringa"_qs};
+        << u"RadioButton2"_s << u"GreenBar"_s << int(Qt::Key_Right)
+        << QStringList{u"GreenBar"_s, u"GLabel"_s, u"Label2"_s, u"LabelStringa"_s};
     QTest::newRow("swatch click, normal text edited: black to maroon moves red only")
-        << u"RadioButton1"_qs << u"Shape2"_qs << 0 << QStringList{u"RedBar"_qs, u"RLabel"_qs, u"Label1"_qs, u"LabelStringa"_qs};
+        << u"RadioButton1"_s << u"Shape2"_s << 0 << QStringList{u"RedBar"_s, u"RLabel"_s, u"Label1"_s, u"LabelStringa"_s};
     QTest::newRow("blue step at the limit, unvisited link edited: nothing changes")
-        << u"RadioButton2"_qs << u"BlueBar"_qs << int(Qt::Key_Right) << QStringList{};
+        << u"RadioButton2"_s << u"BlueBar"_s << int(Qt::Key_Right) << QStringList{};
     QTest::newRow("swatch of the colour already edited: nothing changes")
-        << u"RadioButton1"_qs << u"Shape1"_qs << 0 << QStringList{};
+        << u"RadioButton1"_s << u"Shape1"_s << 0 << QStringList{};
 }
 
 void tst_Repaints::onlyWhatChangedRepaints()
@@ -149,7 +151,7 @@ void tst_Repaints::onlyWhatChangedRepaints()
     QVERIFY2(lastEnd >= 0, "the handler did not run");
     for (qsizetype i = 0; i <= lastEnd; ++i)
         QVERIFY2(log.entries[i] == HandlerStart || log.entries[i] == HandlerEnd,
-                 qPrintable(log.entries[i] + u" was painted while a handler ran"_qs));
+                 qPrintable(log.entries[i] + u" was painted while a handler ran"_s));
     QStringList repainted = log.entries.mid(lastEnd + 1);
     QCOMPARE(repainted.count(Sentinel), 1);
     repainted.removeOne(Sentinel);

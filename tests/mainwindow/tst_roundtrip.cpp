@@ -13,11 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString StartTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
-const QString PageTag = u"<body bgcolor=\"#123456\" text=\"#abcdef\" link=#0f0 vlink=Navy alink='rgb(255, 128, 0)'>"_qs;
-const QString PageTagRead = u"<BODY BGCOLOR=#123456 TEXT=#ABCDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_qs;
+const QString StartTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
+const QString PageTag = u"<body bgcolor=\"#123456\" text=\"#abcdef\" link=#0f0 vlink=Navy alink='rgb(255, 128, 0)'>"_s;
+const QString PageTagRead = u"<BODY BGCOLOR=#123456 TEXT=#ABCDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s;
 
 QString tag()
 {
@@ -27,7 +29,7 @@ QString tag()
 // The bars and the value labels, as "171 205 239 / 171 205 239".
 QString shownComponents()
 {
-    return u"%1 %2 %3 / %4 %5 %6"_qs.arg(Form1->RedBar->Position())
+    return u"%1 %2 %3 / %4 %5 %6"_s.arg(Form1->RedBar->Position())
         .arg(Form1->GreenBar->Position())
         .arg(Form1->BlueBar->Position())
         .arg(Form1->RLabel->Caption(), Form1->GLabel->Caption(), Form1->BLabel->Caption());
@@ -35,7 +37,7 @@ QString shownComponents()
 
 QString components(int r, int g, int b)
 {
-    return u"%1 %2 %3 / %1 %2 %3"_qs.arg(r).arg(g).arg(b);
+    return u"%1 %2 %3 / %1 %2 %3"_s.arg(r).arg(g).arg(b);
 }
 
 // What the preview shows, as "background text link visited active" in the tag's #RRGGBB.
@@ -50,7 +52,7 @@ QString preview()
 QString tagOf(const QString& preview)
 {
     const QStringList c = preview.split(u' ');
-    return u"<BODY BGCOLOR=#%1 TEXT=#%2 LINK=#%3 VLINK=#%4 ALINK=#%5>"_qs.arg(c[0], c[1], c[2], c[3], c[4]);
+    return u"<BODY BGCOLOR=#%1 TEXT=#%2 LINK=#%3 VLINK=#%4 ALINK=#%5>"_s.arg(c[0], c[1], c[2], c[3], c[4]);
 }
 
 void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
@@ -77,7 +79,7 @@ void chooseSlot(TRadioButton* rb)
 
 void clickSwatch(int n)
 {
-    QTest::mousePress(Form1->FindChildControl(u"Shape%1"_qs.arg(n))->Widget(), Qt::LeftButton, {}, {8, 8});
+    QTest::mousePress(Form1->FindChildControl(u"Shape%1"_s.arg(n))->Widget(), Qt::LeftButton, {}, {8, 8});
 }
 
 // A screen the test decides: it answers every pick at once, or keeps it waiting until told.
@@ -120,8 +122,8 @@ QStringList menuEntries()
 {
     QStringList out;
     for (QAction* a : menu()->actions())
-        out << a->text() + u" ["_qs + QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText) + u"]"_qs +
-                (a->isEnabled() ? QString() : u" (grey)"_qs);
+        out << a->text() + u" ["_s + QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText) + u"]"_s +
+                (a->isEnabled() ? QString() : u" (grey)"_s);
     return out;
 }
 
@@ -200,28 +202,28 @@ void tst_RoundTrip::pasteReadsEveryForm_data()
     QTest::addColumn<QString>("shown"); // background text link visited active
     QTest::addColumn<QString>("bars");
     QTest::newRow("a tag naming all five, the text edited")
-        << u"RadioButton1"_qs << PageTag << u"123456 ABCDEF 00FF00 000080 FF8000"_qs << components(171, 205, 239);
+        << u"RadioButton1"_s << PageTag << u"123456 ABCDEF 00FF00 000080 FF8000"_s << components(171, 205, 239);
     QTest::newRow("the same tag, the background edited")
-        << u"RadioButton5"_qs << PageTag << u"123456 ABCDEF 00FF00 000080 FF8000"_qs << components(0x12, 0x34, 0x56);
+        << u"RadioButton5"_s << PageTag << u"123456 ABCDEF 00FF00 000080 FF8000"_s << components(0x12, 0x34, 0x56);
     QTest::newRow("a tag naming two, the others stay")
-        << u"RadioButton1"_qs << u"<body text=navy link=#c00>"_qs << u"C0C0C0 000080 CC0000 800080 FF0000"_qs << components(0, 0, 128);
+        << u"RadioButton1"_s << u"<body text=navy link=#c00>"_s << u"C0C0C0 000080 CC0000 800080 FF0000"_s << components(0, 0, 128);
     QTest::newRow("a bare colour sets the edited slot only")
-        << u"RadioButton2"_qs << u"#FF8000"_qs << u"C0C0C0 000000 FF8000 800080 FF0000"_qs << components(255, 128, 0);
+        << u"RadioButton2"_s << u"#FF8000"_s << u"C0C0C0 000000 FF8000 800080 FF0000"_s << components(255, 128, 0);
     QTest::newRow("rgb() with spaces, the visited link edited")
-        << u"RadioButton3"_qs << u"  rgb(0 128 255)\n"_qs << u"C0C0C0 000000 0000FF 0080FF FF0000"_qs << components(0, 128, 255);
+        << u"RadioButton3"_s << u"  rgb(0 128 255)\n"_s << u"C0C0C0 000000 0000FF 0080FF FF0000"_s << components(0, 128, 255);
     QTest::newRow("a colour name, the background edited")
-        << u"RadioButton5"_qs << u"Teal"_qs << u"008080 000000 0000FF 800080 FF0000"_qs << components(0, 128, 128);
+        << u"RadioButton5"_s << u"Teal"_s << u"008080 000000 0000FF 800080 FF0000"_s << components(0, 128, 128);
     QTest::newRow("CSS as tintaro-tag writes it")
-        << u"RadioButton4"_qs
+        << u"RadioButton4"_s
         << u"body { background-color: #FFFFF0; color: #202020; }\na:link { color: #0000EE; }\na:visited { color: #551A8B; }\n"
-           u"a:active { color: #EE0000; }\n"_qs
-        << u"FFFFF0 202020 0000EE 551A8B EE0000"_qs << components(0xEE, 0, 0);
+           u"a:active { color: #EE0000; }\n"_s
+        << u"FFFFF0 202020 0000EE 551A8B EE0000"_s << components(0xEE, 0, 0);
     QTest::newRow("a page: the body's colours, not those in a comment")
-        << u"RadioButton1"_qs
-        << u"<!doctype html><html><head><title>t</title></head><!-- <body text=red> --><body bgcolor=white link=purple>hi</body></html>"_qs
-        << u"FFFFFF 000000 800080 800080 FF0000"_qs << components(0, 0, 0);
+        << u"RadioButton1"_s
+        << u"<!doctype html><html><head><title>t</title></head><!-- <body text=red> --><body bgcolor=white link=purple>hi</body></html>"_s
+        << u"FFFFFF 000000 800080 800080 FF0000"_s << components(0, 0, 0);
     QTest::newRow("an attribute given twice: the first counts")
-        << u"RadioButton1"_qs << u"<body text=red text=blue>"_qs << u"C0C0C0 FF0000 0000FF 800080 FF0000"_qs << components(255, 0, 0);
+        << u"RadioButton1"_s << u"<body text=red text=blue>"_s << u"C0C0C0 FF0000 0000FF 800080 FF0000"_s << components(255, 0, 0);
 }
 
 void tst_RoundTrip::pasteReadsEveryForm()
@@ -248,14 +250,14 @@ void tst_RoundTrip::pasteWithoutColorsChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("note");
-    QTest::newRow("words") << QByteArray("hello, world") << u"Nessun colore nel testo."_qs;
-    QTest::newRow("nothing") << QByteArray() << u"Nessun colore nel testo."_qs;
-    QTest::newRow("a tag without colours") << QByteArray("<body>") << u"Nessun colore nel testo."_qs;
-    QTest::newRow("CSS for other elements") << QByteArray("p { color: red }") << u"Nessun colore nel testo."_qs;
-    QTest::newRow("five hex digits") << QByteArray("#12345") << u"Colore sconosciuto nel testo."_qs;
-    QTest::newRow("rgb() with two numbers") << QByteArray("rgb(1,2)") << u"Colore scritto in modo non valido."_qs;
-    QTest::newRow("half transparent") << QByteArray("rgba(0,0,0,0.5)") << u"Colore trasparente: i colori di una pagina sono opachi."_qs;
-    QTest::newRow("over 1 MB") << QByteArray(1024 * 1024 + 1, 'a') << u"Testo troppo lungo: oltre 1 MB."_qs;
+    QTest::newRow("words") << QByteArray("hello, world") << u"Nessun colore nel testo."_s;
+    QTest::newRow("nothing") << QByteArray() << u"Nessun colore nel testo."_s;
+    QTest::newRow("a tag without colours") << QByteArray("<body>") << u"Nessun colore nel testo."_s;
+    QTest::newRow("CSS for other elements") << QByteArray("p { color: red }") << u"Nessun colore nel testo."_s;
+    QTest::newRow("five hex digits") << QByteArray("#12345") << u"Colore sconosciuto nel testo."_s;
+    QTest::newRow("rgb() with two numbers") << QByteArray("rgb(1,2)") << u"Colore scritto in modo non valido."_s;
+    QTest::newRow("half transparent") << QByteArray("rgba(0,0,0,0.5)") << u"Colore trasparente: i colori di una pagina sono opachi."_s;
+    QTest::newRow("over 1 MB") << QByteArray(1024 * 1024 + 1, 'a') << u"Testo troppo lungo: oltre 1 MB."_s;
 }
 
 void tst_RoundTrip::pasteWithoutColorsChangesNothing()
@@ -287,19 +289,19 @@ void tst_RoundTrip::pasteWithoutColorsChangesNothing()
 
 void tst_RoundTrip::notesFollowTheLanguage()
 {
-    paste(u"hello, world"_qs);
-    QCOMPARE(noteShown(), u"Nessun colore nel testo."_qs);
+    paste(u"hello, world"_s);
+    QCOMPARE(noteShown(), u"Nessun colore nel testo."_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
-    paste(u"#12345"_qs);
-    QCOMPARE(noteShown(), u"Unknown color in the text."_qs);
-    paste(u"hsl(0, 0%)"_qs);
-    QCOMPARE(noteShown(), u"A color in the text is not written correctly."_qs);
+    paste(u"#12345"_s);
+    QCOMPARE(noteShown(), u"Unknown color in the text."_s);
+    paste(u"hsl(0, 0%)"_s);
+    QCOMPARE(noteShown(), u"A color in the text is not written correctly."_s);
     QGuiApplication::clipboard()->setMimeData(new QMimeData);
     key(Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(noteShown(), u"No color in the text."_qs);
+    QCOMPARE(noteShown(), u"No color in the text."_s);
     // The Accessible role a screen reader announces.
     QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->role(), QAccessible::ToolTip);
-    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->text(QAccessible::Name), u"No color in the text."_qs);
+    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->text(QAccessible::Name), u"No color in the text."_s);
 }
 
 void tst_RoundTrip::pasteFromAnyControlAndFromTheMenu()
@@ -309,11 +311,11 @@ void tst_RoundTrip::pasteFromAnyControlAndFromTheMenu()
         QString text;
         QString link;
     } rows[] = {
-        {Form1->GreenBar, u"#010203"_qs, u"010203"_qs},
-        {Form1->Button1, u"#040506"_qs, u"040506"_qs},
-        {Form1->RadioButton2, u"#070809"_qs, u"070809"_qs},
-        {Form1->RadioButton7, u"#0A0B0C"_qs, u"0A0B0C"_qs},
-        {Form1->Button2, u"#0D0E0F"_qs, u"0D0E0F"_qs},
+        {Form1->GreenBar, u"#010203"_s, u"010203"_s},
+        {Form1->Button1, u"#040506"_s, u"040506"_s},
+        {Form1->RadioButton2, u"#070809"_s, u"070809"_s},
+        {Form1->RadioButton7, u"#0A0B0C"_s, u"0A0B0C"_s},
+        {Form1->Button2, u"#0D0E0F"_s, u"0D0E0F"_s},
     };
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S); // the unvisited link
     for (const auto& row : rows) {
@@ -323,28 +325,28 @@ void tst_RoundTrip::pasteFromAnyControlAndFromTheMenu()
         QCOMPARE(QApplication::focusWidget(), row.focus->Widget());
     }
     // From the menu: "Incolla i colori".
-    QGuiApplication::clipboard()->setText(u"<body link=#ABCDEF>"_qs);
+    QGuiApplication::clipboard()->setText(u"<body link=#ABCDEF>"_s);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
     QTRY_VERIFY(Form1->PopupMenu1->Shown());
     Form1->PasteItem->MenuAction()->trigger();
-    QCOMPARE(preview().split(u' ')[2], u"ABCDEF"_qs);
+    QCOMPARE(preview().split(u' ')[2], u"ABCDEF"_s);
     QCOMPARE(shownComponents(), components(0xAB, 0xCD, 0xEF));
 }
 
 void tst_RoundTrip::copyTagAndCopyCss()
 {
     clickSwatch(12); // yellow text
-    QGuiApplication::clipboard()->setText(u"something else"_qs);
+    QGuiApplication::clipboard()->setText(u"something else"_s);
     key(Qt::Key_C, Qt::ControlModifier);
-    const QString yellowTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#FFFF00 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs;
+    const QString yellowTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#FFFF00 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
     QCOMPARE(QGuiApplication::clipboard()->text(), yellowTag);
-    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_qs});
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
     // As tintaro-tag --css writes it, without its last line break.
     key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     const QString css = u"body { background-color: #C0C0C0; color: #FFFF00; }\na:link { color: #0000FF; }\na:visited { color: #800080; }\n"
-                        u"a:active { color: #FF0000; }"_qs;
+                        u"a:active { color: #FF0000; }"_s;
     QCOMPARE(QGuiApplication::clipboard()->text(), css);
-    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_qs});
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
     // Copied and pasted back, each gives the same colours, and no undo step.
     const std::size_t steps = ColorHistory.UndoCount();
     paste(css);
@@ -380,7 +382,7 @@ void tst_RoundTrip::undoAndRedoWalkThroughEveryChange()
     screen_->color = QColor(0x12, 0xAB, 0x34);
     key(Qt::Key_D, Qt::ControlModifier);
     mark();
-    QCOMPARE(tags.last(), u"<BODY BGCOLOR=#123456 TEXT=#12AB34 LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_qs);
+    QCOMPARE(tags.last(), u"<BODY BGCOLOR=#123456 TEXT=#12AB34 LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s);
     QCOMPARE(tags.size(), 5);
     QCOMPARE(tags.removeDuplicates(), 0);
     // Back through each step: the five colours, and the edited slot's colour in the bars and labels.
@@ -415,7 +417,7 @@ void tst_RoundTrip::undoAndRedoWalkThroughEveryChange()
     clickSwatch(16);
     QVERIFY(!ColorHistory.CanRedo());
     key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFFF TEXT=#B5CDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_qs);
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFFF TEXT=#B5CDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s);
 }
 
 void tst_RoundTrip::sliderRunsAreOneStep_data()
@@ -427,21 +429,21 @@ void tst_RoundTrip::sliderRunsAreOneStep_data()
     // bar's right arrow; d: a drag of the red bar's thumb; s: a swatch; t: Tab then Shift+Tab back; l: the language
     // switched and k: the unvisited link chosen, each by its button's press action (as a screen reader presses it),
     // which leaves the focus where it is; c: Copy by its key.
-    QTest::newRow("ten presses") << u"rrrrrrrrrr"_qs << 1;
-    QTest::newRow("a held key") << u"h"_qs << 1;
-    QTest::newRow("arrow clicks") << u"aaaa"_qs << 1;
-    QTest::newRow("presses and arrow clicks") << u"rrara"_qs << 1;
-    QTest::newRow("a drag") << u"d"_qs << 1;
-    QTest::newRow("one bar, then another") << u"rrgg"_qs << 2;
-    QTest::newRow("back to the first bar") << u"rrggRR"_qs << 3;
-    QTest::newRow("the focus moves away and back") << u"rrtrr"_qs << 2;
-    QTest::newRow("a swatch between") << u"rrsrr"_qs << 3;
-    QTest::newRow("a language switch between") << u"rrlrr"_qs << 2;
-    QTest::newRow("another slot chosen between") << u"rrkrr"_qs << 2;
-    QTest::newRow("a copy between") << u"rrcrr"_qs << 2;
-    QTest::newRow("there and back is no step") << u"rr<<"_qs << 0;
-    QTest::newRow("there, back and on") << u"rr<<rrr"_qs << 1;
-    QTest::newRow("at the left end nothing moves") << u"<<"_qs << 0;
+    QTest::newRow("ten presses") << u"rrrrrrrrrr"_s << 1;
+    QTest::newRow("a held key") << u"h"_s << 1;
+    QTest::newRow("arrow clicks") << u"aaaa"_s << 1;
+    QTest::newRow("presses and arrow clicks") << u"rrara"_s << 1;
+    QTest::newRow("a drag") << u"d"_s << 1;
+    QTest::newRow("one bar, then another") << u"rrgg"_s << 2;
+    QTest::newRow("back to the first bar") << u"rrggRR"_s << 3;
+    QTest::newRow("the focus moves away and back") << u"rrtrr"_s << 2;
+    QTest::newRow("a swatch between") << u"rrsrr"_s << 3;
+    QTest::newRow("a language switch between") << u"rrlrr"_s << 2;
+    QTest::newRow("another slot chosen between") << u"rrkrr"_s << 2;
+    QTest::newRow("a copy between") << u"rrcrr"_s << 2;
+    QTest::newRow("there and back is no step") << u"rr<<"_s << 0;
+    QTest::newRow("there, back and on") << u"rr<<rrr"_s << 1;
+    QTest::newRow("at the left end nothing moves") << u"<<"_s << 0;
 }
 
 void tst_RoundTrip::sliderRunsAreOneStep()
@@ -511,7 +513,7 @@ void tst_RoundTrip::changesThatChangeNothingAreNoSteps()
     QTest::keyClick(Form1->RedBar, Qt::Key_Left);
     QTest::keyClick(Form1->RedBar, Qt::Key_Home);
     paste(StartTag);
-    paste(u"#000000"_qs);
+    paste(u"#000000"_s);
     screen_->color = Qt::black;
     key(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(screen_->picks, 1);
@@ -545,7 +547,7 @@ void tst_RoundTrip::historyKeepsTheLastThousandSteps()
     }
     QCOMPARE(undone, 1000);
     // Five steps went: the oldest kept begins where the fifth swatch, green, left the text.
-    QCOMPARE(preview().split(u' ')[1], u"008000"_qs);
+    QCOMPARE(preview().split(u' ')[1], u"008000"_s);
 }
 
 // ---------------------------------------------------------------- the screen pick
@@ -556,8 +558,8 @@ void tst_RoundTrip::pickSetsTheEditedSlot()
     screen_->color = QColor(0x12, 0xAB, 0x34);
     key(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(screen_->picks, 1);
-    QCOMPARE(screen_->prompt, u"Preleva un colore: fai clic sullo schermo, Esc annulla"_qs);
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QCOMPARE(screen_->prompt, u"Preleva un colore: fai clic sullo schermo, Esc annulla"_s);
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
     QCOMPARE(Form1->Panel1->Color(), 0x34AB12);
     QCOMPARE(shownComponents(), components(0x12, 0xAB, 0x34));
     // A pick that takes its time: the window goes on, a second pick waits for the first, the answer lands later.
@@ -572,12 +574,12 @@ void tst_RoundTrip::pickSetsTheEditedSlot()
     menu()->close();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     screen_->answer(TPickResult::Picked, QColor(1, 2, 3));
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#010203>"_qs);
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#010203>"_s);
     QCOMPARE(shownComponents(), components(1, 2, 3));
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs);
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
     key(Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(screen_->prompt, u"Pick a color: click on the screen, Escape cancels"_qs);
+    QCOMPARE(screen_->prompt, u"Pick a color: click on the screen, Escape cancels"_s);
 }
 
 void tst_RoundTrip::pickCancelledOrUnavailable()
@@ -589,11 +591,11 @@ void tst_RoundTrip::pickCancelledOrUnavailable()
     screen_->result = TPickResult::Unavailable;
     key(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(tag(), StartTag);
-    QCOMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_qs);
+    QCOMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_s);
     QVERIFY(!ColorHistory.CanUndo());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     key(Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(noteShown(), u"No service to pick a color from the screen."_qs);
+    QCOMPARE(noteShown(), u"No service to pick a color from the screen."_s);
     QCOMPARE(screen_->picks, 3);
 }
 
@@ -601,8 +603,8 @@ void tst_RoundTrip::pickCancelledOrUnavailable()
 
 void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
 {
-    const QStringList italian = {u"Copia il tag [Ctrl+C]"_qs, u"Copia come CSS [Ctrl+Shift+C]"_qs, u"Incolla i colori [Ctrl+V] (grey)"_qs,
-        u"Preleva dallo schermo [Ctrl+D]"_qs, u"Annulla [Ctrl+Z] (grey)"_qs, u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_qs};
+    const QStringList italian = {u"Copia il tag [Ctrl+C]"_s, u"Copia come CSS [Ctrl+Shift+C]"_s, u"Incolla i colori [Ctrl+V] (grey)"_s,
+        u"Preleva dallo schermo [Ctrl+D]"_s, u"Annulla [Ctrl+Z] (grey)"_s, u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s};
     for (TControl* c :
         std::initializer_list<TControl*>{Form1->LabelStringa, Form1->Panel1, Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4}) {
         const QPoint at(c->Width() / 2, c->Height() / 2);
@@ -617,7 +619,7 @@ void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
     }
     // The right button still applies a swatch, and opens no menu on it nor on a bar.
     QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, Form1->Shape10->mapTo(Form1, QPoint(8, 8)));
-    QCOMPARE(preview().split(u' ')[1], u"FF0000"_qs);
+    QCOMPARE(preview().split(u' ')[1], u"FF0000"_s);
     QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, Form1->GreenBar->mapTo(Form1, QPoint(100, 8)));
     QTest::qWait(50);
     QVERIFY(!Form1->PopupMenu1->Shown());
@@ -627,13 +629,13 @@ void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
     QTRY_VERIFY(Form1->PopupMenu1->Shown());
     QCOMPARE(menuEntries(),
-        (QStringList{u"Copy tag [Ctrl+C]"_qs, u"Copy as CSS [Ctrl+Shift+C]"_qs, u"Paste colors [Ctrl+V] (grey)"_qs,
-            u"Pick from screen [Ctrl+D]"_qs, u"Undo [Ctrl+Z]"_qs, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_qs}));
+        (QStringList{u"Copy tag [Ctrl+C]"_s, u"Copy as CSS [Ctrl+Shift+C]"_s, u"Paste colors [Ctrl+V] (grey)"_s,
+            u"Pick from screen [Ctrl+D]"_s, u"Undo [Ctrl+Z]"_s, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s}));
     menu()->close();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
     QTRY_VERIFY(Form1->PopupMenu1->Shown());
-    QCOMPARE(menuEntries()[0], u"Copia il tag [Ctrl+C]"_qs);
+    QCOMPARE(menuEntries()[0], u"Copia il tag [Ctrl+C]"_s);
     menu()->close();
 }
 
@@ -678,7 +680,7 @@ void tst_RoundTrip::menuByKeyboard()
     }
     QCOMPARE(chosen,
         (QStringList{
-            u"Copia il tag"_qs, u"Copia come CSS"_qs, u"Incolla i colori"_qs, u"Preleva dallo schermo"_qs, u"Annulla"_qs, u"Ripeti"_qs}));
+            u"Copia il tag"_s, u"Copia come CSS"_s, u"Incolla i colori"_s, u"Preleva dallo schermo"_s, u"Annulla"_s, u"Ripeti"_s}));
 }
 
 void tst_RoundTrip::menuEntriesFollowWhatCanActNow()
@@ -692,25 +694,25 @@ void tst_RoundTrip::menuEntriesFollowWhatCanActNow()
         menu()->close();
         return out;
     };
-    QCOMPARE(enabled(), u"110100"_qs);
-    QGuiApplication::clipboard()->setText(u"anything"_qs);
-    QCOMPARE(enabled(), u"111100"_qs);
+    QCOMPARE(enabled(), u"110100"_s);
+    QGuiApplication::clipboard()->setText(u"anything"_s);
+    QCOMPARE(enabled(), u"111100"_s);
     clickSwatch(3);
-    QCOMPARE(enabled(), u"111110"_qs);
+    QCOMPARE(enabled(), u"111110"_s);
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(enabled(), u"111101"_qs);
+    QCOMPARE(enabled(), u"111101"_s);
     QGuiApplication::clipboard()->clear();
     key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(enabled(), u"110110"_qs);
+    QCOMPARE(enabled(), u"110110"_s);
     // The keys of a grey entry do what can be done: nothing to redo, nothing happens.
     key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(preview().split(u' ')[1], u"008000"_qs);
+    QCOMPARE(preview().split(u' ')[1], u"008000"_s);
 }
 
 void tst_RoundTrip::ctrlLettersAreNoMnemonics()
 {
     // T, S, V, L, B choose slots, N and I the language, E ends and C copies: with Ctrl none of them does.
-    QGuiApplication::clipboard()->setText(u"untouched"_qs);
+    QGuiApplication::clipboard()->setText(u"untouched"_s);
     bool exited = false;
     Form1->Button3->OnClick = [&exited](TObject*) { exited = true; };
     for (Qt::Key k : {Qt::Key_T, Qt::Key_S, Qt::Key_L, Qt::Key_B, Qt::Key_N, Qt::Key_I, Qt::Key_E})
@@ -719,7 +721,7 @@ void tst_RoundTrip::ctrlLettersAreNoMnemonics()
     QCOMPARE(ColorState.EditSlot, slText);
     QVERIFY(Form1->RadioButton6->Checked());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RedBar));
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"untouched"_qs);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"untouched"_s);
     // And the bare letters still are.
     key(Qt::Key_S);
     QCOMPARE(ColorState.EditSlot, slLink);
@@ -759,19 +761,19 @@ void tst_RoundTrip::previewTooltips_data()
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("tip");
     // Blue on silver 4.72:1 (AA), blue on black 2.44:1; black on silver 11.54:1 (AAA); red on silver 2.20:1, on black 5.25:1.
-    QTest::newRow("unvisited link, English") << 0 << u"Label2"_qs << true
-                                             << u"Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1"_qs;
-    QTest::newRow("unvisited link, Italian") << 0 << u"Label2"_qs << false
-                                             << u"Contrasto con lo sfondo 4,72:1, AA; con il testo normale 2,44:1, sotto 3:1"_qs;
-    QTest::newRow("normal text, English") << 0 << u"Label1"_qs << true << u"Contrast with the background 11.54:1, AAA"_qs;
-    QTest::newRow("normal text, Italian") << 0 << u"Label1"_qs << false << u"Contrasto con lo sfondo 11,54:1, AAA"_qs;
-    QTest::newRow("active link, Italian") << 0 << u"Label4"_qs << false
-                                          << u"Contrasto con lo sfondo 2,20:1, non supera AA; con il testo normale 5,25:1, almeno 3:1"_qs;
-    QTest::newRow("active link, English") << 0 << u"Label4"_qs << true
-                                          << u"Contrast with the background 2.20:1, fails AA; with the normal text 5.25:1, at least 3:1"_qs;
+    QTest::newRow("unvisited link, English") << 0 << u"Label2"_s << true
+                                             << u"Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1"_s;
+    QTest::newRow("unvisited link, Italian") << 0 << u"Label2"_s << false
+                                             << u"Contrasto con lo sfondo 4,72:1, AA; con il testo normale 2,44:1, sotto 3:1"_s;
+    QTest::newRow("normal text, English") << 0 << u"Label1"_s << true << u"Contrast with the background 11.54:1, AAA"_s;
+    QTest::newRow("normal text, Italian") << 0 << u"Label1"_s << false << u"Contrasto con lo sfondo 11,54:1, AAA"_s;
+    QTest::newRow("active link, Italian") << 0 << u"Label4"_s << false
+                                          << u"Contrasto con lo sfondo 2,20:1, non supera AA; con il testo normale 5,25:1, almeno 3:1"_s;
+    QTest::newRow("active link, English") << 0 << u"Label4"_s << true
+                                          << u"Contrast with the background 2.20:1, fails AA; with the normal text 5.25:1, at least 3:1"_s;
     // White text: purple on silver 5.18:1, purple against white 9.42:1.
     QTest::newRow("visited link by white text, Italian")
-        << 16 << u"Label3"_qs << false << u"Contrasto con lo sfondo 5,18:1, AA; con il testo normale 9,42:1, almeno 3:1"_qs;
+        << 16 << u"Label3"_s << false << u"Contrasto con lo sfondo 5,18:1, AA; con il testo normale 9,42:1, almeno 3:1"_s;
 }
 
 void tst_RoundTrip::previewTooltips()
@@ -803,17 +805,17 @@ void tst_RoundTrip::tooltipsFollowColorsAndLanguage()
         QApplication::sendEvent(label, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 11,54:1, AAA"_qs);
+    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 11,54:1, AAA"_s);
     // Black text on a black ground.
     chooseSlot(Form1->RadioButton5);
     clickSwatch(1);
-    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 1,00:1, non supera AA"_qs);
-    paste(u"<body bgcolor=white text=#767676>"_qs);
-    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 4,54:1, AA"_qs);
+    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 1,00:1, non supera AA"_s);
+    paste(u"<body bgcolor=white text=#767676>"_s);
+    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 4,54:1, AA"_s);
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 1,00:1, non supera AA"_qs);
+    QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 1,00:1, non supera AA"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
-    QCOMPARE(tipOf(Form1->Label1), u"Contrast with the background 1.00:1, fails AA"_qs);
+    QCOMPARE(tipOf(Form1->Label1), u"Contrast with the background 1.00:1, fails AA"_s);
     // The panel around the lines has no tooltip.
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
@@ -828,14 +830,14 @@ void tst_RoundTrip::aTooltipOnShowFollowsTheChange()
     // the user's (a menu entry's action, a button pressed by a screen reader) redraw it where it stands.
     QHelpEvent help(QEvent::ToolTip, QPoint(100, 8), Form1->Label1->mapToGlobal(QPoint(100, 8)));
     QApplication::sendEvent(Form1->Label1, &help);
-    QTRY_COMPARE(QToolTip::text(), u"Contrasto con lo sfondo 11,54:1, AAA"_qs);
-    QGuiApplication::clipboard()->setText(u"<body text=#767676 bgcolor=white>"_qs);
+    QTRY_COMPARE(QToolTip::text(), u"Contrasto con lo sfondo 11,54:1, AAA"_s);
+    QGuiApplication::clipboard()->setText(u"<body text=#767676 bgcolor=white>"_s);
     Form1->PasteItem->MenuAction()->trigger();
     QVERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), u"Contrasto con lo sfondo 4,54:1, AA"_qs);
+    QCOMPARE(QToolTip::text(), u"Contrasto con lo sfondo 4,54:1, AA"_s);
     Form1->RadioButton7->Click();
     QVERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), u"Contrast with the background 4.54:1, AA"_qs);
+    QCOMPARE(QToolTip::text(), u"Contrast with the background 4.54:1, AA"_s);
     QToolTip::hideText();
 }
 
@@ -884,34 +886,34 @@ void tst_RoundTrip::dropsOfTextAndFiles()
     QCOMPARE(tag(), PageTagRead);
     QCOMPARE(shownComponents(), components(171, 205, 239));
     // A page file, named in any case, and a style sheet.
-    const QString page = dir_.filePath(u"page.HTML"_qs);
+    const QString page = dir_.filePath(u"page.HTML"_s);
     QVERIFY(writeFile(page, "<html><body bgcolor=#fffff0 text=#111>x</body></html>"));
     std::unique_ptr<QMimeData> pageDrop(fileDrop(page));
     QVERIFY(drop(pageDrop.get()));
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_qs);
-    const QString css = dir_.filePath(u"style.css"_qs);
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s);
+    const QString css = dir_.filePath(u"style.css"_s);
     QVERIFY(writeFile(css, "a:visited { color: olive }"));
     std::unique_ptr<QMimeData> cssDrop(fileDrop(css));
     QVERIFY(drop(cssDrop.get()));
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#808000 ALINK=#FF8000>"_qs);
-    const QString htm = dir_.filePath(u"old.htm"_qs);
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#808000 ALINK=#FF8000>"_s);
+    const QString htm = dir_.filePath(u"old.htm"_s);
     QVERIFY(writeFile(htm, "<body alink=black>"));
     std::unique_ptr<QMimeData> htmDrop(fileDrop(htm));
     QVERIFY(drop(htmDrop.get()));
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#808000 ALINK=#000000>"_qs);
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#808000 ALINK=#000000>"_s);
     // Each drop is an undo step.
     QCOMPARE(ColorHistory.UndoCount(), std::size_t(4));
     // A file of another kind is refused at the door, its name never read.
-    const QString other = dir_.filePath(u"red.txt"_qs);
+    const QString other = dir_.filePath(u"red.txt"_s);
     QVERIFY(writeFile(other, "red"));
     std::unique_ptr<QMimeData> otherDrop(fileDrop(other));
     QVERIFY(!drop(otherDrop.get()));
     QCOMPARE(ColorHistory.UndoCount(), std::size_t(4));
     // A dropped text without colours says so.
     std::unique_ptr<QMimeData> words(new QMimeData);
-    words->setText(u"no colours here"_qs);
+    words->setText(u"no colours here"_s);
     QVERIFY(drop(words.get()));
-    QCOMPARE(noteShown(), u"Nessun colore nel testo."_qs);
+    QCOMPARE(noteShown(), u"Nessun colore nel testo."_s);
     QCOMPARE(ColorHistory.UndoCount(), std::size_t(4));
 }
 
@@ -919,15 +921,15 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("note");
-    QTest::newRow("a FIFO") << u"fifo"_qs << u"Non è un file normale."_qs;
-    QTest::newRow("a device") << u"device"_qs << u"Non è un file normale."_qs;
-    QTest::newRow("a folder") << u"folder"_qs << u"Non è un file normale."_qs;
-    QTest::newRow("1 MB and one byte") << u"large"_qs << u"Testo troppo lungo: oltre 1 MB."_qs;
-    QTest::newRow("a file that is gone") << u"missing"_qs << u"Impossibile leggere il file."_qs;
-    QTest::newRow("binary") << u"binary"_qs << u"Non è testo."_qs;
-    QTest::newRow("exactly 1 MB of a page") << u"limit"_qs << QString();
+    QTest::newRow("a FIFO") << u"fifo"_s << u"Non è un file normale."_s;
+    QTest::newRow("a device") << u"device"_s << u"Non è un file normale."_s;
+    QTest::newRow("a folder") << u"folder"_s << u"Non è un file normale."_s;
+    QTest::newRow("1 MB and one byte") << u"large"_s << u"Testo troppo lungo: oltre 1 MB."_s;
+    QTest::newRow("a file that is gone") << u"missing"_s << u"Impossibile leggere il file."_s;
+    QTest::newRow("binary") << u"binary"_s << u"Non è testo."_s;
+    QTest::newRow("exactly 1 MB of a page") << u"limit"_s << QString();
     // A regular file whose size says 0 and that holds megabytes: the read stops after 1 MB and one byte.
-    QTest::newRow("more than its size says") << u"kallsyms"_qs << u"Testo troppo lungo: oltre 1 MB."_qs;
+    QTest::newRow("more than its size says") << u"kallsyms"_s << u"Testo troppo lungo: oltre 1 MB."_s;
 }
 
 void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
@@ -935,13 +937,13 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
     QFETCH(QString, kind);
     QFETCH(QString, note);
     QVERIFY(dir_.isValid());
-    const QString path = dir_.filePath(kind + u".css"_qs);
+    const QString path = dir_.filePath(kind + u".css"_s);
     QFile::remove(path);
     if (kind == u"fifo") {
         // Nobody writes to it: a read that waited would never return.
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == u"device") {
-        QVERIFY(QFile::link(u"/dev/zero"_qs, path));
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
     } else if (kind == u"folder") {
         QVERIFY(QDir().mkpath(path));
     } else if (kind == u"large") {
@@ -949,10 +951,10 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
     } else if (kind == u"binary") {
         QVERIFY(writeFile(path, QByteArray("body { color: red }\0", 20)));
     } else if (kind == u"kallsyms") {
-        QFile proc(u"/proc/kallsyms"_qs);
+        QFile proc(u"/proc/kallsyms"_s);
         if (!proc.open(QIODevice::ReadOnly) || QFileInfo(proc).size() != 0 || proc.read(1024 * 1024 + 1).size() <= 1024 * 1024)
             QSKIP("no /proc/kallsyms of more than 1 MB here");
-        QVERIFY(QFile::link(u"/proc/kallsyms"_qs, path));
+        QVERIFY(QFile::link(u"/proc/kallsyms"_s, path));
     } else if (kind == u"limit") {
         QByteArray css = "body { color: #123456 }";
         css += QByteArray(1024 * 1024 - css.size(), ' ');
@@ -965,7 +967,7 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
     QVERIFY(t.elapsed() < 2000);
     QCOMPARE(noteShown(), note);
     if (note.isEmpty())
-        QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#123456 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_qs);
+        QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#123456 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
     else
         QCOMPARE(tag(), StartTag);
     if (kind == u"folder")

@@ -6,6 +6,8 @@
 
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Histories in these tests move the background only: colour n is {n, 0, 0, 0, 0}.
@@ -31,14 +33,14 @@ QString play(TColorHistory& h, const QString& script)
             h.EndRun();
         } else if (w[0] == u"undo" || w[0] == u"redo") {
             const auto back = w[0] == u"undo" ? h.Undo() : h.Redo();
-            out << (back ? QString::number((*back)[0]) : u"-"_qs);
+            out << (back ? QString::number((*back)[0]) : u"-"_s);
         } else {
             qFatal("unknown step %s", qPrintable(part));
         }
     }
-    QString tail = u"| undo %1 redo %2"_qs.arg(h.UndoCount()).arg(h.RedoCount());
+    QString tail = u"| undo %1 redo %2"_s.arg(h.UndoCount()).arg(h.RedoCount());
     if (h.CanUndo())
-        tail += u" target %1"_qs.arg(h.UndoTarget()[0]);
+        tail += u" target %1"_s.arg(h.UndoTarget()[0]);
     out << tail;
     return out.join(u' ');
 }
@@ -140,27 +142,27 @@ void tst_ColorHistory::steps_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("result");
-    QTest::newRow("one step, undone and redone") << u"rec 0 1, undo, redo"_qs << u"0 1 | undo 1 redo 0 target 0"_qs;
-    QTest::newRow("equal colours are no step") << u"rec 0 0, undo"_qs << u"- | undo 0 redo 0"_qs;
-    QTest::newRow("two steps of their own") << u"rec 0 1, rec 1 2, undo, undo, undo"_qs << u"1 0 - | undo 0 redo 2"_qs;
-    QTest::newRow("a run is one step") << u"run R 0 1, run R 1 2, run R 2 3, undo"_qs << u"0 | undo 0 redo 1"_qs;
-    QTest::newRow("a run's redo goes to its end") << u"run R 0 1, run R 1 2, undo, redo"_qs << u"0 2 | undo 1 redo 0 target 0"_qs;
-    QTest::newRow("another key is another step") << u"run R 0 1, run G 1 2, run R 2 3"_qs << u"| undo 3 redo 0 target 2"_qs;
-    QTest::newRow("a step of its own ends the run") << u"run R 0 1, rec 1 2, run R 2 3"_qs << u"| undo 3 redo 0 target 2"_qs;
-    QTest::newRow("EndRun ends the run") << u"run R 0 1, end, run R 1 2"_qs << u"| undo 2 redo 0 target 1"_qs;
-    QTest::newRow("undo ends the run") << u"run R 0 1, undo, run R 0 2, undo"_qs << u"0 0 | undo 0 redo 1"_qs;
-    QTest::newRow("redo ends the run") << u"run R 0 1, run R 1 2, undo, redo, run R 2 3"_qs << u"0 2 | undo 2 redo 0 target 2"_qs;
-    QTest::newRow("a run back where it began leaves no step") << u"run R 0 1, run R 1 0"_qs << u"| undo 0 redo 0"_qs;
-    QTest::newRow("and goes on from there") << u"run R 0 1, run R 1 0, run R 0 5, undo"_qs << u"0 | undo 0 redo 1"_qs;
-    QTest::newRow("a run that moved nothing yet") << u"run R 0 0, run R 0 4, undo"_qs << u"0 | undo 0 redo 1"_qs;
+    QTest::newRow("one step, undone and redone") << u"rec 0 1, undo, redo"_s << u"0 1 | undo 1 redo 0 target 0"_s;
+    QTest::newRow("equal colours are no step") << u"rec 0 0, undo"_s << u"- | undo 0 redo 0"_s;
+    QTest::newRow("two steps of their own") << u"rec 0 1, rec 1 2, undo, undo, undo"_s << u"1 0 - | undo 0 redo 2"_s;
+    QTest::newRow("a run is one step") << u"run R 0 1, run R 1 2, run R 2 3, undo"_s << u"0 | undo 0 redo 1"_s;
+    QTest::newRow("a run's redo goes to its end") << u"run R 0 1, run R 1 2, undo, redo"_s << u"0 2 | undo 1 redo 0 target 0"_s;
+    QTest::newRow("another key is another step") << u"run R 0 1, run G 1 2, run R 2 3"_s << u"| undo 3 redo 0 target 2"_s;
+    QTest::newRow("a step of its own ends the run") << u"run R 0 1, rec 1 2, run R 2 3"_s << u"| undo 3 redo 0 target 2"_s;
+    QTest::newRow("EndRun ends the run") << u"run R 0 1, end, run R 1 2"_s << u"| undo 2 redo 0 target 1"_s;
+    QTest::newRow("undo ends the run") << u"run R 0 1, undo, run R 0 2, undo"_s << u"0 0 | undo 0 redo 1"_s;
+    QTest::newRow("redo ends the run") << u"run R 0 1, run R 1 2, undo, redo, run R 2 3"_s << u"0 2 | undo 2 redo 0 target 2"_s;
+    QTest::newRow("a run back where it began leaves no step") << u"run R 0 1, run R 1 0"_s << u"| undo 0 redo 0"_s;
+    QTest::newRow("and goes on from there") << u"run R 0 1, run R 1 0, run R 0 5, undo"_s << u"0 | undo 0 redo 1"_s;
+    QTest::newRow("a run that moved nothing yet") << u"run R 0 0, run R 0 4, undo"_s << u"0 | undo 0 redo 1"_s;
     QTest::newRow("a run after a step joins nothing before it")
-        << u"rec 0 1, run R 1 2, run R 2 3, undo"_qs << u"1 | undo 1 redo 1 target 0"_qs;
+        << u"rec 0 1, run R 1 2, run R 2 3, undo"_s << u"1 | undo 1 redo 1 target 0"_s;
     QTest::newRow("a new step drops what could be redone")
-        << u"rec 0 1, rec 1 2, undo, rec 1 3, redo, undo, undo"_qs << u"1 - 1 0 | undo 0 redo 2"_qs;
+        << u"rec 0 1, rec 1 2, undo, rec 1 3, redo, undo, undo"_s << u"1 - 1 0 | undo 0 redo 2"_s;
     QTest::newRow("a step of no change keeps what could be redone")
-        << u"rec 0 1, undo, rec 0 0, redo"_qs << u"0 1 | undo 1 redo 0 target 0"_qs;
+        << u"rec 0 1, undo, rec 0 0, redo"_s << u"0 1 | undo 1 redo 0 target 0"_s;
     QTest::newRow("a run back where it began after an undo keeps no redo")
-        << u"rec 0 1, undo, run R 0 2, run R 2 0, redo"_qs << u"0 - | undo 0 redo 0"_qs;
+        << u"rec 0 1, undo, run R 0 2, run R 2 0, redo"_s << u"0 - | undo 0 redo 0"_s;
 }
 
 void tst_ColorHistory::steps()
@@ -174,9 +176,9 @@ void tst_ColorHistory::steps()
 void tst_ColorHistory::oldestStepsGoPastTheDepth()
 {
     TColorHistory h(3);
-    QCOMPARE(play(h, u"rec 0 1, rec 1 2, rec 2 3, rec 3 4, rec 4 5"_qs), u"| undo 3 redo 0 target 4"_qs);
-    QCOMPARE(play(h, u"undo, undo, undo, undo"_qs), u"4 3 2 - | undo 0 redo 3"_qs);
-    QCOMPARE(play(h, u"redo, redo, redo, redo"_qs), u"3 4 5 - | undo 3 redo 0 target 4"_qs);
+    QCOMPARE(play(h, u"rec 0 1, rec 1 2, rec 2 3, rec 3 4, rec 4 5"_s), u"| undo 3 redo 0 target 4"_s);
+    QCOMPARE(play(h, u"undo, undo, undo, undo"_s), u"4 3 2 - | undo 0 redo 3"_s);
+    QCOMPARE(play(h, u"redo, redo, redo, redo"_s), u"3 4 5 - | undo 3 redo 0 target 4"_s);
     // A thousand by default.
     TColorHistory d;
     for (int i = 0; i < 1005; ++i)
@@ -190,8 +192,8 @@ void tst_ColorHistory::oldestStepsGoPastTheDepth()
 void tst_ColorHistory::aRunStaysOneStepPastTheDepth()
 {
     TColorHistory h(1);
-    QCOMPARE(play(h, u"rec 0 1, run R 1 2, run R 2 3, run R 3 4"_qs), u"| undo 1 redo 0 target 1"_qs);
-    QCOMPARE(play(h, u"run R 4 1, undo"_qs), u"- | undo 0 redo 0"_qs);
+    QCOMPARE(play(h, u"rec 0 1, run R 1 2, run R 2 3, run R 3 4"_s), u"| undo 1 redo 0 target 1"_s);
+    QCOMPARE(play(h, u"run R 4 1, undo"_s), u"- | undo 0 redo 0"_s);
 }
 
 void tst_ColorHistory::agreesWithAListOfStatesOverRandomUse()
@@ -203,7 +205,7 @@ void tst_ColorHistory::agreesWithAListOfStatesOverRandomUse()
         StateList model(depth);
         TSlotColors shown = colors(0);
         for (int i = 0; i < 100000; ++i) {
-            const QString where = u"depth %1, seed %2, step %3"_qs.arg(depth).arg(seed).arg(i);
+            const QString where = u"depth %1, seed %2, step %3"_s.arg(depth).arg(seed).arg(i);
             const unsigned kind = rng() % 10;
             if (kind < 6) {
                 // Few colours, so that runs come back where they began and steps change nothing.
@@ -229,7 +231,7 @@ void tst_ColorHistory::agreesWithAListOfStatesOverRandomUse()
             }
             QVERIFY2(h.UndoCount() == model.undoCount() && h.RedoCount() == model.redoCount(),
                 qPrintable(where +
-                    u": %1/%2 steps, the list says %3/%4"_qs.arg(h.UndoCount())
+                    u": %1/%2 steps, the list says %3/%4"_s.arg(h.UndoCount())
                         .arg(h.RedoCount())
                         .arg(model.undoCount())
                         .arg(model.redoCount())));
@@ -240,13 +242,13 @@ void tst_ColorHistory::agreesWithAListOfStatesOverRandomUse()
 void tst_ColorHistory::clearForgetsEverything()
 {
     TColorHistory h;
-    QCOMPARE(play(h, u"rec 0 1, rec 1 2, undo, run R 1 3, run R 3 4"_qs), u"1 | undo 2 redo 0 target 1"_qs);
+    QCOMPARE(play(h, u"rec 0 1, rec 1 2, undo, run R 1 3, run R 3 4"_s), u"1 | undo 2 redo 0 target 1"_s);
     h.Clear();
     QVERIFY(!h.CanUndo());
     QVERIFY(!h.CanRedo());
     QCOMPARE(h.OpenRun(), TColorHistory::NoRun);
     // The run that was open before is closed: its key starts a step of its own.
-    QCOMPARE(play(h, u"run R 4 5, undo"_qs), u"4 | undo 0 redo 1"_qs);
+    QCOMPARE(play(h, u"run R 4 5, undo"_s), u"4 | undo 0 redo 1"_s);
 }
 
 void tst_ColorHistory::setEditColorSplitsIt()

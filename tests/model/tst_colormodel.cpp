@@ -9,6 +9,8 @@
 #include <new>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // One model operation followed by the refresh's model side, as every handler does it.
@@ -36,8 +38,8 @@ QList<Step> parseSteps(const QString& script)
     for (const QString& part : script.split(u',', Qt::SkipEmptyParts)) {
         const QStringList w = part.trimmed().split(u' ');
         static const QHash<QString, Step::Kind> kinds = {
-            {u"slot"_qs, Step::Slot}, {u"preset"_qs, Step::Preset}, {u"red"_qs, Step::Red},
-            {u"green"_qs, Step::Green}, {u"blue"_qs, Step::Blue}};
+            {u"slot"_s, Step::Slot}, {u"preset"_s, Step::Preset}, {u"red"_s, Step::Red},
+            {u"green"_s, Step::Green}, {u"blue"_s, Step::Blue}};
         Q_ASSERT(w.size() == 2 && kinds.contains(w[0]));
         steps.append({kinds.value(w[0]), w[1].toInt()});
     }
@@ -51,24 +53,24 @@ QString brokenInvariant(const TColorState& s, const std::string& tag)
 {
     for (TColor c : s.SlotColors)
         if (c < 0 || c > 0xFFFFFF)
-            return u"slot colour out of range: %1"_qs.arg(c);
+            return u"slot colour out of range: %1"_s.arg(c);
     for (auto v : {s.RedValue, s.GreenValue, s.BlueValue})
         if (v < 0 || v > 255)
-            return u"component out of range: %1"_qs.arg(v);
+            return u"component out of range: %1"_s.arg(v);
     if (s.EditSlot > slActiveLink)
-        return u"edit slot out of range"_qs;
+        return u"edit slot out of range"_s;
     if (s.SlotColors[s.EditSlot] != pack(s))
-        return u"edited slot does not hold the components"_qs;
+        return u"edited slot does not hold the components"_s;
     TColorState fresh;
     fresh.FillPresets();
     if (!(s.PresetColors == fresh.PresetColors))
-        return u"presets changed"_qs;
+        return u"presets changed"_s;
     if (tag.size() != 76)
-        return u"tag is %1 characters"_qs.arg(tag.size());
+        return u"tag is %1 characters"_s.arg(tag.size());
     const QString expected = ExpectedBodyTag(s.SlotColors[slBackground], s.SlotColors[slText], s.SlotColors[slLink],
                                              s.SlotColors[slVisitedLink], s.SlotColors[slActiveLink]);
     if (QString::fromStdString(tag) != expected)
-        return u"tag is %1, not %2"_qs.arg(QString::fromStdString(tag), expected);
+        return u"tag is %1, not %2"_s.arg(QString::fromStdString(tag), expected);
     return {};
 }
 
@@ -184,21 +186,21 @@ void tst_ColorModel::tagAfterSteps_data()
     QTest::addColumn<QString>("tag");
     // The worked sequence, each row continuing from the one before it.
     QTest::newRow("start-up") << QString() << DefaultTag;
-    QTest::newRow("link, red 255") << u"slot 2, red 255"_qs
-        << u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs;
-    QTest::newRow("then background, preset 5") << u"slot 2, red 255, slot 0, preset 5"_qs
-        << u"<BODY BGCOLOR=#000080 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs;
-    QTest::newRow("then green 18") << u"slot 2, red 255, slot 0, preset 5, green 18"_qs
-        << u"<BODY BGCOLOR=#001280 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs;
+    QTest::newRow("link, red 255") << u"slot 2, red 255"_s
+        << u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
+    QTest::newRow("then background, preset 5") << u"slot 2, red 255, slot 0, preset 5"_s
+        << u"<BODY BGCOLOR=#000080 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
+    QTest::newRow("then green 18") << u"slot 2, red 255, slot 0, preset 5, green 18"_s
+        << u"<BODY BGCOLOR=#001280 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
     QTest::newRow("then text, preset 12, blue 128")
-        << u"slot 2, red 255, slot 0, preset 5, green 18, slot 1, preset 12, blue 128"_qs
-        << u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_qs;
-    QTest::newRow("all black") << u"slot 0, preset 1, slot 2, preset 1, slot 3, preset 1, slot 4, preset 1"_qs
-        << u"<BODY BGCOLOR=#000000 TEXT=#000000 LINK=#000000 VLINK=#000000 ALINK=#000000>"_qs;
-    QTest::newRow("all white") << u"slot 0, preset 16, slot 1, preset 16, slot 2, preset 16, slot 3, preset 16, slot 4, preset 16"_qs
-        << u"<BODY BGCOLOR=#FFFFFF TEXT=#FFFFFF LINK=#FFFFFF VLINK=#FFFFFF ALINK=#FFFFFF>"_qs;
-    QTest::newRow("order stays whichever slot was edited last") << u"slot 4, preset 13, slot 0, preset 10"_qs
-        << u"<BODY BGCOLOR=#FF0000 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#0000FF>"_qs;
+        << u"slot 2, red 255, slot 0, preset 5, green 18, slot 1, preset 12, blue 128"_s
+        << u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
+    QTest::newRow("all black") << u"slot 0, preset 1, slot 2, preset 1, slot 3, preset 1, slot 4, preset 1"_s
+        << u"<BODY BGCOLOR=#000000 TEXT=#000000 LINK=#000000 VLINK=#000000 ALINK=#000000>"_s;
+    QTest::newRow("all white") << u"slot 0, preset 16, slot 1, preset 16, slot 2, preset 16, slot 3, preset 16, slot 4, preset 16"_s
+        << u"<BODY BGCOLOR=#FFFFFF TEXT=#FFFFFF LINK=#FFFFFF VLINK=#FFFFFF ALINK=#FFFFFF>"_s;
+    QTest::newRow("order stays whichever slot was edited last") << u"slot 4, preset 13, slot 0, preset 10"_s
+        << u"<BODY BGCOLOR=#FF0000 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#0000FF>"_s;
 }
 
 void tst_ColorModel::tagAfterSteps()
@@ -223,18 +225,18 @@ void tst_ColorModel::componentsAfterSteps_data()
     QTest::addColumn<int>("green");
     QTest::addColumn<int>("blue");
     QTest::addColumn<int>("slotColor");
-    QTest::newRow("link at start") << u"slot 2"_qs << 2 << 0 << 0 << 255 << 0xFF0000;
-    QTest::newRow("background at start") << u"slot 0"_qs << 0 << 192 << 192 << 192 << 0xC0C0C0;
-    QTest::newRow("same slot again") << u"slot 1, slot 1"_qs << 1 << 0 << 0 << 0 << 0x000000;
-    QTest::newRow("link red 255") << u"slot 2, red 255"_qs << 2 << 255 << 0 << 255 << 0xFF00FF;
-    QTest::newRow("background navy") << u"slot 0, preset 5"_qs << 0 << 0 << 0 << 128 << 0x800000;
-    QTest::newRow("background navy, green 18") << u"slot 0, preset 5, green 18"_qs << 0 << 0 << 18 << 128 << 0x801200;
-    QTest::newRow("white") << u"preset 16"_qs << 1 << 255 << 255 << 255 << 0xFFFFFF;
-    QTest::newRow("black after white") << u"preset 16, preset 1"_qs << 1 << 0 << 0 << 0 << 0x000000;
-    QTest::newRow("yellow keeps red and green") << u"preset 12, blue 128"_qs << 1 << 255 << 255 << 128 << 0x80FFFF;
-    QTest::newRow("same component value") << u"red 7, red 7"_qs << 1 << 7 << 0 << 0 << 0x000007;
-    QTest::newRow("edits come back with their slot") << u"red 9, green 8, slot 3, slot 1"_qs << 1 << 9 << 8 << 0 << 0x000809;
-    QTest::newRow("background preset leaves the text slot") << u"slot 0, preset 9"_qs << 0 << 128 << 128 << 128 << 0x808080;
+    QTest::newRow("link at start") << u"slot 2"_s << 2 << 0 << 0 << 255 << 0xFF0000;
+    QTest::newRow("background at start") << u"slot 0"_s << 0 << 192 << 192 << 192 << 0xC0C0C0;
+    QTest::newRow("same slot again") << u"slot 1, slot 1"_s << 1 << 0 << 0 << 0 << 0x000000;
+    QTest::newRow("link red 255") << u"slot 2, red 255"_s << 2 << 255 << 0 << 255 << 0xFF00FF;
+    QTest::newRow("background navy") << u"slot 0, preset 5"_s << 0 << 0 << 0 << 128 << 0x800000;
+    QTest::newRow("background navy, green 18") << u"slot 0, preset 5, green 18"_s << 0 << 0 << 18 << 128 << 0x801200;
+    QTest::newRow("white") << u"preset 16"_s << 1 << 255 << 255 << 255 << 0xFFFFFF;
+    QTest::newRow("black after white") << u"preset 16, preset 1"_s << 1 << 0 << 0 << 0 << 0x000000;
+    QTest::newRow("yellow keeps red and green") << u"preset 12, blue 128"_s << 1 << 255 << 255 << 128 << 0x80FFFF;
+    QTest::newRow("same component value") << u"red 7, red 7"_s << 1 << 7 << 0 << 0 << 0x000007;
+    QTest::newRow("edits come back with their slot") << u"red 9, green 8, slot 3, slot 1"_s << 1 << 9 << 8 << 0 << 0x000809;
+    QTest::newRow("background preset leaves the text slot") << u"slot 0, preset 9"_s << 0 << 128 << 128 << 128 << 0x808080;
 }
 
 void tst_ColorModel::componentsAfterSteps()
@@ -280,12 +282,12 @@ void tst_ColorModel::invariantsHoldOverRandomUse()
         perform(s, step);
         const QString broken = brokenInvariant(s, tagOf(s).toStdString());
         if (!broken.isEmpty())
-            QFAIL(qPrintable(u"seed %1, step %2: %3"_qs.arg(seed).arg(i).arg(broken)));
+            QFAIL(qPrintable(u"seed %1, step %2: %3"_s.arg(seed).arg(i).arg(broken)));
         // Choosing a slot changes no colour; every other step may change the edited slot only.
         const int changeable = step.kind == Step::Slot ? -1 : int(editedBefore);
         for (int slot = 0; slot < SlotCount; ++slot)
             if (slot != changeable && s.SlotColors[slot] != before[slot])
-                QFAIL(qPrintable(u"seed %1, step %2: slot %3 changed"_qs.arg(seed).arg(i).arg(slot)));
+                QFAIL(qPrintable(u"seed %1, step %2: slot %3 changed"_s.arg(seed).arg(i).arg(slot)));
     }
 }
 
@@ -296,10 +298,10 @@ void tst_ColorModel::splitPackRoundTripsEveryColour()
     for (TColor c = 0; c <= 0xFFFFFF; ++c) {
         SplitColor(c, s.RedValue, s.GreenValue, s.BlueValue);
         if (s.RedValue != RedOf(c) || s.GreenValue != GreenOf(c) || s.BlueValue != BlueOf(c))
-            QFAIL(qPrintable(u"split of %1"_qs.arg(c, 6, 16, QChar(u'0'))));
+            QFAIL(qPrintable(u"split of %1"_s.arg(c, 6, 16, QChar(u'0'))));
         s.StoreEditColor();
         if (s.SlotColors[s.EditSlot] != c)
-            QFAIL(qPrintable(u"round trip of %1"_qs.arg(c, 6, 16, QChar(u'0'))));
+            QFAIL(qPrintable(u"round trip of %1"_s.arg(c, 6, 16, QChar(u'0'))));
     }
 }
 
@@ -347,14 +349,14 @@ void tst_ColorModel::colorToHex6_data()
 {
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("text");
-    QTest::newRow("zero is six zeros") << 0 << u"000000"_qs;
-    QTest::newRow("0xFF") << 0xFF << u"0000FF"_qs;
-    QTest::newRow("upper-case letters") << 0xABCDEF << u"ABCDEF"_qs;
-    QTest::newRow("0xFFFFFF") << 0xFFFFFF << u"FFFFFF"_qs;
-    QTest::newRow("seven digits are kept") << 0x1000000 << u"1000000"_qs;
-    QTest::newRow("eight digits are kept") << 0x7FFFFFFF << u"7FFFFFFF"_qs;
-    QTest::newRow("negative as unsigned") << -1 << u"FFFFFFFF"_qs;
-    QTest::newRow("system colour") << clBtnFace << u"8000000F"_qs;
+    QTest::newRow("zero is six zeros") << 0 << u"000000"_s;
+    QTest::newRow("0xFF") << 0xFF << u"0000FF"_s;
+    QTest::newRow("upper-case letters") << 0xABCDEF << u"ABCDEF"_s;
+    QTest::newRow("0xFFFFFF") << 0xFFFFFF << u"FFFFFF"_s;
+    QTest::newRow("seven digits are kept") << 0x1000000 << u"1000000"_s;
+    QTest::newRow("eight digits are kept") << 0x7FFFFFFF << u"7FFFFFFF"_s;
+    QTest::newRow("negative as unsigned") << -1 << u"FFFFFFFF"_s;
+    QTest::newRow("system colour") << clBtnFace << u"8000000F"_s;
 }
 
 void tst_ColorModel::colorToHex6()
@@ -368,11 +370,11 @@ void tst_ColorModel::tagPlacesSingleBytes_data()
 {
     QTest::addColumn<int>("color");
     QTest::addColumn<QString>("html");
-    QTest::newRow("red byte") << 0x0000FF << u"FF0000"_qs;
-    QTest::newRow("green byte") << 0x00FF00 << u"00FF00"_qs;
-    QTest::newRow("blue byte") << 0xFF0000 << u"0000FF"_qs;
-    QTest::newRow("0x80FFFF enters as FFFF80") << 0x80FFFF << u"FFFF80"_qs;
-    QTest::newRow("0x010203") << 0x010203 << u"030201"_qs;
+    QTest::newRow("red byte") << 0x0000FF << u"FF0000"_s;
+    QTest::newRow("green byte") << 0x00FF00 << u"00FF00"_s;
+    QTest::newRow("blue byte") << 0xFF0000 << u"0000FF"_s;
+    QTest::newRow("0x80FFFF enters as FFFF80") << 0x80FFFF << u"FFFF80"_s;
+    QTest::newRow("0x010203") << 0x010203 << u"030201"_s;
 }
 
 void tst_ColorModel::tagPlacesSingleBytes()
@@ -383,7 +385,7 @@ void tst_ColorModel::tagPlacesSingleBytes()
     slots.fill(color);
     std::string tag;
     BuildBodyTag(slots, tag);
-    const QString expected = u"<BODY BGCOLOR=#%1 TEXT=#%1 LINK=#%1 VLINK=#%1 ALINK=#%1>"_qs.arg(html);
+    const QString expected = u"<BODY BGCOLOR=#%1 TEXT=#%1 LINK=#%1 VLINK=#%1 ALINK=#%1>"_s.arg(html);
     QCOMPARE(QString::fromStdString(tag), expected);
 }
 

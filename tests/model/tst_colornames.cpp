@@ -6,6 +6,8 @@
 
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // "#RRGGBB" -> 0x00BBGGRR, worked out here rather than taken from the model.
@@ -124,15 +126,15 @@ void tst_ColorNames::colorToHtml_data()
 {
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("html");
-    QTest::newRow("zero") << 0 << u"#000000"_qs;
-    QTest::newRow("red byte comes first") << 0x0000FF << u"#FF0000"_qs;
-    QTest::newRow("green byte in the middle") << 0x00FF00 << u"#00FF00"_qs;
-    QTest::newRow("blue byte comes last") << 0xFF0000 << u"#0000FF"_qs;
-    QTest::newRow("three different bytes") << 0x010203 << u"#030201"_qs;
-    QTest::newRow("letters in upper case") << 0xABCDEF << u"#EFCDAB"_qs;
-    QTest::newRow("each byte two digits") << 0x0A0B0C << u"#0C0B0A"_qs;
-    QTest::newRow("bits above 23 are left out") << 0x7F123456 << u"#563412"_qs;
-    QTest::newRow("system colour shows its low bytes") << clBtnFace << u"#0F0000"_qs;
+    QTest::newRow("zero") << 0 << u"#000000"_s;
+    QTest::newRow("red byte comes first") << 0x0000FF << u"#FF0000"_s;
+    QTest::newRow("green byte in the middle") << 0x00FF00 << u"#00FF00"_s;
+    QTest::newRow("blue byte comes last") << 0xFF0000 << u"#0000FF"_s;
+    QTest::newRow("three different bytes") << 0x010203 << u"#030201"_s;
+    QTest::newRow("letters in upper case") << 0xABCDEF << u"#EFCDAB"_s;
+    QTest::newRow("each byte two digits") << 0x0A0B0C << u"#0C0B0A"_s;
+    QTest::newRow("bits above 23 are left out") << 0x7F123456 << u"#563412"_s;
+    QTest::newRow("system colour shows its low bytes") << clBtnFace << u"#0F0000"_s;
 }
 
 void tst_ColorNames::colorToHtml()
@@ -155,7 +157,7 @@ void tst_ColorNames::htmlFormAgreesWithTheTag()
         const int at[SlotCount] = {14, 27, 40, 54, 68};
         for (int s = 0; s < SlotCount; ++s)
             if (ColorToHtml(slots[std::size_t(s)]) != tag.substr(std::size_t(at[s]), 7))
-                QFAIL(qPrintable(u"%1 against %2"_qs.arg(QString::fromStdString(ColorToHtml(slots[std::size_t(s)])),
+                QFAIL(qPrintable(u"%1 against %2"_s.arg(QString::fromStdString(ColorToHtml(slots[std::size_t(s)])),
                                                         QString::fromStdString(tag))));
     }
 }

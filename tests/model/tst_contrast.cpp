@@ -5,6 +5,8 @@
 
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(TTextContrast)
 
 namespace {
@@ -40,15 +42,15 @@ void tst_Contrast::luminance_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<double>("expected");
-    QTest::newRow("black") << u"#000000"_qs << 0.0;
-    QTest::newRow("white") << u"#FFFFFF"_qs << 1.0;
-    QTest::newRow("red weighs 0.2126") << u"#FF0000"_qs << 0.2126;
-    QTest::newRow("green weighs 0.7152") << u"#00FF00"_qs << 0.7152;
-    QTest::newRow("blue weighs 0.0722") << u"#0000FF"_qs << 0.0722;
-    QTest::newRow("10 is on the straight part") << u"#0A0A0A"_qs << 0.003035269835488375;
-    QTest::newRow("11 is on the curve") << u"#0B0B0B"_qs << 0.0033465357638991604;
-    QTest::newRow("gray") << u"#808080"_qs << 0.21586050011389923;
-    QTest::newRow("mixed") << u"#001280"_qs << 0.019911253486170892;
+    QTest::newRow("black") << u"#000000"_s << 0.0;
+    QTest::newRow("white") << u"#FFFFFF"_s << 1.0;
+    QTest::newRow("red weighs 0.2126") << u"#FF0000"_s << 0.2126;
+    QTest::newRow("green weighs 0.7152") << u"#00FF00"_s << 0.7152;
+    QTest::newRow("blue weighs 0.0722") << u"#0000FF"_s << 0.0722;
+    QTest::newRow("10 is on the straight part") << u"#0A0A0A"_s << 0.003035269835488375;
+    QTest::newRow("11 is on the curve") << u"#0B0B0B"_s << 0.0033465357638991604;
+    QTest::newRow("gray") << u"#808080"_s << 0.21586050011389923;
+    QTest::newRow("mixed") << u"#001280"_s << 0.019911253486170892;
 }
 
 void tst_Contrast::luminance()
@@ -108,7 +110,7 @@ void tst_Contrast::ratioIgnoresOrder()
         const TColor b = TColor(rng() & 0xFFFFFF);
         const double ab = ContrastRatio(a, b);
         if (ab != ContrastRatio(b, a) || ab < 1.0 || ab > 21.0)
-            QFAIL(qPrintable(u"%1 and %2: %3"_qs.arg(a, 6, 16, QChar(u'0')).arg(b, 6, 16, QChar(u'0')).arg(ab)));
+            QFAIL(qPrintable(u"%1 and %2: %3"_s.arg(a, 6, 16, QChar(u'0')).arg(b, 6, 16, QChar(u'0')).arg(ab)));
     }
 }
 
@@ -135,15 +137,15 @@ void tst_Contrast::formatRatio_data()
 {
     QTest::addColumn<double>("ratio");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("one") << 1.0 << u"1.00"_qs;
-    QTest::newRow("rounds up") << 4.478 << u"4.48"_qs;
-    QTest::newRow("rounds down") << 4.4749 << u"4.47"_qs;
-    QTest::newRow("rounds up into the next tenth") << 4.4999 << u"4.50"_qs;
-    QTest::newRow("rounds up into the next unit") << 9.996 << u"10.00"_qs;
-    QTest::newRow("a leading zero in the hundredths") << 2.05 << u"2.05"_qs;
-    QTest::newRow("a trailing zero") << 3.1 << u"3.10"_qs;
-    QTest::newRow("two-digit ratio") << 12.3456 << u"12.35"_qs;
-    QTest::newRow("twenty-one") << 21.0 << u"21.00"_qs;
+    QTest::newRow("one") << 1.0 << u"1.00"_s;
+    QTest::newRow("rounds up") << 4.478 << u"4.48"_s;
+    QTest::newRow("rounds down") << 4.4749 << u"4.47"_s;
+    QTest::newRow("rounds up into the next tenth") << 4.4999 << u"4.50"_s;
+    QTest::newRow("rounds up into the next unit") << 9.996 << u"10.00"_s;
+    QTest::newRow("a leading zero in the hundredths") << 2.05 << u"2.05"_s;
+    QTest::newRow("a trailing zero") << 3.1 << u"3.10"_s;
+    QTest::newRow("two-digit ratio") << 12.3456 << u"12.35"_s;
+    QTest::newRow("twenty-one") << 21.0 << u"21.00"_s;
 }
 
 void tst_Contrast::formatRatio()

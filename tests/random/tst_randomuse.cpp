@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <deque>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::uint64_t DefaultSeed = 0x7157A20;
@@ -58,23 +60,23 @@ QPoint randomPointIn(Rng& rng, const QRect& r)
 
 QString pointText(QPoint p)
 {
-    return u"(%1,%2)"_qs.arg(p.x()).arg(p.y());
+    return u"(%1,%2)"_s.arg(p.x()).arg(p.y());
 }
 
 QString buttonName(Qt::MouseButton b)
 {
-    return b == Qt::LeftButton ? u"left"_qs : b == Qt::RightButton ? u"right"_qs : u"middle"_qs;
+    return b == Qt::LeftButton ? u"left"_s : b == Qt::RightButton ? u"right"_s : u"middle"_s;
 }
 
 QString modsText(Qt::KeyboardModifiers m)
 {
     QString s;
     if (m & Qt::ControlModifier)
-        s += u"Ctrl+"_qs;
+        s += u"Ctrl+"_s;
     if (m & Qt::AltModifier)
-        s += u"Alt+"_qs;
+        s += u"Alt+"_s;
     if (m & Qt::ShiftModifier)
-        s += u"Shift+"_qs;
+        s += u"Shift+"_s;
     return s;
 }
 
@@ -86,7 +88,7 @@ QString keyText(Qt::Key key)
 QString controlName(const QWidget* w)
 {
     if (!w)
-        return u"nothing"_qs;
+        return u"nothing"_s;
     if (TControl* c = TControl::FromWidget(const_cast<QWidget*>(w)))
         return c->Name();
     return QString::fromLatin1(w->metaObject()->className());
@@ -104,7 +106,7 @@ void warningHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         message == u"This plugin does not support grabbing the mouse")
         return;
     if (warnings && type != QtDebugMsg && type != QtInfoMsg)
-        *warnings << u"Qt: "_qs + message;
+        *warnings << u"Qt: "_s + message;
     previousHandler(type, context, message);
 }
 
@@ -233,9 +235,9 @@ struct PasteText {
 QString writtenColor(Rng& rng, TColor& c, bool spacesAllowed)
 {
     static const QList<QPair<QString, TColor>> names = {
-        {u"black"_qs, rgbColor(0, 0, 0)},     {u"White"_qs, rgbColor(255, 255, 255)}, {u"navy"_qs, rgbColor(0, 0, 128)},
-        {u"TEAL"_qs, rgbColor(0, 128, 128)},  {u"olive"_qs, rgbColor(128, 128, 0)},   {u"orange"_qs, rgbColor(255, 165, 0)},
-        {u"RebeccaPurple"_qs, rgbColor(102, 51, 153)}, {u"gold"_qs, rgbColor(255, 215, 0)}, {u"lime"_qs, rgbColor(0, 255, 0)}};
+        {u"black"_s, rgbColor(0, 0, 0)},     {u"White"_s, rgbColor(255, 255, 255)}, {u"navy"_s, rgbColor(0, 0, 128)},
+        {u"TEAL"_s, rgbColor(0, 128, 128)},  {u"olive"_s, rgbColor(128, 128, 0)},   {u"orange"_s, rgbColor(255, 165, 0)},
+        {u"RebeccaPurple"_s, rgbColor(102, 51, 153)}, {u"gold"_s, rgbColor(255, 215, 0)}, {u"lime"_s, rgbColor(0, 255, 0)}};
     const int r = rng.below(256), g = rng.below(256), b = rng.below(256);
     c = rgbColor(r, g, b);
     switch (rng.below(spacesAllowed ? 5 : 3)) {
@@ -246,8 +248,8 @@ QString writtenColor(Rng& rng, TColor& c, bool spacesAllowed)
         c = value;
         return name;
     }
-    case 3: return u"rgb(%1, %2, %3)"_qs.arg(r).arg(g).arg(b);
-    default: return u"rgb(%1 %2 %3)"_qs.arg(r).arg(g).arg(b);
+    case 3: return u"rgb(%1, %2, %3)"_s.arg(r).arg(g).arg(b);
+    default: return u"rgb(%1 %2 %3)"_s.arg(r).arg(g).arg(b);
     }
 }
 
@@ -258,7 +260,7 @@ PasteText randomPasteText(Rng& rng)
     switch (rng.below(5)) {
     case 0: {
         p.oneColor = true;
-        p.text = (rng.percent(30) ? u"  "_qs : QString()) + writtenColor(rng, p.color, true) + (rng.percent(30) ? u"\n"_qs : QString());
+        p.text = (rng.percent(30) ? u"  "_s : QString()) + writtenColor(rng, p.color, true) + (rng.percent(30) ? u"\n"_s : QString());
         break;
     }
     case 1: {
@@ -273,13 +275,13 @@ PasteText randomPasteText(Rng& rng)
             QString name = QString::fromLatin1(attributes[slot]);
             if (rng.percent(50))
                 name = name.toUpper();
-            const QString quote = quoting == 1 ? u"\""_qs : quoting == 2 ? u"'"_qs : QString();
+            const QString quote = quoting == 1 ? u"\""_s : quoting == 2 ? u"'"_s : QString();
             parts.insert(rng.below(int(parts.size()) + 1), name + u'=' + quote + value + quote);
             p.named[std::size_t(slot)] = c;
         }
-        p.text = u"<body "_qs + parts.join(u' ') + u'>';
+        p.text = u"<body "_s + parts.join(u' ') + u'>';
         if (rng.percent(30))
-            p.text = u"<!doctype html><html><head><title>Page</title></head>"_qs + p.text + u"<p>Text</p></body></html>"_qs;
+            p.text = u"<!doctype html><html><head><title>Page</title></head>"_s + p.text + u"<p>Text</p></body></html>"_s;
         break;
     }
     case 2: {
@@ -287,32 +289,32 @@ PasteText randomPasteText(Rng& rng)
         TColor c;
         QString css;
         if (rng.percent(60)) {
-            css += u"body { background-color: %1; }\n"_qs.arg(writtenColor(rng, c, true));
+            css += u"body { background-color: %1; }\n"_s.arg(writtenColor(rng, c, true));
             p.named[slBackground] = c;
         }
         if (rng.percent(60)) {
-            css += u"body{color:%1}\n"_qs.arg(writtenColor(rng, c, true));
+            css += u"body{color:%1}\n"_s.arg(writtenColor(rng, c, true));
             p.named[slText] = c;
         }
         const struct { const char* selector; TColorSlot slot; } links[] = {{"a:link", slLink}, {"a:visited", slVisitedLink}, {"a:active", slActiveLink}};
         for (const auto& l : links)
             if (rng.percent(50)) {
-                css += u"%1 { color: %2 }\n"_qs.arg(QString::fromLatin1(l.selector), writtenColor(rng, c, true));
+                css += u"%1 { color: %2 }\n"_s.arg(QString::fromLatin1(l.selector), writtenColor(rng, c, true));
                 p.named[l.slot] = c;
             }
-        p.text = css.isEmpty() ? u"p { color: red }"_qs : css;
+        p.text = css.isEmpty() ? u"p { color: red }"_s : css;
         break;
     }
     default: {
-        static const QList<QString> nothing = {u"hello, world"_qs, u"#12345"_qs, u"rgb(1,2)"_qs, QString(), u"<body>"_qs,
-                                               u"p { color: red }"_qs, u"rgba(0, 0, 0, 0.5)"_qs, u"transparent"_qs, u"<b>bold</b>"_qs};
+        static const QList<QString> nothing = {u"hello, world"_s, u"#12345"_s, u"rgb(1,2)"_s, QString(), u"<body>"_s,
+                                               u"p { color: red }"_s, u"rgba(0, 0, 0, 0.5)"_s, u"transparent"_s, u"<b>bold</b>"_s};
         if (rng.percent(70)) {
             p.text = rng.pick(nothing);
         } else {
             for (int i = rng.between(1, 30); i > 0; --i)
                 p.text += QChar(char16_t(rng.between(32, 126)));
             // A random string may happen to be a colour; it is not one this way.
-            p.text = u"?"_qs + p.text;
+            p.text = u"?"_s + p.text;
         }
         break;
     }
@@ -436,7 +438,7 @@ void tst_RandomUse::cleanupTestCase()
 
 void tst_RandomUse::log(const QString& what)
 {
-    const QString line = u"%1: %2"_qs.arg(step_).arg(what);
+    const QString line = u"%1: %2"_s.arg(step_).arg(what);
     if (trace_)
         std::fprintf(stderr, "%s\n", qPrintable(line));
     tail_.push_back(line);
@@ -450,7 +452,7 @@ bool tst_RandomUse::activate(QWidget* window)
         return true;
     // A user who turns to another window first leaves an open menu.
     closeMenu();
-    log(u"activate %1"_qs.arg(controlName(window)));
+    log(u"activate %1"_s.arg(controlName(window)));
     window->activateWindow();
     // Not qWaitForWindowActive: in this style the About window counts as active while its main window is.
     const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
@@ -466,7 +468,7 @@ bool tst_RandomUse::sendKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers 
     // The letter E is Exit's, and Enter and Space press the focused push button.
     if (key == Qt::Key_E || (target == Form1->Button3 && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)))
         return false;
-    log(u"key %1%2 to %3"_qs.arg(modsText(mods), keyText(key), controlName(target)));
+    log(u"key %1%2 to %3"_s.arg(modsText(mods), keyText(key), controlName(target)));
     QTest::keyClick(target, key, mods);
     return true;
 }
@@ -532,7 +534,7 @@ bool tst_RandomUse::clickAction(bool onControl, bool doubleClick)
         if (c->Width() <= 0 || c->Height() <= 0)
             return false;
         at = formPoint(c, randomPointIn(rng_, QRect(0, 0, c->Width(), c->Height())));
-        where = c->Name() + u" "_qs;
+        where = c->Name() + u" "_s;
     } else {
         at = randomPointIn(rng_, Form1->rect());
     }
@@ -543,7 +545,7 @@ bool tst_RandomUse::clickAction(bool onControl, bool doubleClick)
     const Qt::MouseButton button = rng_.pick(buttons);
     const Qt::KeyboardModifiers mods = rng_.pick(clickMods);
     activate(Form1);
-    log(u"%1%2 %3click at %4%5"_qs.arg(modsText(mods), buttonName(button), doubleClick ? u"double "_qs : QString(), where,
+    log(u"%1%2 %3click at %4%5"_s.arg(modsText(mods), buttonName(button), doubleClick ? u"double "_s : QString(), where,
                                        pointText(at)));
     clickForm(button, mods, at, doubleClick);
     return true;
@@ -569,9 +571,9 @@ bool tst_RandomUse::dragAction()
         return false;
     static const QList<Qt::MouseButton> buttons = {Qt::LeftButton, Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
     const Qt::MouseButton button = rng_.pick(buttons);
-    QString text = u"%1 drag %2"_qs.arg(buttonName(button), pointText(from));
+    QString text = u"%1 drag %2"_s.arg(buttonName(button), pointText(from));
     for (QPoint p : path)
-        text += u" -> "_qs + pointText(p);
+        text += u" -> "_s + pointText(p);
     activate(Form1);
     log(text);
     QTest::mousePress(Form1->windowHandle(), button, {}, from);
@@ -595,7 +597,7 @@ bool tst_RandomUse::barAction()
         if (r.isEmpty())
             return false;
         const QPoint at = formPoint(bar, randomPointIn(rng_, r));
-        log(u"%1 arrow %2 at %3"_qs.arg(bar->Name(), kind == 0 ? u"left"_qs : u"right"_qs, pointText(at)));
+        log(u"%1 arrow %2 at %3"_s.arg(bar->Name(), kind == 0 ? u"left"_s : u"right"_s, pointText(at)));
         clickForm(Qt::LeftButton, {}, at);
         return true;
     }
@@ -605,7 +607,7 @@ bool tst_RandomUse::barAction()
         if (r.isEmpty())
             return false;
         const QPoint at = formPoint(bar, randomPointIn(rng_, r));
-        log(u"%1 trough %2 at %3"_qs.arg(bar->Name(), part == QStyle::SC_ScrollBarSubPage ? u"left"_qs : u"right"_qs, pointText(at)));
+        log(u"%1 trough %2 at %3"_s.arg(bar->Name(), part == QStyle::SC_ScrollBarSubPage ? u"left"_s : u"right"_s, pointText(at)));
         clickForm(Qt::LeftButton, {}, at);
         return true;
     }
@@ -619,9 +621,9 @@ bool tst_RandomUse::barAction()
             path << randomPointIn(rng_, reach);
         if (hitsExit(from) || std::any_of(path.begin(), path.end(), [this](QPoint p) { return hitsExit(p); }))
             return false;
-        QString text = u"%1 thumb drag %2"_qs.arg(bar->Name(), pointText(from));
+        QString text = u"%1 thumb drag %2"_s.arg(bar->Name(), pointText(from));
         for (QPoint p : path)
-            text += u" -> "_qs + pointText(p);
+            text += u" -> "_s + pointText(p);
         log(text);
         QTest::mousePress(Form1->windowHandle(), Qt::LeftButton, {}, from);
         for (QPoint p : path)
@@ -634,7 +636,7 @@ bool tst_RandomUse::barAction()
         // The middle button jumps to the pointer; the right one does nothing.
         const Qt::MouseButton button = kind == 4 ? Qt::MiddleButton : Qt::RightButton;
         const QPoint at = formPoint(bar, randomPointIn(rng_, whole));
-        log(u"%1 %2 click at %3"_qs.arg(bar->Name(), buttonName(button), pointText(at)));
+        log(u"%1 %2 click at %3"_s.arg(bar->Name(), buttonName(button), pointText(at)));
         clickForm(button, {}, at);
         return true;
     }
@@ -643,7 +645,7 @@ bool tst_RandomUse::barAction()
         static const QList<int> deltas = {120, -120, 240, -240, 60, -60, 30};
         const int delta = rng_.pick(deltas);
         const bool horizontal = rng_.percent(20);
-        log(u"%1 wheel %2%3 at %4"_qs.arg(bar->Name(), horizontal ? u"x"_qs : u"y"_qs).arg(delta).arg(pointText(at)));
+        log(u"%1 wheel %2%3 at %4"_s.arg(bar->Name(), horizontal ? u"x"_s : u"y"_s).arg(delta).arg(pointText(at)));
         const QPoint angle = horizontal ? QPoint(delta, 0) : QPoint(0, delta);
         QWheelEvent wheel(at, bar->mapToGlobal(QPointF(at)), QPoint(), angle, Qt::NoButton, {}, Qt::NoScrollPhase, false);
         QApplication::sendEvent(bar, &wheel);
@@ -655,13 +657,13 @@ bool tst_RandomUse::barAction()
 bool tst_RandomUse::swatchAction()
 {
     const int n = rng_.between(1, PresetCount);
-    auto* shape = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_qs.arg(n)));
+    auto* shape = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_s.arg(n)));
     const QPoint at = formPoint(shape, randomPointIn(rng_, QRect(1, 1, shape->Width() - 2, shape->Height() - 2)));
     static const QList<Qt::MouseButton> buttons = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
     const Qt::MouseButton button = rng_.pick(buttons);
     const bool doubleClick = rng_.percent(20);
     activate(Form1);
-    log(u"%1 %2click on Shape%3 at %4"_qs.arg(buttonName(button), doubleClick ? u"double "_qs : QString()).arg(n).arg(pointText(at)));
+    log(u"%1 %2click on Shape%3 at %4"_s.arg(buttonName(button), doubleClick ? u"double "_s : QString()).arg(n).arg(pointText(at)));
     clickForm(button, {}, at, doubleClick);
     return true;
 }
@@ -669,14 +671,14 @@ bool tst_RandomUse::swatchAction()
 bool tst_RandomUse::slotAction()
 {
     static const QList<QPair<QString, Qt::Key>> slots = {
-        {u"RadioButton1"_qs, Qt::Key_T}, {u"RadioButton2"_qs, Qt::Key_S}, {u"RadioButton3"_qs, Qt::Key_V},
-        {u"RadioButton4"_qs, Qt::Key_L}, {u"RadioButton5"_qs, Qt::Key_B}};
+        {u"RadioButton1"_s, Qt::Key_T}, {u"RadioButton2"_s, Qt::Key_S}, {u"RadioButton3"_s, Qt::Key_V},
+        {u"RadioButton4"_s, Qt::Key_L}, {u"RadioButton5"_s, Qt::Key_B}};
     const auto& [name, letter] = rng_.pick(slots);
     TControl* rb = Form1->FindChildControl(name);
     activate(Form1);
     if (rng_.percent(50)) {
         const QPoint at = formPoint(rb, randomPointIn(rng_, QRect(0, 0, rb->Width(), rb->Height())));
-        log(u"left click on %1 at %2"_qs.arg(name, pointText(at)));
+        log(u"left click on %1 at %2"_s.arg(name, pointText(at)));
         clickForm(Qt::LeftButton, {}, at);
     } else {
         QWidget* target = QApplication::focusWidget();
@@ -694,7 +696,7 @@ bool tst_RandomUse::languageAction()
     if (rng_.percent(50)) {
         TControl* rb = english ? static_cast<TControl*>(Form1->RadioButton7) : Form1->RadioButton6;
         const QPoint at = formPoint(rb, randomPointIn(rng_, QRect(0, 0, rb->Width(), rb->Height())));
-        log(u"left click on %1 at %2"_qs.arg(rb->Name(), pointText(at)));
+        log(u"left click on %1 at %2"_s.arg(rb->Name(), pointText(at)));
         clickForm(Qt::LeftButton, {}, at);
     } else {
         QWidget* target = QApplication::focusWidget();
@@ -710,7 +712,7 @@ bool tst_RandomUse::infoAction()
 {
     const QPoint at = formPoint(Form1->Button2, randomPointIn(rng_, QRect(2, 2, Form1->Button2->Width() - 4, Form1->Button2->Height() - 4)));
     activate(Form1);
-    log(u"left click on Button2 at %1"_qs.arg(pointText(at)));
+    log(u"left click on Button2 at %1"_s.arg(pointText(at)));
     // With a menu open, the click only closes it.
     const bool menuOpen = QApplication::activePopupWidget() != nullptr;
     clickForm(Qt::LeftButton, {}, at);
@@ -730,7 +732,7 @@ bool tst_RandomUse::aboutAction()
         TButton* ok = AboutBox->OKButton;
         const QPoint at = ok->mapTo(AboutBox, randomPointIn(rng_, QRect(2, 2, ok->width() - 4, ok->height() - 4)));
         activate(AboutBox);
-        log(u"left click on OKButton at %1"_qs.arg(pointText(at)));
+        log(u"left click on OKButton at %1"_s.arg(pointText(at)));
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
         return true;
     }
@@ -742,7 +744,7 @@ bool tst_RandomUse::aboutAction()
         return sendKey(target, Qt::Key_Return, {});
     }
     case 2:
-        log(u"close the About window"_qs);
+        log(u"close the About window"_s);
         window->close();
         return true;
     default: {
@@ -752,7 +754,7 @@ bool tst_RandomUse::aboutAction()
         static const QList<Qt::MouseButton> buttons = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
         const Qt::MouseButton button = rng_.pick(buttons);
         activate(AboutBox);
-        log(u"%1 click on the About window at %2"_qs.arg(buttonName(button), pointText(at)));
+        log(u"%1 click on the About window at %2"_s.arg(buttonName(button), pointText(at)));
         QTest::mouseClick(window, button, {}, at);
         return true;
     }
@@ -769,27 +771,27 @@ QString tst_RandomUse::checkInvariants()
             problems << what;
     };
     const TColorState& s = ColorState;
-    expect(!exitPressed_, u"Exit was pressed"_qs);
-    expect(program_.Messages.isEmpty() && warnings_.isEmpty(), u"messages: "_qs + (program_.Messages + warnings_).join(u" | "_qs));
+    expect(!exitPressed_, u"Exit was pressed"_s);
+    expect(program_.Messages.isEmpty() && warnings_.isEmpty(), u"messages: "_s + (program_.Messages + warnings_).join(u" | "_s));
     for (int slot = 0; slot < SlotCount; ++slot) {
         const TColor c = s.SlotColors[std::size_t(slot)];
-        expect(c >= 0 && c <= 0xFFFFFF, u"slot %1 holds %2"_qs.arg(slot).arg(c, 0, 16));
+        expect(c >= 0 && c <= 0xFFFFFF, u"slot %1 holds %2"_s.arg(slot).arg(c, 0, 16));
     }
     for (std::int16_t v : {s.RedValue, s.GreenValue, s.BlueValue})
-        expect(v >= 0 && v <= 255, u"a component is %1"_qs.arg(v));
+        expect(v >= 0 && v <= 255, u"a component is %1"_s.arg(v));
     expect(s.SlotColors[s.EditSlot] == s.RedValue + 256 * s.GreenValue + 65536 * s.BlueValue,
-           u"slot %1 holds %2, the components are %3 %4 %5"_qs.arg(int(s.EditSlot))
+           u"slot %1 holds %2, the components are %3 %4 %5"_s.arg(int(s.EditSlot))
                .arg(s.SlotColors[s.EditSlot], 6, 16, QChar(u'0'))
                .arg(s.RedValue)
                .arg(s.GreenValue)
                .arg(s.BlueValue));
-    expect(s.PresetColors == presets_, u"the preset colours changed"_qs);
+    expect(s.PresetColors == presets_, u"the preset colours changed"_s);
     // One action edits at most one colour, the one of the slot being edited, and choosing a slot changes none;
     // but a paste, an undo or a redo may set all five.
     for (int slot = 0; slot < SlotCount && !manySlots_; ++slot)
         if (slot != s.EditSlot || s.EditSlot != lastSlot_)
             expect(s.SlotColors[std::size_t(slot)] == lastSlots_[std::size_t(slot)],
-                   u"slot %1 changed from %2 to %3 while slot %4 was edited"_qs.arg(slot)
+                   u"slot %1 changed from %2 to %3 while slot %4 was edited"_s.arg(slot)
                        .arg(lastSlots_[std::size_t(slot)], 6, 16, QChar(u'0'))
                        .arg(s.SlotColors[std::size_t(slot)], 6, 16, QChar(u'0'))
                        .arg(int(s.EditSlot)));
@@ -799,34 +801,34 @@ QString tst_RandomUse::checkInvariants()
     // The tag worked out here from the five colours, whatever the composer makes of them.
     const QString tag = ExpectedBodyTag(s.SlotColors[slBackground], s.SlotColors[slText], s.SlotColors[slLink],
                                         s.SlotColors[slVisitedLink], s.SlotColors[slActiveLink]);
-    expect(tag.size() == 76, u"the colours give a tag of %1 characters"_qs.arg(tag.size()));
-    expect(QString::fromStdString(BodyTag) == tag, u"BodyTag is %1, the colours give %2"_qs.arg(QString::fromStdString(BodyTag), tag));
-    expect(Form1->LabelStringa->Caption() == tag, u"LabelStringa's caption is "_qs + Form1->LabelStringa->Caption());
-    expect(Form1->LabelStringa->text() == tag, u"LabelStringa shows "_qs + Form1->LabelStringa->text());
+    expect(tag.size() == 76, u"the colours give a tag of %1 characters"_s.arg(tag.size()));
+    expect(QString::fromStdString(BodyTag) == tag, u"BodyTag is %1, the colours give %2"_s.arg(QString::fromStdString(BodyTag), tag));
+    expect(Form1->LabelStringa->Caption() == tag, u"LabelStringa's caption is "_s + Form1->LabelStringa->Caption());
+    expect(Form1->LabelStringa->text() == tag, u"LabelStringa shows "_s + Form1->LabelStringa->text());
 
     const struct { TLabel* label; TScrollBar* bar; int value; } components[] = {
         {Form1->RLabel, Form1->RedBar, s.RedValue}, {Form1->GLabel, Form1->GreenBar, s.GreenValue}, {Form1->BLabel, Form1->BlueBar, s.BlueValue}};
     for (const auto& c : components) {
         const QString number = QString::number(c.value);
         expect(c.label->Caption() == number && c.label->text() == number,
-               u"%1 shows %2 for %3"_qs.arg(c.label->Name(), c.label->text()).arg(c.value));
-        expect(c.bar->Position() == c.value, u"%1 stands at %2 for %3"_qs.arg(c.bar->Name()).arg(c.bar->Position()).arg(c.value));
+               u"%1 shows %2 for %3"_s.arg(c.label->Name(), c.label->text()).arg(c.value));
+        expect(c.bar->Position() == c.value, u"%1 stands at %2 for %3"_s.arg(c.bar->Name()).arg(c.bar->Position()).arg(c.value));
     }
     // The preview shows the five colours.
     expect(Form1->Label1->Font().Color == s.SlotColors[slText] && Form1->Label2->Font().Color == s.SlotColors[slLink] &&
                Form1->Label3->Font().Color == s.SlotColors[slVisitedLink] && Form1->Label4->Font().Color == s.SlotColors[slActiveLink] &&
                Form1->Panel1->Color() == s.SlotColors[slBackground],
-           u"the preview does not show the slot colours"_qs);
+           u"the preview does not show the slot colours"_s);
 
     const TRadioButton* slotButtons[] = {Form1->RadioButton5, Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3,
                                          Form1->RadioButton4}; // indexed by slot
     int checked = 0;
     for (const TRadioButton* rb : slotButtons)
         checked += rb->Checked();
-    expect(checked == 1, u"%1 slot buttons are checked"_qs.arg(checked));
-    expect(slotButtons[s.EditSlot]->Checked(), u"slot %1 is edited but its button is not checked"_qs.arg(int(s.EditSlot)));
+    expect(checked == 1, u"%1 slot buttons are checked"_s.arg(checked));
+    expect(slotButtons[s.EditSlot]->Checked(), u"slot %1 is edited but its button is not checked"_s.arg(int(s.EditSlot)));
     const bool italian = Form1->RadioButton6->Checked();
-    expect(italian != Form1->RadioButton7->Checked(), u"both or neither language buttons are checked"_qs);
+    expect(italian != Form1->RadioButton7->Checked(), u"both or neither language buttons are checked"_s);
 
     QStringList shown, italianSet, englishSet;
     for (const CaptionText& c : CaptionTexts) {
@@ -841,27 +843,27 @@ QString tst_RandomUse::checkInvariants()
     if (shown == englishSet)
         englishSeen_ = true;
     if (italian) {
-        expect(shown == (englishSeen_ ? italianSet : startSet), u"Italian is checked, the captions are "_qs + shown.join(u'|'));
+        expect(shown == (englishSeen_ ? italianSet : startSet), u"Italian is checked, the captions are "_s + shown.join(u'|'));
     } else {
-        expect(shown == englishSet, u"English is checked, the captions are "_qs + shown.join(u'|'));
+        expect(shown == englishSet, u"English is checked, the captions are "_s + shown.join(u'|'));
     }
 
     int abouts = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         abouts += dynamic_cast<TAboutBox*>(w) != nullptr;
-    expect(abouts <= 1, u"%1 About windows"_qs.arg(abouts));
-    expect(Form1->isVisible(), u"the main window is gone"_qs);
+    expect(abouts <= 1, u"%1 About windows"_s.arg(abouts));
+    expect(Form1->isVisible(), u"the main window is gone"_s);
     if (const QString history = checkHistory(); !history.isEmpty())
         problems << history;
-    return problems.join(u"; "_qs);
+    return problems.join(u"; "_s);
 }
 
 QString tst_RandomUse::report(int step, const QString& problem) const
 {
-    QString text = u"seed %1, step %2: %3\nlast actions:\n"_qs.arg(seed_).arg(step).arg(problem);
+    QString text = u"seed %1, step %2: %3\nlast actions:\n"_s.arg(seed_).arg(step).arg(problem);
     for (const QString& line : tail_)
-        text += u"  "_qs + line + u'\n';
-    text += u"replay: TINTARO_SEED=%1 TINTARO_STEPS=%2 TINTARO_TRACE=1 build/tests/random/tst_randomuse"_qs.arg(seed_).arg(step + 1);
+        text += u"  "_s + line + u'\n';
+    text += u"replay: TINTARO_SEED=%1 TINTARO_STEPS=%2 TINTARO_TRACE=1 build/tests/random/tst_randomuse"_s.arg(seed_).arg(step + 1);
     return text;
 }
 
@@ -937,7 +939,7 @@ void tst_RandomUse::observeHandlers()
             handlerRan(run, before);
         };
     for (int n = 1; n <= PresetCount; ++n) {
-        auto* shape = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_qs.arg(n)));
+        auto* shape = static_cast<TShape*>(Form1->FindChildControl(u"Shape%1"_s.arg(n)));
         shape->OnMouseDown = [this, inner = shape->OnMouseDown](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
             const Colors before = ColorState.SlotColors;
             inner(s, b, sh, x, y);
@@ -973,8 +975,8 @@ void tst_RandomUse::handlerRan(int kind, const Colors& before)
         Colors expected = before;
         const bool moved = kind == UndoHandler ? history_->undo(expected) : history_->redo(expected);
         if (after != expected && historyProblem_.isEmpty())
-            historyProblem_ = u"%1 %2: the colours are %3, the account of changes says %4"_qs.arg(
-                kind == UndoHandler ? u"undo"_qs : u"redo"_qs, moved ? u"of a step"_qs : u"with no step to take"_qs, colorsText(after),
+            historyProblem_ = u"%1 %2: the colours are %3, the account of changes says %4"_s.arg(
+                kind == UndoHandler ? u"undo"_s : u"redo"_s, moved ? u"of a step"_s : u"with no step to take"_s, colorsText(after),
                 colorsText(expected));
         manySlots_ = true;
         return;
@@ -993,28 +995,28 @@ QString tst_RandomUse::checkHistory()
         problems << historyProblem_;
     historyProblem_.clear();
     if (history_->current() != ColorState.SlotColors)
-        problems << u"the colours are %1, the last change the test saw left %2"_qs.arg(colorsText(ColorState.SlotColors),
+        problems << u"the colours are %1, the last change the test saw left %2"_s.arg(colorsText(ColorState.SlotColors),
                                                                                     colorsText(history_->current()));
     if (ColorHistory.UndoCount() != history_->undoCount() || ColorHistory.RedoCount() != history_->redoCount()) {
-        problems << u"the window can undo %1 and redo %2 steps, the account of changes %3 and %4"_qs.arg(ColorHistory.UndoCount())
+        problems << u"the window can undo %1 and redo %2 steps, the account of changes %3 and %4"_s.arg(ColorHistory.UndoCount())
                         .arg(ColorHistory.RedoCount())
                         .arg(history_->undoCount())
                         .arg(history_->redoCount());
     } else {
         if (ColorHistory.CanUndo() && ColorHistory.UndoTarget() != history_->previous())
-            problems << u"an undo would give %1, the account of changes %2"_qs.arg(colorsText(ColorHistory.UndoTarget()),
+            problems << u"an undo would give %1, the account of changes %2"_s.arg(colorsText(ColorHistory.UndoTarget()),
                                                                                 colorsText(history_->previous()));
         if (ColorHistory.CanRedo() && ColorHistory.RedoTarget() != history_->next())
-            problems << u"a redo would give %1, the account of changes %2"_qs.arg(colorsText(ColorHistory.RedoTarget()),
+            problems << u"a redo would give %1, the account of changes %2"_s.arg(colorsText(ColorHistory.RedoTarget()),
                                                                                colorsText(history_->next()));
     }
-    return problems.join(u"; "_qs);
+    return problems.join(u"; "_s);
 }
 
 void tst_RandomUse::closeMenu()
 {
     if (QWidget* popup = QApplication::activePopupWidget()) {
-        log(u"close the menu"_qs);
+        log(u"close the menu"_s);
         popup->close();
     }
 }
@@ -1024,7 +1026,7 @@ bool tst_RandomUse::shortcut(Qt::Key key, Qt::KeyboardModifiers mods)
     QWidget* target = QApplication::focusWidget();
     if (!target)
         return false;
-    log(u"key %1%2 to %3"_qs.arg(modsText(mods), keyText(key), controlName(target)));
+    log(u"key %1%2 to %3"_s.arg(modsText(mods), keyText(key), controlName(target)));
     QTest::keyClick(target, key, mods);
     return true;
 }
@@ -1038,7 +1040,7 @@ bool tst_RandomUse::chooseFromMenu(TMenuItem* item)
     default: {
         TControl* c = rng_.pick(QList<TControl*>{Form1->LabelStringa, Form1->Panel1, Form1->Label2});
         const QPoint at = formPoint(c, randomPointIn(rng_, QRect(0, 0, c->Width(), c->Height())));
-        log(u"right click on %1 at %2"_qs.arg(c->Name(), pointText(at)));
+        log(u"right click on %1 at %2"_s.arg(c->Name(), pointText(at)));
         clickForm(Qt::RightButton, {}, at);
     }
     }
@@ -1046,7 +1048,7 @@ bool tst_RandomUse::chooseFromMenu(TMenuItem* item)
     if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
         return false;
     const QPoint at = menu->actionGeometry(item->MenuAction()).center();
-    log(u"choose %1%2 at %3"_qs.arg(item->Caption(), item->Enabled() ? QString() : u" (grey)"_qs, pointText(at)));
+    log(u"choose %1%2 at %3"_s.arg(item->Caption(), item->Enabled() ? QString() : u" (grey)"_s, pointText(at)));
     QTest::mouseClick(menu, Qt::LeftButton, {}, at);
     // A grey entry does nothing and leaves the menu open.
     closeMenu();
@@ -1061,7 +1063,7 @@ bool tst_RandomUse::pasteAction()
     const Colors before = ColorState.SlotColors;
     const TColorSlot slot = ColorState.EditSlot;
     QGuiApplication::clipboard()->setText(p.text);
-    log(u"the clipboard holds \"%1\""_qs.arg(QString(p.text).replace(u'\n', u"\\n"_qs)));
+    log(u"the clipboard holds \"%1\""_s.arg(QString(p.text).replace(u'\n', u"\\n"_s)));
     // An empty clipboard greys the menu's entry; its key is still there.
     if (!p.text.isEmpty() && rng_.percent(25)) {
         if (!chooseFromMenu(Form1->PasteItem))
@@ -1076,9 +1078,9 @@ bool tst_RandomUse::pasteAction()
         if (p.named[std::size_t(s)])
             expected[std::size_t(s)] = *p.named[std::size_t(s)];
     if (ColorState.SlotColors != expected && failure_.isEmpty())
-        failure_ = report(step_, u"the paste gave %1, the text says %2"_qs.arg(colorsText(ColorState.SlotColors), colorsText(expected)));
+        failure_ = report(step_, u"the paste gave %1, the text says %2"_s.arg(colorsText(ColorState.SlotColors), colorsText(expected)));
     if (!p.changes() && !Form1->NoteWindow->isVisible() && failure_.isEmpty())
-        failure_ = report(step_, u"a paste without colours showed no note"_qs);
+        failure_ = report(step_, u"a paste without colours showed no note"_s);
     return true;
 }
 
@@ -1105,20 +1107,20 @@ bool tst_RandomUse::pickAction()
         return true;
     if (screen_->picks != picks + 1) {
         if (failure_.isEmpty())
-            failure_ = report(step_, u"Ctrl+D asked the screen %1 times"_qs.arg(screen_->picks - picks));
+            failure_ = report(step_, u"Ctrl+D asked the screen %1 times"_s.arg(screen_->picks - picks));
         return true;
     }
-    log(u"the screen answers %1 %2"_qs.arg(screen_->lastResult == TPickResult::Picked      ? u"a colour"_qs
-                                           : screen_->lastResult == TPickResult::Cancelled ? u"a cancel"_qs
-                                                                                           : u"no picker"_qs,
+    log(u"the screen answers %1 %2"_s.arg(screen_->lastResult == TPickResult::Picked      ? u"a colour"_s
+                                           : screen_->lastResult == TPickResult::Cancelled ? u"a cancel"_s
+                                                                                           : u"no picker"_s,
                                            screen_->lastColor.name()));
     Colors expected = before;
     if (screen_->lastResult == TPickResult::Picked)
         expected[slot] = rgbColor(screen_->lastColor.red(), screen_->lastColor.green(), screen_->lastColor.blue());
     if (ColorState.SlotColors != expected && failure_.isEmpty())
-        failure_ = report(step_, u"the pick gave %1, the screen %2"_qs.arg(colorsText(ColorState.SlotColors), colorsText(expected)));
+        failure_ = report(step_, u"the pick gave %1, the screen %2"_s.arg(colorsText(ColorState.SlotColors), colorsText(expected)));
     if (screen_->lastResult == TPickResult::Unavailable && !Form1->NoteWindow->isVisible() && failure_.isEmpty())
-        failure_ = report(step_, u"a pick without a picker showed no note"_qs);
+        failure_ = report(step_, u"a pick without a picker showed no note"_s);
     return true;
 }
 
@@ -1127,18 +1129,18 @@ bool tst_RandomUse::copyAction()
     activate(Form1);
     closeMenu();
     const bool css = rng_.percent(50);
-    QGuiApplication::clipboard()->setText(u"before the copy"_qs);
+    QGuiApplication::clipboard()->setText(u"before the copy"_s);
     if (rng_.percent(20) ? !chooseFromMenu(css ? Form1->CopyCssItem : Form1->CopyTagItem)
                          : !shortcut(Qt::Key_C, css ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier))
         return true;
     const Colors& c = ColorState.SlotColors;
     const QString expected =
-        css ? u"body { background-color: %1; color: %2; }\na:link { color: %3; }\na:visited { color: %4; }\na:active { color: %5; }"_qs.arg(
+        css ? u"body { background-color: %1; color: %2; }\na:link { color: %3; }\na:visited { color: %4; }\na:active { color: %5; }"_s.arg(
                   hexOf(c[slBackground]), hexOf(c[slText]), hexOf(c[slLink]), hexOf(c[slVisitedLink]), hexOf(c[slActiveLink]))
-            : u"<BODY BGCOLOR=%1 TEXT=%2 LINK=%3 VLINK=%4 ALINK=%5>"_qs.arg(hexOf(c[slBackground]), hexOf(c[slText]), hexOf(c[slLink]),
+            : u"<BODY BGCOLOR=%1 TEXT=%2 LINK=%3 VLINK=%4 ALINK=%5>"_s.arg(hexOf(c[slBackground]), hexOf(c[slText]), hexOf(c[slLink]),
                                                                        hexOf(c[slVisitedLink]), hexOf(c[slActiveLink]));
     if (QGuiApplication::clipboard()->text() != expected && failure_.isEmpty())
-        failure_ = report(step_, u"the clipboard holds %1, not %2"_qs.arg(QGuiApplication::clipboard()->text(), expected));
+        failure_ = report(step_, u"the clipboard holds %1, not %2"_s.arg(QGuiApplication::clipboard()->text(), expected));
     return true;
 }
 
@@ -1155,15 +1157,15 @@ bool tst_RandomUse::menuAction()
     const int kind = rng_.below(10);
     if (kind < 6) {
         const int downs = rng_.between(1, 7);
-        log(u"Down %1 times and Return in the menu"_qs.arg(downs));
+        log(u"Down %1 times and Return in the menu"_s.arg(downs));
         for (int i = 0; i < downs; ++i)
             QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
     } else if (kind < 9) {
-        log(u"Escape in the menu"_qs);
+        log(u"Escape in the menu"_s);
         QTest::keyClick(menu, Qt::Key_Escape);
     } else {
-        log(u"the menu is left open"_qs);
+        log(u"the menu is left open"_s);
     }
     return true;
 }

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -16,9 +18,9 @@ int main(int argc, char** argv)
     ProgramFixture program;
     bool ok = program.Start();
     if (ok) {
-        ok = Form1->grab().save(dir + u"/main-it.png"_qs) && AboutBox->grab().save(dir + u"/about.png"_qs);
+        ok = Form1->grab().save(dir + u"/main-it.png"_s) && AboutBox->grab().save(dir + u"/about.png"_s);
         Form1->RadioButton7->SetChecked(true);
-        ok = ok && Form1->grab().save(dir + u"/main-en.png"_qs);
+        ok = ok && Form1->grab().save(dir + u"/main-en.png"_s);
     }
     for (const QString& m : program.Messages)
         std::fprintf(stderr, "%s\n", qPrintable(m));

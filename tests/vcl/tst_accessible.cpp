@@ -7,6 +7,8 @@
 
 #include <QAccessible>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char* const AccessLayout = R"(object AccessForm: TAccessForm
@@ -67,12 +69,12 @@ public:
 
     void ShapeDown(TObject* Sender, TMouseButton button, TShiftState, int X, int Y)
     {
-        Log << u"%1 down %2 at %3,%4"_qs.arg(dynamic_cast<TControl*>(Sender)->Name()).arg(int(button)).arg(X).arg(Y);
+        Log << u"%1 down %2 at %3,%4"_s.arg(dynamic_cast<TControl*>(Sender)->Name()).arg(int(button)).arg(X).arg(Y);
     }
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TAccessForm"_qs, {FormHandler("ShapeDown", &TAccessForm::ShapeDown)},
+        static const TFormClass cls{u"TAccessForm"_s, {FormHandler("ShapeDown", &TAccessForm::ShapeDown)},
             {FormField("Swatch", &TAccessForm::Swatch), FormField("Picture", &TAccessForm::Picture),
                 FormField("Named", &TAccessForm::Named), FormField("FaceShape", &TAccessForm::FaceShape),
                 FormField("Choice", &TAccessForm::Choice)}};
@@ -141,15 +143,15 @@ private Q_SLOTS:
     void theProgramNamesAShapeAndItsColourFollows()
     {
         TAccessForm form(Application);
-        form.Swatch->setAccessibleName(u"Navy, #000080"_qs);
-        QCOMPARE(nameOf(form.Swatch), u"Navy, #000080"_qs);
+        form.Swatch->setAccessibleName(u"Navy, #000080"_s);
+        QCOMPARE(nameOf(form.Swatch), u"Navy, #000080"_s);
         form.Swatch->setAccessibleName(QString());
-        QCOMPARE(nameOf(form.Swatch), u"#000080"_qs);
+        QCOMPARE(nameOf(form.Swatch), u"#000080"_s);
         // The colour is read when the screen reader asks, not when the shape was made.
         TValue green;
         green.integer = 0x00FF00;
-        QVERIFY(form.Swatch->SetProperty(u"Brush.Color"_qs, green));
-        QCOMPARE(nameOf(form.Swatch), u"#00FF00"_qs);
+        QVERIFY(form.Swatch->SetProperty(u"Brush.Color"_s, green));
+        QCOMPARE(nameOf(form.Swatch), u"#00FF00"_s);
     }
 
     void pressingAButtonShapeThroughTheBus()
@@ -159,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(actionsOf(form.Picture), QStringList());
         accessible(form.Swatch)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         // A left press in the middle of the 17 by 17 shape.
-        QCOMPARE(form.Log, QStringList{u"Swatch down %1 at 8,8"_qs.arg(int(TMouseButton::mbLeft))});
+        QCOMPARE(form.Log, QStringList{u"Swatch down %1 at 8,8"_s.arg(int(TMouseButton::mbLeft))});
     }
 
     void radioButtonsAreRadioButtons()
@@ -167,7 +169,7 @@ private Q_SLOTS:
         TAccessForm form(Application);
         QAccessibleInterface* a = accessible(form.Choice);
         QCOMPARE(a->role(), QAccessible::RadioButton);
-        QCOMPARE(a->text(QAccessible::Name), u"Verde"_qs);
+        QCOMPARE(a->text(QAccessible::Name), u"Verde"_s);
         QVERIFY(a->state().checkable);
         QVERIFY(!a->state().checked);
         a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -180,11 +182,11 @@ private Q_SLOTS:
         TAccessForm* main = nullptr;
         Application->CreateForm(main);
         auto* second = new TAccessForm(Application);
-        second->SetCaption(u"Informazioni"_qs);
+        second->SetCaption(u"Informazioni"_s);
         QCOMPARE(accessible(main)->role(), QAccessible::Window);
-        QCOMPARE(nameOf(main), u"Prova accessibile"_qs);
+        QCOMPARE(nameOf(main), u"Prova accessibile"_s);
         QCOMPARE(accessible(second)->role(), QAccessible::Dialog);
-        QCOMPARE(nameOf(second), u"Informazioni"_qs);
+        QCOMPARE(nameOf(second), u"Informazioni"_s);
         Application->Shutdown();
         QVERIFY(Application->Forms().empty());
     }

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList eventLog;
@@ -69,7 +71,7 @@ public:
 
     ~TLoopForm() override
     {
-        eventLog << Tag + u" destroyed"_qs;
+        eventLog << Tag + u" destroyed"_s;
         for (const TForm* f : Application->Forms())
             shownAtDestruction += f->isVisible();
     }
@@ -77,32 +79,32 @@ public:
 
     void FailClick(TObject*)
     {
-        eventLog << Tag + u" FailButton"_qs;
-        throw Exception(u"Colore non valido"_qs);
+        eventLog << Tag + u" FailButton"_s;
+        throw Exception(u"Colore non valido"_s);
     }
     void StdFailClick(TObject*)
     {
-        eventLog << Tag + u" StdFailButton"_qs;
+        eventLog << Tag + u" StdFailButton"_s;
         throw std::runtime_error("guasto");
     }
-    void OkClick(TObject*) { eventLog << Tag + u" OkButton"_qs; }
+    void OkClick(TObject*) { eventLog << Tag + u" OkButton"_s; }
     void HaltClick(TObject*)
     {
-        eventLog << Tag + u" HaltButton"_qs;
+        eventLog << Tag + u" HaltButton"_s;
         Halt(3);
-        eventLog << Tag + u" after Halt"_qs;
+        eventLog << Tag + u" after Halt"_s;
     }
     void CloseClick(TObject*)
     {
-        eventLog << Tag + u" CloseButton"_qs;
+        eventLog << Tag + u" CloseButton"_s;
         Close();
-        eventLog << Tag + u" after Close"_qs;
+        eventLog << Tag + u" after Close"_s;
     }
 
     static const TFormClass& Class()
     {
         static const TFormClass cls{
-            u"TLoopForm"_qs,
+            u"TLoopForm"_s,
             {FormHandler("FailClick", &TLoopForm::FailClick), FormHandler("StdFailClick", &TLoopForm::StdFailClick),
              FormHandler("OkClick", &TLoopForm::OkClick), FormHandler("HaltClick", &TLoopForm::HaltClick),
              FormHandler("CloseClick", &TLoopForm::CloseClick)},
@@ -127,7 +129,7 @@ public:
     }
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TBrokenForm"_qs, {}, {}};
+        static const TFormClass cls{u"TBrokenForm"_s, {}, {}};
         return cls;
     }
 };
@@ -154,9 +156,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         app_ = MakeTestApplication();
-        Application->SetTitle(u"Prova 1.0"_qs);
+        Application->SetTitle(u"Prova 1.0"_s);
         Application->MessageBoxHook = [](const QString& title, const QString& message) {
-            eventLog << u"box %1: %2"_qs.arg(title, message);
+            eventLog << u"box %1: %2"_s.arg(title, message);
         };
     }
     void cleanupTestCase() { app_.reset(); }
@@ -186,12 +188,12 @@ private Q_SLOTS:
         int status = -1;
         try {
             Application->CreateForm(form);
-            eventLog << u"created"_qs;
+            eventLog << u"created"_s;
         } catch (const EHalt& h) {
             status = h.status;
         }
         QCOMPARE(status, 1);
-        QCOMPARE(eventLog, QStringList({u"box Prova 1.0: "_qs + message}));
+        QCOMPARE(eventLog, QStringList({u"box Prova 1.0: "_s + message}));
         QCOMPARE(form, nullptr);
         QCOMPARE(Application->ExitStatus(), 1);
         QVERIFY(!Application->MainForm());
@@ -203,9 +205,9 @@ private Q_SLOTS:
         TLoopForm* main = nullptr;
         Application->CreateForm(main);
         QVERIFY(main && main->IsMainForm());
-        main->Tag = u"main"_qs;
+        main->Tag = u"main"_s;
         auto* second = new TLoopForm(Application); // a window of the main form's, deleted with it
-        second->Tag = u"second"_qs;
+        second->Tag = u"second"_s;
         QVERIFY(!second->IsMainForm());
 
         const int status = runLoop([&] {
@@ -217,7 +219,7 @@ private Q_SLOTS:
             second->Show();
             QVERIFY(QTest::qWaitForWindowExposed(second));
             Click(second->CloseButton);
-            eventLog << (second->isHidden() ? u"second hidden"_qs : u"second shown"_qs);
+            eventLog << (second->isHidden() ? u"second hidden"_s : u"second shown"_s);
             Click(main->CloseButton);
             Click(main->OkButton); // the loop ends once the work under way is done
         });
@@ -238,15 +240,15 @@ private Q_SLOTS:
         TLoopForm* main = nullptr;
         Application->CreateForm(main);
         QVERIFY(main && main->IsMainForm());
-        main->Tag = u"main"_qs;
+        main->Tag = u"main"_s;
         auto* second = new TLoopForm(Application);
-        second->Tag = u"second"_qs;
+        second->Tag = u"second"_s;
         const int status = runLoop([&] {
             QVERIFY(QTest::qWaitForWindowActive(main));
             second->Show();
             QVERIFY(QTest::qWaitForWindowExposed(second));
             Click(second->HaltButton);
-            eventLog << u"driver goes on"_qs;
+            eventLog << u"driver goes on"_s;
         });
         QCOMPARE(status, 3);
         QCOMPARE(Application->ExitStatus(), 3);
@@ -264,9 +266,9 @@ private Q_SLOTS:
         Application->CreateForm(main);
         auto* second = new TLoopForm(Application);
         auto* third = new TLoopForm(Application);
-        main->Tag = u"main"_qs;
-        second->Tag = u"second"_qs;
-        third->Tag = u"third"_qs;
+        main->Tag = u"main"_s;
+        second->Tag = u"second"_s;
+        third->Tag = u"third"_s;
         for (TForm* f : {static_cast<TForm*>(main), static_cast<TForm*>(second), static_cast<TForm*>(third)})
             f->Show();
         TLoopForm::shownAtDestruction = 0;

@@ -5,6 +5,8 @@
 #include "stdctrls.h"
 #include "vcltest.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char* const DisplayLayout = R"(object DisplayForm: TDisplayForm
@@ -136,14 +138,14 @@ public:
 
     void ShapeDown(TObject* Sender, TMouseButton, TShiftState, int X, int Y)
     {
-        Log << u"%1 down %2 %3"_qs.arg(dynamic_cast<TControl*>(Sender)->Name()).arg(X).arg(Y);
+        Log << u"%1 down %2 %3"_s.arg(dynamic_cast<TControl*>(Sender)->Name()).arg(X).arg(Y);
     }
-    void ButtonClick(TObject* Sender) { Log << dynamic_cast<TControl*>(Sender)->Name() + u" click"_qs; }
+    void ButtonClick(TObject* Sender) { Log << dynamic_cast<TControl*>(Sender)->Name() + u" click"_s; }
 
     static const TFormClass& Class()
     {
         static const TFormClass cls{
-            u"TDisplayForm"_qs,
+            u"TDisplayForm"_s,
             {FormHandler("ShapeDown", &TDisplayForm::ShapeDown), FormHandler("ButtonClick", &TDisplayForm::ButtonClick)},
             {FormField("FillLabel", &TDisplayForm::FillLabel), FormField("SizedLabel", &TDisplayForm::SizedLabel),
              FormField("TagLabel", &TDisplayForm::TagLabel), FormField("NarrowLabel", &TDisplayForm::NarrowLabel),
@@ -226,7 +228,7 @@ public:
     explicit TFitForm(TObject* owner) : TForm(owner) { ReadTestLayout(this, Class(), FitLayout); }
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TFitForm"_qs, {}, {}};
+        static const TFormClass cls{u"TFitForm"_s, {}, {}};
         return cls;
     }
 };
@@ -256,7 +258,7 @@ public:
     TButton* Far = nullptr;
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TScrollForm"_qs, {}, {FormField("Far", &TScrollForm::Far)}};
+        static const TFormClass cls{u"TScrollForm"_s, {}, {FormField("Far", &TScrollForm::Far)}};
         return cls;
     }
 };
@@ -352,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(l->Width(), fm.horizontalAdvance(l->Caption()));
         const QRect ink = inkBounds(picture(l), color(clWhite));
         QVERIFY(!ink.isEmpty());
-        QVERIFY2(ink.width() > l->Width() * 9 / 10, qPrintable(u"ink %1 of %2"_qs.arg(ink.width()).arg(l->Width())));
+        QVERIFY2(ink.width() > l->Width() * 9 / 10, qPrintable(u"ink %1 of %2"_s.arg(ink.width()).arg(l->Width())));
     }
 
     void labelsBreakAtSpaces()
@@ -361,10 +363,10 @@ private Q_SLOTS:
         const QRect narrow = inkBounds(picture(form_->NarrowLabel), color(clWhite));
         const QRect wide = inkBounds(picture(form_->WideLabel), color(clWhite));
         // Too narrow for the caption: several lines, none wider than the label.
-        QVERIFY2(narrow.bottom() >= 2 * fm.height(), qPrintable(u"ink down to %1"_qs.arg(narrow.bottom())));
+        QVERIFY2(narrow.bottom() >= 2 * fm.height(), qPrintable(u"ink down to %1"_s.arg(narrow.bottom())));
         QVERIFY(narrow.right() < 60);
         // Wide enough: one line.
-        QVERIFY2(wide.bottom() < fm.height(), qPrintable(u"ink down to %1"_qs.arg(wide.bottom())));
+        QVERIFY2(wide.bottom() < fm.height(), qPrintable(u"ink down to %1"_s.arg(wide.bottom())));
         QCOMPARE(wide.left(), narrow.left());
     }
 
@@ -378,14 +380,14 @@ private Q_SLOTS:
             QCOMPARE(l->geometry(), l->BoundsRect());
             // All of it is drawn, on the one line.
             const QRect ink = inkBounds(picture(l), color(clWhite));
-            QVERIFY2(ink.right() >= l->Width() - 3, qPrintable(u"ink to %1 of %2"_qs.arg(ink.right()).arg(l->Width())));
+            QVERIFY2(ink.right() >= l->Width() - 3, qPrintable(u"ink to %1 of %2"_s.arg(ink.right()).arg(l->Width())));
             QVERIFY(ink.bottom() < fm.height());
         };
-        check(u"Testo normale"_qs);
-        l->SetCaption(u"Testo normale, ma molto più lungo"_qs);
-        check(u"Testo normale, ma molto più lungo"_qs);
-        l->SetCaption(u"Corto"_qs);
-        check(u"Corto"_qs);
+        check(u"Testo normale"_s);
+        l->SetCaption(u"Testo normale, ma molto più lungo"_s);
+        check(u"Testo normale, ma molto più lungo"_s);
+        l->SetCaption(u"Corto"_s);
+        check(u"Corto"_s);
     }
 
     // In a window not shown yet, a label measures its caption when its size is read through the
@@ -394,11 +396,11 @@ private Q_SLOTS:
     void autoSizeInAHiddenWindow()
     {
         TDisplayForm form(Application);
-        auto* l = dynamic_cast<TLabel*>(form.FindChildControl(u"InnerLabel"_qs));
+        auto* l = dynamic_cast<TLabel*>(form.FindChildControl(u"InnerLabel"_s));
         QVERIFY(l);
         const QFontMetrics fm(l->font());
         auto sizeOf = [&](const QString& caption) { return QSize(fm.horizontalAdvance(caption), fm.height()); };
-        const QString one = u"x"_qs, two = u"xx"_qs, three = u"xxx"_qs;
+        const QString one = u"x"_s, two = u"xx"_s, three = u"xxx"_s;
         QVERIFY(sizeOf(one).width() < sizeOf(two).width() && sizeOf(two).width() < sizeOf(three).width());
 
         l->SetCaption(two);
@@ -454,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(f.pixelSize(), pixelSize);
         const QFontMetrics fm(f);
         const QString text = StripAccelerators(l->Caption());
-        QVERIFY2(fm.horizontalAdvance(text) <= l->Width(), qPrintable(u"%1 px in %2"_qs.arg(fm.horizontalAdvance(text)).arg(l->Width())));
+        QVERIFY2(fm.horizontalAdvance(text) <= l->Width(), qPrintable(u"%1 px in %2"_s.arg(fm.horizontalAdvance(text)).arg(l->Width())));
         // Drawn, it stays on one line: nothing falls onto a hidden second one.
         const int oneLine = fm.boundingRect(QRect(0, 0, 10000, 1000), Qt::TextWordWrap, text).height();
         QCOMPARE(fm.boundingRect(QRect(0, 0, l->Width(), 1000), Qt::TextWordWrap, text).height(), oneLine);
@@ -533,7 +535,7 @@ private Q_SLOTS:
         QTRY_COMPARE(form.size(), QSize(101, 51));
         QVERIFY(!barShown(h));
         QVERIFY(!barShown(v));
-        QCOMPARE(form.FindChildControl(u"Near"_qs)->Widget()->mapTo(&form, QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(form.FindChildControl(u"Near"_s)->Widget()->mapTo(&form, QPoint(0, 0)), QPoint(0, 0));
     }
 
     void movingAControlUpdatesTheBars()

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string_view>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void note(const QString& line)
@@ -25,14 +27,14 @@ public:
     {
         ReadTestLayout(this, Class(), "object NoteForm: TNoteForm\n  ClientWidth = 120\n  ClientHeight = 40\nend\n");
     }
-    ~TNoteForm() override { note(Tag + u" destroyed"_qs); }
+    ~TNoteForm() override { note(Tag + u" destroyed"_s); }
 
     QString Tag;
     std::function<void()> OnHidden;
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TNoteForm"_qs, {}, {}};
+        static const TFormClass cls{u"TNoteForm"_s, {}, {}};
         return cls;
     }
 
@@ -40,12 +42,12 @@ protected:
     void showEvent(QShowEvent* e) override
     {
         TForm::showEvent(e);
-        note(Tag + u" shown"_qs);
+        note(Tag + u" shown"_s);
     }
     void hideEvent(QHideEvent* e) override
     {
         TForm::hideEvent(e);
-        note(Tag + u" hidden"_qs);
+        note(Tag + u" hidden"_s);
         if (OnHidden)
             OnHidden();
     }
@@ -64,27 +66,27 @@ TFailingForm* failingForm = nullptr;
 void runShowingBoth(const std::function<void()>& act)
 {
     Application->CreateForm(mainForm);
-    mainForm->Tag = u"main"_qs;
+    mainForm->Tag = u"main"_s;
     Application->CreateForm(secondForm);
-    secondForm->Tag = u"second"_qs;
+    secondForm->Tag = u"second"_s;
     QTimer::singleShot(0, [act] {
         secondForm->Show();
         act();
     });
     Application->Run();
-    note(u"loop ended"_qs);
+    note(u"loop ended"_s);
 }
 
 void raiseNoted(int sig)
 {
     raise(sig);
-    note(u"raised"_qs);
+    note(u"raised"_s);
 }
 
 int runChild(std::string_view mode, int argc, char** argv)
 {
     // A normal end runs this; an end by a signal does not.
-    std::atexit([] { note(u"exited"_qs); });
+    std::atexit([] { note(u"exited"_s); });
     if (mode == "nohup")
         signal(SIGHUP, SIG_IGN);
     return RunProgram(argc, argv, [mode] {
@@ -95,7 +97,7 @@ int runChild(std::string_view mode, int argc, char** argv)
             runShowingBoth([] {
                 mainForm->OnHidden = [] {
                     raise(SIGINT);
-                    note(u"after the second signal"_qs);
+                    note(u"after the second signal"_s);
                 };
                 raiseNoted(SIGHUP);
             });
@@ -106,15 +108,15 @@ int runChild(std::string_view mode, int argc, char** argv)
             });
         } else if (mode == "startup") {
             Application->CreateForm(mainForm);
-            mainForm->Tag = u"main"_qs;
+            mainForm->Tag = u"main"_s;
             raiseNoted(SIGTERM);
             Application->Run();
-            note(u"Run returned"_qs);
+            note(u"Run returned"_s);
         } else if (mode == "error box") {
             // The box that a failed start-up shows runs a loop of its own, before the program's.
             QTimer::singleShot(0, [] { raiseNoted(SIGINT); });
             Application->CreateForm(failingForm);
-            note(u"after the box"_qs);
+            note(u"after the box"_s);
         }
     });
 }
@@ -156,12 +158,12 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QStringList, seen);
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {u"--child"_qs, mode});
+        child.start(QCoreApplication::applicationFilePath(), {u"--child"_s, mode});
         QVERIFY(child.waitForStarted());
         if (!child.waitForFinished(20000)) {
             child.kill();
             child.waitForFinished();
-            QFAIL(qPrintable(u"the child did not end; it wrote: "_qs + QString::fromLocal8Bit(child.readAllStandardOutput())));
+            QFAIL(qPrintable(u"the child did not end; it wrote: "_s + QString::fromLocal8Bit(child.readAllStandardOutput())));
         }
         const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines, seen);

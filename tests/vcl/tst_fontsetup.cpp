@@ -12,6 +12,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList strings(FcStrList* list)
@@ -61,11 +63,11 @@ void tst_FontSetup::configurationAsTheEnvironmentAsks()
         // Nothing read from /etc/fonts, one folder, and the fonts Qt knows are the ones in it.
         QCOMPARE(files, QStringList());
         QCOMPARE(dirs, QStringList{QStringLiteral(TINTARO_FACES_DIR)});
-        QVERIFY2(families.contains(u"Liberation Serif"_qs), qPrintable(families.join(u", "_qs)));
-        QVERIFY2(!families.contains(u"DejaVu Sans"_qs), qPrintable(families.join(u", "_qs)));
+        QVERIFY2(families.contains(u"Liberation Serif"_s), qPrintable(families.join(u", "_s)));
+        QVERIFY2(!families.contains(u"DejaVu Sans"_s), qPrintable(families.join(u", "_s)));
     } else {
         QVERIFY2(!files.isEmpty(), "no configuration file was read");
-        QVERIFY2(families.contains(u"DejaVu Sans"_qs), qPrintable(families.join(u", "_qs)));
+        QVERIFY2(families.contains(u"DejaVu Sans"_s), qPrintable(families.join(u", "_s)));
     }
 }
 
@@ -77,11 +79,11 @@ void tst_FontSetup::theLayoutsFacesAreFound_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pixelSize");
     const auto bold = unsigned(TFontStyle::fsBold), italic = unsigned(TFontStyle::fsItalic);
-    QTest::newRow("System, 13") << u"System"_qs << -13 << 0u << u"Liberation Sans"_qs << 14;
-    QTest::newRow("System, 13, bold") << u"System"_qs << -13 << bold << u"Liberation Sans"_qs << 14;
-    QTest::newRow("Times New Roman, 16") << u"Times New Roman"_qs << -16 << 0u << u"Liberation Serif"_qs << 16;
-    QTest::newRow("MS Sans Serif, 11, bold") << u"MS Sans Serif"_qs << -11 << bold << u"Liberation Sans"_qs << 11;
-    QTest::newRow("Arial, 13, italic") << u"Arial"_qs << -13 << italic << u"Liberation Sans"_qs << 13;
+    QTest::newRow("System, 13") << u"System"_s << -13 << 0u << u"Liberation Sans"_s << 14;
+    QTest::newRow("System, 13, bold") << u"System"_s << -13 << bold << u"Liberation Sans"_s << 14;
+    QTest::newRow("Times New Roman, 16") << u"Times New Roman"_s << -16 << 0u << u"Liberation Serif"_s << 16;
+    QTest::newRow("MS Sans Serif, 11, bold") << u"MS Sans Serif"_s << -11 << bold << u"Liberation Sans"_s << 11;
+    QTest::newRow("Arial, 13, italic") << u"Arial"_s << -13 << italic << u"Liberation Sans"_s << 13;
 }
 
 // Whichever configuration is in use, the layouts' faces are the Liberation ones, in their styles.

@@ -9,6 +9,8 @@
 
 #include <climits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QByteArray programIcon()
@@ -191,7 +193,7 @@ void tst_IconFile::windowIcon()
     QCOMPARE(icon.availableSizes(), (QList<QSize>{{32, 32}, {16, 16}, {48, 48}, {64, 64}}));
     const QList<QImage> expected = readByQt(programIcon());
     QCOMPARE(icon.pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected[2]);
-    QVERIFY(ReadWindowIcon(u"/nonexistent/icon.ico"_qs).isNull());
+    QVERIFY(ReadWindowIcon(u"/nonexistent/icon.ico"_s).isNull());
 }
 
 QTEST_MAIN(tst_IconFile)

@@ -5,6 +5,8 @@
 #include "stdctrls.h"
 #include "vcltest.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Created in one order, tabbed through in another, so that the two cannot be confused:
@@ -110,13 +112,13 @@ public:
     TPanel* Panel1 = nullptr;
     QStringList Log;
 
-    void ButtonClick(TObject* Sender) { Log << dynamic_cast<TControl*>(Sender)->Name() + u" click, focus "_qs + FocusedName(); }
-    void RadioClick(TObject* Sender) { Log << dynamic_cast<TControl*>(Sender)->Name() + u" click"_qs; }
+    void ButtonClick(TObject* Sender) { Log << dynamic_cast<TControl*>(Sender)->Name() + u" click, focus "_s + FocusedName(); }
+    void RadioClick(TObject* Sender) { Log << dynamic_cast<TControl*>(Sender)->Name() + u" click"_s; }
 
     static const TFormClass& Class()
     {
         static const TFormClass cls{
-            u"TKeysForm"_qs,
+            u"TKeysForm"_s,
             {FormHandler("ButtonClick", &TKeysForm::ButtonClick), FormHandler("RadioClick", &TKeysForm::RadioClick)},
             {FormField("CopyButton", &TKeysForm::CopyButton), FormField("InfoButton", &TKeysForm::InfoButton),
              FormField("MoreButton", &TKeysForm::MoreButton), FormField("GoButton", &TKeysForm::GoButton),
@@ -184,11 +186,11 @@ public:
     QStringList Log;
 
     // The modal result a button sets is there by the time its handler runs.
-    void ButtonClick(TObject* Sender) { Log << u"%1 click, result %2"_qs.arg(dynamic_cast<TControl*>(Sender)->Name()).arg(int(ModalResult())); }
+    void ButtonClick(TObject* Sender) { Log << u"%1 click, result %2"_s.arg(dynamic_cast<TControl*>(Sender)->Name()).arg(int(ModalResult())); }
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TDialogForm"_qs, {FormHandler("ButtonClick", &TDialogForm::ButtonClick)}, {FormField("OKButton", &TDialogForm::OKButton)}};
+        static const TFormClass cls{u"TDialogForm"_s, {FormHandler("ButtonClick", &TDialogForm::ButtonClick)}, {FormField("OKButton", &TDialogForm::OKButton)}};
         return cls;
     }
 };
@@ -198,11 +200,11 @@ class TFirstFocusForm : public TForm {
 public:
     TFirstFocusForm(TObject* owner, const QByteArray& layout) : TForm(owner)
     {
-        TLayoutReader::ReadForm(this, Class(), u"TFIRSTFOCUSFORM"_qs, layout);
+        TLayoutReader::ReadForm(this, Class(), u"TFIRSTFOCUSFORM"_s, layout);
     }
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TFirstFocusForm"_qs, {}, {}};
+        static const TFormClass cls{u"TFirstFocusForm"_s, {}, {}};
         return cls;
     }
 };
@@ -222,9 +224,9 @@ QByteArray twoButtons(const char* formProperties, const char* firstProperties)
 Qt::Key keyNamed(const QString& name)
 {
     static const QHash<QString, Qt::Key> keys = {
-        {u"Tab"_qs, Qt::Key_Tab},     {u"Backtab"_qs, Qt::Key_Backtab}, {u"Left"_qs, Qt::Key_Left},   {u"Right"_qs, Qt::Key_Right},
-        {u"Up"_qs, Qt::Key_Up},       {u"Down"_qs, Qt::Key_Down},       {u"Return"_qs, Qt::Key_Return}, {u"Enter"_qs, Qt::Key_Enter},
-        {u"Escape"_qs, Qt::Key_Escape}, {u"Space"_qs, Qt::Key_Space},
+        {u"Tab"_s, Qt::Key_Tab},     {u"Backtab"_s, Qt::Key_Backtab}, {u"Left"_s, Qt::Key_Left},   {u"Right"_s, Qt::Key_Right},
+        {u"Up"_s, Qt::Key_Up},       {u"Down"_s, Qt::Key_Down},       {u"Return"_s, Qt::Key_Return}, {u"Enter"_s, Qt::Key_Enter},
+        {u"Escape"_s, Qt::Key_Escape}, {u"Space"_s, Qt::Key_Space},
     };
     if (keys.contains(name))
         return keys.value(name);
@@ -311,9 +313,9 @@ private Q_SLOTS:
         form.MoreButton->SetVisible(false);
         form.RedRadio->SetFocus();
         Key(&form, Qt::Key_Tab);
-        QCOMPARE(FocusedName(), u"InfoButton"_qs);
+        QCOMPARE(FocusedName(), u"InfoButton"_s);
         Key(&form, Qt::Key_Left);
-        QCOMPARE(FocusedName(), u"Panel1"_qs);
+        QCOMPARE(FocusedName(), u"Panel1"_s);
     }
 
     void mnemonics_data()
@@ -451,7 +453,7 @@ private Q_SLOTS:
     void defaultButtonIsTheOKKind()
     {
         TDialogForm form(Application);
-        QCOMPARE(form.OKButton->Caption(), u"OK"_qs);
+        QCOMPARE(form.OKButton->Caption(), u"OK"_s);
         QVERIFY(form.OKButton->Default());
         QCOMPARE(form.OKButton->ModalResult(), mrOk);
         QVERIFY(!form.OKButton->Cancel());

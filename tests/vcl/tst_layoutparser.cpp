@@ -5,9 +5,11 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString Resource = u"TPARSED"_qs;
+const QString Resource = u"TPARSED"_s;
 
 // A value as the test writes it: numbers in decimal, strings in quotes as they are, sets in
 // brackets, binary data as upper-case hex in braces.
@@ -15,23 +17,23 @@ QString valueText(const TValue& v)
 {
     switch (v.kind) {
     case TValue::Integer: return QString::number(v.integer);
-    case TValue::String: return u"'"_qs + v.text + u"'"_qs;
+    case TValue::String: return u"'"_s + v.text + u"'"_s;
     case TValue::Ident: return v.text;
-    case TValue::Set: return u"["_qs + v.items.join(u", "_qs) + u"]"_qs;
-    case TValue::Binary: return u"{"_qs + QString::fromLatin1(v.data.toHex().toUpper()) + u"}"_qs;
+    case TValue::Set: return u"["_s + v.items.join(u", "_s) + u"]"_s;
+    case TValue::Binary: return u"{"_s + QString::fromLatin1(v.data.toHex().toUpper()) + u"}"_s;
     }
-    return u"?"_qs;
+    return u"?"_s;
 }
 
 // One line per object ("Name: Class @line") and per property ("Name = value @line"), two spaces
 // deeper for what an object holds, its properties before its children.
 void describe(const TLayoutObject& o, const QString& indent, QStringList& out)
 {
-    out << u"%1%2: %3 @%4"_qs.arg(indent, o.name, o.className).arg(o.line);
+    out << u"%1%2: %3 @%4"_s.arg(indent, o.name, o.className).arg(o.line);
     for (const TLayoutProperty& p : o.properties)
-        out << u"%1  %2 = %3 @%4"_qs.arg(indent, p.name, valueText(p.value)).arg(p.line);
+        out << u"%1  %2 = %3 @%4"_s.arg(indent, p.name, valueText(p.value)).arg(p.line);
     for (const TLayoutObject& child : o.children)
-        describe(child, indent + u"  "_qs, out);
+        describe(child, indent + u"  "_s, out);
 }
 
 QStringList tree(const QString& text)
@@ -44,7 +46,7 @@ QStringList tree(const QString& text)
 // A form with the given lines between its first and last line; the lines start on line 2.
 QString form(const char* lines)
 {
-    return u"object Form1: TForm1\n"_qs + QString::fromUtf8(lines) + u"end\n"_qs;
+    return u"object Form1: TForm1\n"_s + QString::fromUtf8(lines) + u"end\n"_s;
 }
 
 } // namespace
@@ -59,7 +61,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         auto row = [](const char* name, const QString& text, const QStringList& expected) { QTest::newRow(name) << text << expected; };
 
-        row("the smallest layout", u"object Form1: TForm1\nend"_qs, {"Form1: TForm1 @1"});
+        row("the smallest layout", u"object Form1: TForm1\nend"_s, {"Form1: TForm1 @1"});
         row("decimal numbers, zero and negatives", form("  Left = 8\n  Top = 0\n  Font.Height = -13\n"),
             {"Form1: TForm1 @1", "  Left = 8 @2", "  Top = 0 @3", "  Font.Height = -13 @4"});
         row("hexadecimal numbers in either case, and negative", form("  Color = $FF\n  Mask = $00ff00FF\n  Back = -$10\n"),
@@ -68,8 +70,8 @@ private Q_SLOTS:
         row("a doubled quote is one quote", form("  Caption = 'l''uno e l''altro'\n  Empty = ''\n  Quote = ''''\n"),
             {"Form1: TForm1 @1", "  Caption = 'l'uno e l'altro' @2", "  Empty = '' @3", "  Quote = ''' @4"});
         row("characters by number, alone and between pieces", form("  Caption = #233't'#233\n  Lines = 'a'#13#10'b'\n  Only = #65\n"),
-            {"Form1: TForm1 @1", u"  Caption = 'été' @2"_qs, "  Lines = 'a\r\nb' @3", "  Only = 'A' @4"});
-        row("a character beyond 16 bits", form("  Caption = #128512\n"), {"Form1: TForm1 @1", u"  Caption = '\U0001F600' @2"_qs});
+            {"Form1: TForm1 @1", u"  Caption = 'été' @2"_s, "  Lines = 'a\r\nb' @3", "  Only = 'A' @4"});
+        row("a character beyond 16 bits", form("  Caption = #128512\n"), {"Form1: TForm1 @1", u"  Caption = '\U0001F600' @2"_s});
         row("pieces joined with + across lines", form("  Caption = 'uno ' +\n    'due' + #33\n  Left = 1\n"),
             {"Form1: TForm1 @1", "  Caption = 'uno due!' @2", "  Left = 1 @4"});
         row("sets, empty and spaced", form("  Font.Style = [fsBold, fsItalic]\n  Anchors = []\n  Icons = [ biSystemMenu ,biMinimize ]\n"),
@@ -84,9 +86,9 @@ private Q_SLOTS:
                  "    Width = 50\n  end\n  object Label1: TLabel\n  end\n  Top = 3\n"),
             {"Form1: TForm1 @1", "  Left = 1 @2", "  Top = 3 @11", "  Panel1: TPanel @3", "    Width = 50 @7", "    Button1: TButton @4",
                 "      Caption = 'Vai' @5", "  Label1: TLabel @9"});
-        row("blank lines, tabs and no final line break", u"\n\nobject Form1: TForm1\n\n\tLeft\t=\t4\n  \nend"_qs,
+        row("blank lines, tabs and no final line break", u"\n\nobject Form1: TForm1\n\n\tLeft\t=\t4\n  \nend"_s,
             {"Form1: TForm1 @3", "  Left = 4 @5"});
-        row("Windows line ends", u"object Form1: TForm1\r\n  Left = 4\r\n  Caption = 'a'\r\nend\r\n"_qs,
+        row("Windows line ends", u"object Form1: TForm1\r\n  Left = 4\r\n  Caption = 'a'\r\nend\r\n"_s,
             {"Form1: TForm1 @1", "  Left = 4 @2", "  Caption = 'a' @3"});
     }
 
@@ -97,7 +99,7 @@ private Q_SLOTS:
         try {
             QCOMPARE(tree(text), expected);
         } catch (const ELayoutError& e) {
-            QFAIL(qPrintable(u"not read: "_qs + e.Message()));
+            QFAIL(qPrintable(u"not read: "_s + e.Message()));
         }
     }
 
@@ -113,12 +115,12 @@ private Q_SLOTS:
             "TPARSED, line 5, at '}': binary data has an odd number of digits");
         row("binary data with a letter beyond F", form("  Picture.Data = {\n    0G\n  }\n"),
             "TPARSED, line 3, at 'G': expected hexadecimal digits in binary data");
-        row("binary data never closed", u"object Form1: TForm1\n  Picture.Data = {0A0B\n  0C\n"_qs, "TPARSED, line 4, at '': expected '}'");
+        row("binary data never closed", u"object Form1: TForm1\n  Picture.Data = {0A0B\n  0C\n"_s, "TPARSED, line 4, at '': expected '}'");
         row("the end of an object read as binary data", form("  Picture.Data = {0A0B\n"),
             "TPARSED, line 3, at 'n': expected hexadecimal digits in binary data");
         row("a string not closed on its line", form("  Caption = 'Vai\n  Left = 1\n"),
             "TPARSED, line 2, at 'Vai': the string is not closed on its line");
-        row("a string not closed at the end of the text", u"object Form1: TForm1\n  Caption = 'l''ul"_qs,
+        row("a string not closed at the end of the text", u"object Form1: TForm1\n  Caption = 'l''ul"_s,
             "TPARSED, line 2, at 'l'ul': the string is not closed on its line");
         row("a + with no string after it", form("  Caption = 'a' +\n"), "TPARSED, line 3, at 'end': expected a string");
         row("a character number beyond Unicode", form("  Caption = #1114112\n"), "TPARSED, line 2, at '1114112': not a character number");
@@ -126,21 +128,21 @@ private Q_SLOTS:
         row("a $ without digits", form("  Left = $\n"), "TPARSED, line 2, at '$': not a number");
         row("a number too large", form("  Left = 99999999999999999999\n"), "TPARSED, line 2, at '99999999999999999999': not a number");
         row("something that is no value", form("  Left = )\n"), "TPARSED, line 2, at ')': expected a value");
-        row("a value missing at the end", u"object Form1: TForm1\n  Left =\n"_qs, "TPARSED, line 3, at '': expected a value");
+        row("a value missing at the end", u"object Form1: TForm1\n  Left =\n"_s, "TPARSED, line 3, at '': expected a value");
         row("a set member that is a number", form("  Font.Style = [1]\n"), "TPARSED, line 2, at '1]': expected a set member");
         row("a set not closed", form("  Font.Style = [fsBold\n  Left = 1\n"), "TPARSED, line 3, at 'Left': expected ']'");
         row("a property name that starts with a digit", form("  1Left = 3\n"), "TPARSED, line 2, at '1Left': expected a property name");
         row("a property without =", form("  Left 8\n"), "TPARSED, line 2, at '8': expected '='");
         row("a stray character among the properties", form("  Left = 1\n  %\n"),
             "TPARSED, line 3, at '%': expected a property, an object or 'end'");
-        row("a layout that does not start with object", u"objet Form1: TForm1\nend\n"_qs, "TPARSED, line 1, at 'objet': expected 'object'");
-        row("an object without a colon", u"object Form1 TForm1\nend\n"_qs, "TPARSED, line 1, at 'TForm1': expected ':'");
-        row("a class name that starts with a digit", u"object Form1: 1Form\nend\n"_qs,
+        row("a layout that does not start with object", u"objet Form1: TForm1\nend\n"_s, "TPARSED, line 1, at 'objet': expected 'object'");
+        row("an object without a colon", u"object Form1 TForm1\nend\n"_s, "TPARSED, line 1, at 'TForm1': expected ':'");
+        row("a class name that starts with a digit", u"object Form1: 1Form\nend\n"_s,
             "TPARSED, line 1, at '1Form': expected a class name");
-        row("the last end missing", u"object Form1: TForm1\n  Left = 1\n"_qs, "TPARSED, line 3, at '': the layout ends before 'end'");
-        row("an inner object's end taken for the form's", u"object Form1: TForm1\n  object Button1: TButton\n    Left = 1\nend\n"_qs,
+        row("the last end missing", u"object Form1: TForm1\n  Left = 1\n"_s, "TPARSED, line 3, at '': the layout ends before 'end'");
+        row("an inner object's end taken for the form's", u"object Form1: TForm1\n  object Button1: TButton\n    Left = 1\nend\n"_s,
             "TPARSED, line 5, at '': the layout ends before 'end'");
-        row("text after the last end", u"object Form1: TForm1\nend\n\nmore text\n"_qs,
+        row("text after the last end", u"object Form1: TForm1\nend\n\nmore text\n"_s,
             "TPARSED, line 4, at 'more': text after the last 'end'");
         row("an empty text", QString(), "TPARSED, line 1, at '': expected 'object'");
     }
@@ -151,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         try {
             const QStringList t = tree(text);
-            QFAIL(qPrintable(u"the text was read: "_qs + t.join(u" | "_qs)));
+            QFAIL(qPrintable(u"the text was read: "_s + t.join(u" | "_s)));
         } catch (const ELayoutError& e) {
             QCOMPARE(e.Message(), message);
         }

@@ -3,6 +3,8 @@
 #include "stdctrls.h"
 #include "vcltest.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char* const RadioLayout = R"(object RadioForm: TRadioForm
@@ -110,13 +112,13 @@ public:
     // What the handler sees is the state after the set has been put right.
     void RadioClick(TObject* Sender)
     {
-        Log << u"%1 click, checked %2, stops %3"_qs.arg(dynamic_cast<TControl*>(Sender)->Name(), Checked(), TabStops());
+        Log << u"%1 click, checked %2, stops %3"_s.arg(dynamic_cast<TControl*>(Sender)->Name(), Checked(), TabStops());
     }
 
     static const TFormClass& Class()
     {
         static const TFormClass cls{
-            u"TRadioForm"_qs,
+            u"TRadioForm"_s,
             {FormHandler("RadioClick", &TRadioForm::RadioClick)},
             {FormField("Radio1", &TRadioForm::Radio1), FormField("Radio2", &TRadioForm::Radio2), FormField("Radio3", &TRadioForm::Radio3),
              FormField("Radio4", &TRadioForm::Radio4), FormField("Radio5", &TRadioForm::Radio5),
@@ -142,9 +144,9 @@ class RadioButtonTest : public QObject {
             const QStringList w = step.trimmed().split(u' ');
             QCOMPARE(w.size(), 2);
             if (w[0] == u"key") {
-                static const QHash<QString, Qt::Key> keys = {{u"Down"_qs, Qt::Key_Down}, {u"Up"_qs, Qt::Key_Up},
-                                                             {u"Left"_qs, Qt::Key_Left}, {u"Right"_qs, Qt::Key_Right},
-                                                             {u"Tab"_qs, Qt::Key_Tab},   {u"Space"_qs, Qt::Key_Space}};
+                static const QHash<QString, Qt::Key> keys = {{u"Down"_s, Qt::Key_Down}, {u"Up"_s, Qt::Key_Up},
+                                                             {u"Left"_s, Qt::Key_Left}, {u"Right"_s, Qt::Key_Right},
+                                                             {u"Tab"_s, Qt::Key_Tab},   {u"Space"_s, Qt::Key_Space}};
                 QVERIFY(keys.contains(w[1]));
                 Key(form_.get(), keys.value(w[1]));
                 continue;
@@ -179,8 +181,8 @@ private Q_SLOTS:
         // Checked = True in the layout: one per parent, no OnClick (it is wired after the properties,
         // even where the layout names it first), and the checked ones are the tab stops.
         QVERIFY(form_->Log.isEmpty());
-        QCOMPARE(form_->Checked(), u"Radio1 Radio3"_qs);
-        QCOMPARE(form_->TabStops(), u"Radio1 Radio3"_qs);
+        QCOMPARE(form_->Checked(), u"Radio1 Radio3"_s);
+        QCOMPARE(form_->TabStops(), u"Radio1 Radio3"_s);
         QCOMPARE(form_->Radio1->focusPolicy(), Qt::StrongFocus);
         QCOMPARE(form_->Radio2->focusPolicy(), Qt::ClickFocus);
     }
@@ -232,8 +234,8 @@ private Q_SLOTS:
     {
         QWindow* w = WindowOf(form_.get());
         QTest::mousePress(w, Qt::LeftButton, {}, Centre(form_->Radio4));
-        QCOMPARE(FocusedName(), u"Radio4"_qs);
-        QCOMPARE(form_->Checked(), u"Radio1 Radio3"_qs);
+        QCOMPARE(FocusedName(), u"Radio4"_s);
+        QCOMPARE(form_->Checked(), u"Radio1 Radio3"_s);
         QVERIFY(form_->Log.isEmpty());
         QTest::mouseRelease(w, Qt::LeftButton, {}, Centre(form_->Radio4));
         QCOMPARE(form_->Log, QStringList({"Radio4 click, checked Radio1 Radio4, stops Radio1 Radio4"}));
@@ -246,8 +248,8 @@ private Q_SLOTS:
         QTest::mousePress(w, Qt::LeftButton, {}, Centre(form_->Radio4));
         QTest::mouseMove(w, Centre(form_->Button1));
         QTest::mouseRelease(w, Qt::LeftButton, {}, Centre(form_->Button1));
-        QCOMPARE(FocusedName(), u"Radio4"_qs);
-        QCOMPARE(form_->Checked(), u"Radio1 Radio3"_qs);
+        QCOMPARE(FocusedName(), u"Radio4"_s);
+        QCOMPARE(form_->Checked(), u"Radio1 Radio3"_s);
         QVERIFY(form_->Log.isEmpty());
         Key(form_.get(), Qt::Key_Space);
         QCOMPARE(form_->Log, QStringList({"Radio4 click, checked Radio1 Radio4, stops Radio1 Radio4"}));
@@ -329,9 +331,9 @@ private Q_SLOTS:
         QFETCH(Qt::KeyboardModifiers, mods);
         form_->Button1->SetFocus();
         Key(form_.get(), Qt::Key_Q, mods);
-        QCOMPARE(FocusedName(), u"Radio4"_qs);
+        QCOMPARE(FocusedName(), u"Radio4"_s);
         Key(form_.get(), Qt::Key_D, mods);
-        QCOMPARE(FocusedName(), u"Radio2"_qs);
+        QCOMPARE(FocusedName(), u"Radio2"_s);
         QCOMPARE(form_->Log, QStringList({"Radio4 click, checked Radio1 Radio4, stops Radio1 Radio4",
                                           "Radio2 click, checked Radio2 Radio4, stops Radio2 Radio4"}));
     }

@@ -4,26 +4,28 @@
 #include "stdctrls.h"
 #include "vcltest.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class TReaderForm : public TForm {
 public:
     TReaderForm(TObject* owner, const QByteArray& layout) : TForm(owner)
     {
-        TLayoutReader::ReadForm(this, Class(), u"TREADERFORM"_qs, layout);
+        TLayoutReader::ReadForm(this, Class(), u"TREADERFORM"_s, layout);
     }
 
     QStringList Log;
-    void ButtonClick(TObject* Sender) { Log << dynamic_cast<TControl*>(Sender)->Name() + u" click"_qs; }
+    void ButtonClick(TObject* Sender) { Log << dynamic_cast<TControl*>(Sender)->Name() + u" click"_s; }
     void BarScroll(TObject* Sender, TScrollCode code, int& pos)
     {
-        Log << u"%1 %2 %3"_qs.arg(dynamic_cast<TControl*>(Sender)->Name()).arg(int(code)).arg(pos);
+        Log << u"%1 %2 %3"_s.arg(dynamic_cast<TControl*>(Sender)->Name()).arg(int(code)).arg(pos);
     }
     void ShapeDown(TObject*, TMouseButton, TShiftState, int, int) {}
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TReaderForm"_qs,
+        static const TFormClass cls{u"TReaderForm"_s,
                                     {FormHandler("ButtonClick", &TReaderForm::ButtonClick), FormHandler("BarScroll", &TReaderForm::BarScroll),
                                      FormHandler("ShapeDown", &TReaderForm::ShapeDown)},
                                     {}};
@@ -97,9 +99,9 @@ private Q_SLOTS:
         } catch (const ELayoutError& e) {
             message = e.Message();
         }
-        QVERIFY2(message.startsWith(u"TREADERFORM, "_qs), qPrintable(message));
-        QVERIFY2(message.contains(u"line %1,"_qs.arg(line)), qPrintable(message));
-        QVERIFY2(message.contains(u"'"_qs + word + u"'"_qs), qPrintable(message));
+        QVERIFY2(message.startsWith(u"TREADERFORM, "_s), qPrintable(message));
+        QVERIFY2(message.contains(u"line %1,"_s.arg(line)), qPrintable(message));
+        QVERIFY2(message.contains(u"'"_s + word + u"'"_s), qPrintable(message));
         QVERIFY2(message.contains(why), qPrintable(message));
         // A form that failed to build is gone again.
         QVERIFY(Application->Forms().empty());
@@ -185,9 +187,9 @@ end
         for (TControl* c : form.Controls())
             names << c->Name();
         QCOMPARE(names, QStringList({"Radio1", "Radio2", "Bar1", "Bar2", "Panel1", "Label2"}));
-        TControl* panel = form.FindChildControl(u"Panel1"_qs);
+        TControl* panel = form.FindChildControl(u"Panel1"_s);
         QCOMPARE(panel->Controls().size(), std::size_t(3));
-        QCOMPARE(panel->Controls()[0]->Name(), u"Inner"_qs);
+        QCOMPARE(panel->Controls()[0]->Name(), u"Inner"_s);
         QCOMPARE(panel->Controls()[1]->Parent(), panel);
         QCOMPARE(panel->Controls()[1]->Widget()->parentWidget(), panel->Widget());
 
@@ -200,14 +202,14 @@ end
         QCOMPARE(bar("Bar1")->Position(), 30);
         QCOMPARE(bar("Bar2")->Position(), 45);
         // AutoSize given after the caption still decides; a label without it takes its caption's size.
-        QCOMPARE(form.FindChildControl(u"Label2"_qs)->Width(), 200);
-        TControl* label1 = form.FindChildControl(u"Label1"_qs);
-        QCOMPARE(label1->Width(), QFontMetrics(label1->Widget()->font()).horizontalAdvance(u"Dentro"_qs));
+        QCOMPARE(form.FindChildControl(u"Label2"_s)->Width(), 200);
+        TControl* label1 = form.FindChildControl(u"Label1"_s);
+        QCOMPARE(label1->Width(), QFontMetrics(label1->Widget()->font()).horizontalAdvance(u"Dentro"_s));
         QCOMPARE(label1->Left(), 70);
 
         // Events were wired after all of that, so nothing was notified; they work now.
         QVERIFY(form.Log.isEmpty());
-        Click(form.FindChildControl(u"Inner"_qs));
+        Click(form.FindChildControl(u"Inner"_s));
         QTest::keyClick(bar("Bar2"), Qt::Key_Right);
         QCOMPARE(form.Log, QStringList({"Inner click", "Bar2 1 46", "Bar2 8 46"}));
     }
@@ -251,11 +253,11 @@ end
     {
         QTest::addColumn<QByteArray>("caption");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("doubled quote") << QByteArray("'l''arancio'") << u"l'arancio"_qs;
-        QTest::newRow("character numbers") << QByteArray("'Prima'#10'Dopo'") << u"Prima\nDopo"_qs;
-        QTest::newRow("pieces joined with +") << QByteArray("'uno ' +\n      'due'") << u"uno due"_qs;
-        QTest::newRow("UTF-8 text") << QByteArray("'Perch\xc3\xa9 s\xc3\xac'") << u"Perch\u00e9 s\u00ec"_qs;
-        QTest::newRow("markup stays text") << QByteArray("'<BODY BGCOLOR=\"#FFFFFF\">'") << u"<BODY BGCOLOR=\"#FFFFFF\">"_qs;
+        QTest::newRow("doubled quote") << QByteArray("'l''arancio'") << u"l'arancio"_s;
+        QTest::newRow("character numbers") << QByteArray("'Prima'#10'Dopo'") << u"Prima\nDopo"_s;
+        QTest::newRow("pieces joined with +") << QByteArray("'uno ' +\n      'due'") << u"uno due"_s;
+        QTest::newRow("UTF-8 text") << QByteArray("'Perch\xc3\xa9 s\xc3\xac'") << u"Perch\u00e9 s\u00ec"_s;
+        QTest::newRow("markup stays text") << QByteArray("'<BODY BGCOLOR=\"#FFFFFF\">'") << u"<BODY BGCOLOR=\"#FFFFFF\">"_s;
     }
 
     void valuesAsTheLayoutWritesThem()
@@ -263,7 +265,7 @@ end
         QFETCH(QByteArray, caption);
         QFETCH(QString, expected);
         TReaderForm form(Application, oneControl("TLabel", "    Caption = " + caption + "\n"));
-        QCOMPARE(form.FindChildControl(u"Thing"_qs)->Caption(), expected);
+        QCOMPARE(form.FindChildControl(u"Thing"_s)->Caption(), expected);
     }
 };
 

@@ -3,6 +3,8 @@
 #include "stdctrls.h"
 #include "vcltest.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char* const BarLayout = R"(object BarForm: TBarForm
@@ -61,14 +63,14 @@ public:
     {
         auto* bar = dynamic_cast<TScrollBar*>(Sender);
         QVERIFY(bar);
-        Log << u"%1 %2 %3 @%4"_qs.arg(bar->Name()).arg(int(ScrollCode)).arg(ScrollPos).arg(bar->Position());
+        Log << u"%1 %2 %3 @%4"_s.arg(bar->Name()).arg(int(ScrollCode)).arg(ScrollPos).arg(bar->Position());
         if (Answer)
             Answer(ScrollCode, ScrollPos);
     }
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TBarForm"_qs,
+        static const TFormClass cls{u"TBarForm"_s,
                                     {FormHandler("BarScroll", &TBarForm::BarScroll)},
                                     {FormField("HBar", &TBarForm::HBar), FormField("VBar", &TBarForm::VBar),
                                      FormField("Button1", &TBarForm::Button1)}};
@@ -211,8 +213,8 @@ private Q_SLOTS:
         QTest::mouseRelease(w, Qt::LeftButton, {}, arrow);
         const QStringList log = form_->Log;
         for (int i = 0; i + 1 < log.size(); ++i)
-            QCOMPARE(log[i], u"HBar 1 %1 @%2"_qs.arg(11 + i).arg(10 + i));
-        QCOMPARE(log.last(), u"HBar 8 %1 @%1"_qs.arg(10 + log.size() - 1));
+            QCOMPARE(log[i], u"HBar 1 %1 @%2"_s.arg(11 + i).arg(10 + i));
+        QCOMPARE(log.last(), u"HBar 8 %1 @%1"_s.arg(10 + log.size() - 1));
         QCOMPARE(b->Position(), 10 + int(log.size()) - 1);
     }
 
@@ -230,8 +232,8 @@ private Q_SLOTS:
         QTest::mouseRelease(w, Qt::LeftButton, {}, near);
         const QStringList log = form_->Log;
         for (int i = 0; i + 1 < log.size(); ++i)
-            QCOMPARE(log[i], u"HBar 3 %1 @%2"_qs.arg(10 * (i + 1)).arg(10 * i));
-        QCOMPARE(log.last(), u"HBar 8 %1 @%1"_qs.arg(b->Position()));
+            QCOMPARE(log[i], u"HBar 3 %1 @%2"_s.arg(10 * (i + 1)).arg(10 * i));
+        QCOMPARE(log.last(), u"HBar 8 %1 @%1"_s.arg(b->Position()));
         QCOMPARE(b->Position(), 10 * (int(log.size()) - 1));
     }
 
@@ -240,13 +242,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("barName");
         QTest::addColumn<QList<int>>("through");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("rightwards") << u"HBar"_qs << QList<int>{12, 15, 19}
+        QTest::newRow("rightwards") << u"HBar"_s << QList<int>{12, 15, 19}
                                     << QStringList{"HBar 5 12 @10", "HBar 5 15 @12", "HBar 5 19 @15", "HBar 4 19 @19", "HBar 8 19 @19"};
-        QTest::newRow("there and back") << u"HBar"_qs << QList<int>{13, 7, 10}
+        QTest::newRow("there and back") << u"HBar"_s << QList<int>{13, 7, 10}
                                         << QStringList{"HBar 5 13 @10", "HBar 5 7 @13", "HBar 5 10 @7", "HBar 4 10 @10", "HBar 8 10 @10"};
-        QTest::newRow("to both ends") << u"HBar"_qs << QList<int>{0, 20}
+        QTest::newRow("to both ends") << u"HBar"_s << QList<int>{0, 20}
                                       << QStringList{"HBar 5 0 @10", "HBar 5 20 @0", "HBar 4 20 @20", "HBar 8 20 @20"};
-        QTest::newRow("vertical, downwards") << u"VBar"_qs << QList<int>{11, 16}
+        QTest::newRow("vertical, downwards") << u"VBar"_s << QList<int>{11, 16}
                                              << QStringList{"VBar 5 11 @10", "VBar 5 16 @11", "VBar 4 16 @16", "VBar 8 16 @16"};
     }
 
@@ -359,16 +361,16 @@ private Q_SLOTS:
     void takesFocusByTabAndClick()
     {
         form_->Button1->SetFocus();
-        QTRY_COMPARE(FocusedName(), u"Button1"_qs);
+        QTRY_COMPARE(FocusedName(), u"Button1"_s);
         Key(form_.get(), Qt::Key_Tab);
-        QCOMPARE(FocusedName(), u"HBar"_qs);
+        QCOMPARE(FocusedName(), u"HBar"_s);
         form_->Button1->SetFocus();
         ClickAt(form_->VBar, partCentre(form_->VBar, QStyle::SC_ScrollBarAddPage));
-        QCOMPARE(FocusedName(), u"VBar"_qs);
+        QCOMPARE(FocusedName(), u"VBar"_s);
         // With the focus on a bar, the arrow keys scroll it instead of moving the focus.
         form_->Log.clear();
         Key(form_.get(), Qt::Key_Down);
-        QCOMPARE(FocusedName(), u"VBar"_qs);
+        QCOMPARE(FocusedName(), u"VBar"_s);
         QCOMPARE(form_->Log, QStringList({"VBar 1 16 @15", "VBar 8 16 @16"}));
     }
 
