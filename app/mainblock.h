@@ -2,7 +2,8 @@
 #pragma once
 
 // What the class library learns from the program before it starts: the name desktops know it by,
-// where its clipboard keeper lives, and whether to draw with the system's font configuration. The program and the tests that run its windows call it first.
+// where its clipboard keeper lives, and whether to draw with the system's font configuration. The program and the tests that run its
+// windows call it first.
 void PrepareProgram();
 
 // The title, then the main window and the About window, built and still hidden: the program as it

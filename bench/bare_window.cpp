@@ -170,10 +170,10 @@ BareWindow BuildBareWindow()
     for (int i = 0; i < 3; ++i)
         bars[std::size_t(i)] = bar(rgb, barNames[i], {24, 24 + 32 * i, 249, 17});
     QFrame* swatches = frame(rgb, "Panel3", {126, 125, 259, 19}, QFrame::Box | QFrame::Plain);
-    const std::array<QColor, 16> swatchColors = {
-        QColor(0, 0, 0),     QColor(128, 0, 0),   QColor(0, 128, 0), QColor(128, 128, 0), QColor(0, 0, 128),   QColor(128, 0, 128),
-        QColor(0, 128, 128), QColor(192, 192, 192), QColor(128, 128, 128), QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 255, 0),
-        QColor(0, 0, 255),   QColor(255, 0, 255), QColor(0, 255, 255), QColor(255, 255, 255)};
+    const std::array<QColor, 16> swatchColors = {QColor(0, 0, 0),       QColor(128, 0, 0),   QColor(0, 128, 0),   QColor(128, 128, 0),
+                                                 QColor(0, 0, 128),     QColor(128, 0, 128), QColor(0, 128, 128), QColor(192, 192, 192),
+                                                 QColor(128, 128, 128), QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(255, 255, 0),
+                                                 QColor(0, 0, 255),     QColor(255, 0, 255), QColor(0, 255, 255), QColor(255, 255, 255)};
     for (int i = 0; i < 16; ++i) {
         auto* swatch = new QWidget(swatches);
         swatch->setObjectName(QStringLiteral("Shape%1").arg(i + 1));

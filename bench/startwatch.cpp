@@ -28,8 +28,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,8 +152,7 @@ int main(int argc, char** argv)
                     onSettled.push_back(words.substr(at, end - at));
                 at = end + 1;
             }
-        }
-        else if (a == "--") {
+        } else if (a == "--") {
             ++i;
             break;
         } else
@@ -198,8 +197,8 @@ int main(int argc, char** argv)
     const int fd = xcb_get_file_descriptor(c);
 
     auto snapshot = [&]() -> std::uint64_t {
-        xcb_get_image_reply_t* img =
-            xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, main, 0, 0, std::uint16_t(width), std::uint16_t(height), ~0u), nullptr);
+        xcb_get_image_reply_t* img = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, main, 0, 0, std::uint16_t(width), std::uint16_t(height), ~0u), nullptr);
         if (!img)
             return 0;
         const std::uint64_t h = hashBytes(xcb_get_image_data(img), std::size_t(xcb_get_image_data_length(img)));

@@ -167,7 +167,8 @@ int measure(const StepTarget& t, PaintRecorder& rec)
     std::printf("paints_same_every_step=%s\n", same ? "yes" : "no");
     // The widgets of this window, not of the windows it owns.
     const QList<QWidget*> children = t.window->findChildren<QWidget*>();
-    std::printf("widgets=%d\n", 1 + int(std::count_if(children.begin(), children.end(), [&](QWidget* w) { return w->window() == t.window; })));
+    std::printf("widgets=%d\n",
+                1 + int(std::count_if(children.begin(), children.end(), [&](QWidget* w) { return w->window() == t.window; })));
 
     if (options.mode == Mode::Callgrind) {
         resetTo(t);

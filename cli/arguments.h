@@ -12,7 +12,7 @@
 #include <vector>
 
 struct TRequest {
-    TSlotChoices Options; // given as --bgcolor and the rest; these win over the text
+    TSlotChoices Options;  // given as --bgcolor and the rest; these win over the text
     TSlotChoices FromText; // what --from or --from-file read
     bool Css = false;
     bool Check = false;

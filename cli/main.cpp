@@ -48,11 +48,9 @@ std::string usage()
            "Print the HTML BODY tag that sets five colours, the same colours as CSS,\n"
            "or their contrast ratios.\n"
            "\n"
-           "  --bgcolor=C       page background" + dflt(slBackground) +
-           "  --text=C          normal text" + dflt(slText) +
-           "  --link=C          unvisited links" + dflt(slLink) +
-           "  --vlink=C         visited links" + dflt(slVisitedLink) +
-           "  --alink=C         active links" + dflt(slActiveLink) +
+           "  --bgcolor=C       page background" +
+           dflt(slBackground) + "  --text=C          normal text" + dflt(slText) + "  --link=C          unvisited links" + dflt(slLink) +
+           "  --vlink=C         visited links" + dflt(slVisitedLink) + "  --alink=C         active links" + dflt(slActiveLink) +
            "  --from=TEXT       take the colours of a BODY tag, a whole HTML page or\n"
            "                    CSS rules; '-' reads them from standard input. The\n"
            "                    options above still win over them\n"
@@ -95,8 +93,10 @@ std::pair<std::string, bool> check(const std::array<TColor, SlotCount>& c)
         report += pair + " " + FormatRatio(ratio) + ":1 " + verdict + "\n";
         passed = passed && ok;
     };
-    const struct { const char* name; TColorSlot slot; } fronts[] = {
-        {"text", slText}, {"link", slLink}, {"visited", slVisitedLink}, {"active", slActiveLink}};
+    const struct {
+        const char* name;
+        TColorSlot slot;
+    } fronts[] = {{"text", slText}, {"link", slLink}, {"visited", slVisitedLink}, {"active", slActiveLink}};
     for (const auto& f : fronts) {
         const double ratio = ContrastRatio(c[f.slot], c[slBackground]);
         const TTextContrast level = NormalTextContrast(ratio);

@@ -43,15 +43,15 @@ const TFormClass& TForm1::Class()
          HANDLER(RadioButton1Click), HANDLER(RadioButton2Click), HANDLER(RadioButton3Click), HANDLER(RadioButton4Click),
          HANDLER(RadioButton5Click), HANDLER(RadioButton6Click), HANDLER(RadioButton7Click), HANDLER(Button1Click),
          HANDLER(Button2Click),      HANDLER(Button3Click)},
-        {FIELD(Panel1),       FIELD(Label1),       FIELD(Label2),       FIELD(Label3),       FIELD(Label4),    FIELD(GroupBox1),
-         FIELD(GroupBox2),    FIELD(GroupBox3),    FIELD(RedBar),       FIELD(GreenBar),     FIELD(BlueBar),   FIELD(Label6),
-         FIELD(Label7),       FIELD(Label8),       FIELD(Label9),       FIELD(Label10),      FIELD(Label11),   FIELD(RLabel),
-         FIELD(Bevel1),       FIELD(GLabel),       FIELD(BLabel),       FIELD(RadioGroup1),  FIELD(RadioButton1), FIELD(RadioButton2),
-         FIELD(RadioButton3), FIELD(RadioButton4), FIELD(Label15),      FIELD(Button1),      FIELD(RadioButton5), FIELD(Panel3),
-         FIELD(Shape1),       FIELD(Shape2),       FIELD(Shape3),       FIELD(Shape4),       FIELD(Shape5),    FIELD(Shape6),
-         FIELD(Shape7),       FIELD(Shape8),       FIELD(Shape9),       FIELD(Shape10),      FIELD(Shape11),   FIELD(Shape12),
-         FIELD(Shape13),      FIELD(Shape14),      FIELD(Shape15),      FIELD(Shape16),      FIELD(GroupBox4), FIELD(LabelStringa),
-         FIELD(GroupBox5),    FIELD(Button2),      FIELD(Button3),      FIELD(RadioButton6), FIELD(RadioButton7), FIELD(Image1),
+        {FIELD(Panel1),       FIELD(Label1),       FIELD(Label2),  FIELD(Label3),       FIELD(Label4),       FIELD(GroupBox1),
+         FIELD(GroupBox2),    FIELD(GroupBox3),    FIELD(RedBar),  FIELD(GreenBar),     FIELD(BlueBar),      FIELD(Label6),
+         FIELD(Label7),       FIELD(Label8),       FIELD(Label9),  FIELD(Label10),      FIELD(Label11),      FIELD(RLabel),
+         FIELD(Bevel1),       FIELD(GLabel),       FIELD(BLabel),  FIELD(RadioGroup1),  FIELD(RadioButton1), FIELD(RadioButton2),
+         FIELD(RadioButton3), FIELD(RadioButton4), FIELD(Label15), FIELD(Button1),      FIELD(RadioButton5), FIELD(Panel3),
+         FIELD(Shape1),       FIELD(Shape2),       FIELD(Shape3),  FIELD(Shape4),       FIELD(Shape5),       FIELD(Shape6),
+         FIELD(Shape7),       FIELD(Shape8),       FIELD(Shape9),  FIELD(Shape10),      FIELD(Shape11),      FIELD(Shape12),
+         FIELD(Shape13),      FIELD(Shape14),      FIELD(Shape15), FIELD(Shape16),      FIELD(GroupBox4),    FIELD(LabelStringa),
+         FIELD(GroupBox5),    FIELD(Button2),      FIELD(Button3), FIELD(RadioButton6), FIELD(RadioButton7), FIELD(Image1),
          FIELD(Label5)}};
 #undef FIELD
 #undef HANDLER
@@ -128,10 +128,10 @@ struct ContrastWords {
     QString againstBackground, againstText, fails, atLeast, below;
     QChar decimal;
 };
-const ContrastWords ItalianContrast = {u"Contrasto con lo sfondo %1, %2"_s, u"; con il testo normale %1, %2"_s, u"non supera AA"_s,
-                                       u"almeno 3:1"_s, u"sotto 3:1"_s, u','};
-const ContrastWords EnglishContrast = {u"Contrast with the background %1, %2"_s, u"; with the normal text %1, %2"_s, u"fails AA"_s,
-                                       u"at least 3:1"_s, u"below 3:1"_s, u'.'};
+const ContrastWords ItalianContrast = {
+    u"Contrasto con lo sfondo %1, %2"_s, u"; con il testo normale %1, %2"_s, u"non supera AA"_s, u"almeno 3:1"_s, u"sotto 3:1"_s, u','};
+const ContrastWords EnglishContrast = {
+    u"Contrast with the background %1, %2"_s, u"; with the normal text %1, %2"_s, u"fails AA"_s, u"at least 3:1"_s, u"below 3:1"_s, u'.'};
 
 QString ratioText(double ratio, const ContrastWords& words)
 {
@@ -143,8 +143,9 @@ QString againstBackground(TColor ink, TColor background, const ContrastWords& wo
 {
     const double r = ContrastRatio(ink, background);
     const TTextContrast verdict = NormalTextContrast(r);
-    return words.againstBackground.arg(ratioText(r, words),
-                                       verdict == TTextContrast::AAA ? u"AAA"_s : verdict == TTextContrast::AA ? u"AA"_s : words.fails);
+    return words.againstBackground.arg(ratioText(r, words), verdict == TTextContrast::AAA  ? u"AAA"_s
+                                                            : verdict == TTextContrast::AA ? u"AA"_s
+                                                                                           : words.fails);
 }
 
 QString againstText(TColor link, TColor text, const ContrastWords& words = EnglishContrast)
@@ -251,6 +252,8 @@ void TForm1::scrollTo(TComponent component, int ScrollPos)
     ColorHistory.Record(before, ColorState.SlotColors, 1 + int(component));
 }
 
+// One line each: every handler is one call into the routine its kind shares.
+// clang-format off
 void TForm1::RedBarScroll(TObject*, TScrollCode, int& ScrollPos) { scrollTo(TComponent::Red, ScrollPos); }
 void TForm1::GreenBarScroll(TObject*, TScrollCode, int& ScrollPos) { scrollTo(TComponent::Green, ScrollPos); }
 void TForm1::BlueBarScroll(TObject*, TScrollCode, int& ScrollPos) { scrollTo(TComponent::Blue, ScrollPos); }
@@ -278,6 +281,7 @@ void TForm1::RadioButton2Click(TObject*) { selectSlot(slLink); }
 void TForm1::RadioButton3Click(TObject*) { selectSlot(slVisitedLink); }
 void TForm1::RadioButton4Click(TObject*) { selectSlot(slActiveLink); }
 void TForm1::RadioButton5Click(TObject*) { selectSlot(slBackground); }
+// clang-format on
 
 void TForm1::placeOnClipboard(const QString& text)
 {
@@ -488,8 +492,8 @@ void TForm1::PopupMenu1Popup(TObject*)
 void TForm1::showNote(TNote note)
 {
     const TTextRow& text = NoteTexts()[std::size_t(note)];
-    NoteWindow->ActivateHint(LabelStringa->Widget()->mapToGlobal(QPoint(0, LabelStringa->Height() + 2)), english_ ? text.English : text.Italian,
-                             NoteDuration);
+    NoteWindow->ActivateHint(LabelStringa->Widget()->mapToGlobal(QPoint(0, LabelStringa->Height() + 2)),
+                             english_ ? text.English : text.Italian, NoteDuration);
 }
 
 void TForm1::buildPopupMenu()
@@ -616,5 +620,7 @@ void TForm1::switchLanguage(QString TLanguageRow::*language)
     refreshShownHint();
 }
 
+// clang-format off
 void TForm1::RadioButton6Click(TObject*) { switchLanguage(&TLanguageRow::Italian); }
 void TForm1::RadioButton7Click(TObject*) { switchLanguage(&TLanguageRow::English); }
+// clang-format on

@@ -67,6 +67,6 @@ std::string CssRules(const std::array<TColor, SlotCount>& slotColors)
     const auto rule = [&](const char* selector, TColorSlot slot) {
         return std::string(selector) + " { color: " + ColorToHtml(slotColors[slot]) + "; }\n";
     };
-    return "body { background-color: " + ColorToHtml(slotColors[slBackground]) + "; color: " + ColorToHtml(slotColors[slText]) +
-           "; }\n" + rule("a:link", slLink) + rule("a:visited", slVisitedLink) + rule("a:active", slActiveLink);
+    return "body { background-color: " + ColorToHtml(slotColors[slBackground]) + "; color: " + ColorToHtml(slotColors[slText]) + "; }\n" +
+           rule("a:link", slLink) + rule("a:visited", slVisitedLink) + rule("a:active", slActiveLink);
 }

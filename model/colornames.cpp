@@ -7,6 +7,7 @@
 namespace {
 
 // The named colours of CSS Color Module Level 4, sorted by name, written 0xRRGGBB as CSS writes them.
+// clang-format off
 constexpr TCssNamedColor CssNamesAsRgb[CssNamedColorCount] = {
     {"aliceblue", 0xF0F8FF}, {"antiquewhite", 0xFAEBD7}, {"aqua", 0x00FFFF}, {"aquamarine", 0x7FFFD4}, {"azure", 0xF0FFFF},
     {"beige", 0xF5F5DC}, {"bisque", 0xFFE4C4}, {"black", 0x000000}, {"blanchedalmond", 0xFFEBCD}, {"blue", 0x0000FF},
@@ -40,6 +41,7 @@ constexpr TCssNamedColor CssNamesAsRgb[CssNamedColorCount] = {
     {"tan", 0xD2B48C}, {"teal", 0x008080}, {"thistle", 0xD8BFD8}, {"tomato", 0xFF6347}, {"turquoise", 0x40E0D0}, {"violet", 0xEE82EE},
     {"wheat", 0xF5DEB3}, {"white", 0xFFFFFF}, {"whitesmoke", 0xF5F5F5}, {"yellow", 0xFFFF00}, {"yellowgreen", 0x9ACD32},
 };
+// clang-format on
 
 constexpr bool sortedAndLowerCase()
 {
@@ -54,7 +56,10 @@ constexpr bool sortedAndLowerCase()
 }
 static_assert(sortedAndLowerCase(), "the lookup halves the table, so it must stay sorted");
 
-constexpr TColor fromRgb(TColor rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16; }
+constexpr TColor fromRgb(TColor rgb)
+{
+    return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
 
 constexpr std::array<TCssNamedColor, CssNamedColorCount> byteSwapped()
 {

@@ -15,10 +15,22 @@ struct TNamedColor {
 
 // In swatch order: entry n-1 names preset n, so the names can never drift from the swatches.
 inline constexpr std::array<TNamedColor, PresetCount> NamedColors = {{
-    {"Black", PresetTable[0]},   {"Maroon", PresetTable[1]}, {"Green", PresetTable[2]},   {"Olive", PresetTable[3]},
-    {"Navy", PresetTable[4]},    {"Purple", PresetTable[5]}, {"Teal", PresetTable[6]},    {"Silver", PresetTable[7]},
-    {"Gray", PresetTable[8]},    {"Red", PresetTable[9]},    {"Lime", PresetTable[10]},   {"Yellow", PresetTable[11]},
-    {"Blue", PresetTable[12]},   {"Fuchsia", PresetTable[13]}, {"Aqua", PresetTable[14]}, {"White", PresetTable[15]},
+    {"Black", PresetTable[0]},
+    {"Maroon", PresetTable[1]},
+    {"Green", PresetTable[2]},
+    {"Olive", PresetTable[3]},
+    {"Navy", PresetTable[4]},
+    {"Purple", PresetTable[5]},
+    {"Teal", PresetTable[6]},
+    {"Silver", PresetTable[7]},
+    {"Gray", PresetTable[8]},
+    {"Red", PresetTable[9]},
+    {"Lime", PresetTable[10]},
+    {"Yellow", PresetTable[11]},
+    {"Blue", PresetTable[12]},
+    {"Fuchsia", PresetTable[13]},
+    {"Aqua", PresetTable[14]},
+    {"White", PresetTable[15]},
 }};
 
 // The swatch colour called name, ASCII case ignored; nothing for any other word.

@@ -146,7 +146,7 @@ int channel(double v)
 
 struct TArguments {
     std::vector<std::string_view> values; // the three components, then the alpha if there is one
-    bool legacy = false; // separated by commas
+    bool legacy = false;                  // separated by commas
 };
 
 // Splits what stands between the parentheses into components: "0, 128, 255" or "0 128 255 / 1".
@@ -300,8 +300,8 @@ std::string ColorErrorMessage(TReadError error, std::string_view text, std::stri
     case TReadError::MalformedColor: {
         const bool hsl = trimmed.size() >= 3 && EqualIgnoringAsciiCase(trimmed.substr(0, 3), "hsl");
         return "malformed colour " + quoted + forWhere + ": " +
-            (hsl ? "hsl() takes a hue, a saturation and a lightness, then an optional alpha"
-                 : "rgb() takes three numbers or three percentages, then an optional alpha");
+               (hsl ? "hsl() takes a hue, a saturation and a lightness, then an optional alpha"
+                    : "rgb() takes three numbers or three percentages, then an optional alpha");
     }
     case TReadError::TransparentColor: return "colour " + quoted + forWhere + " is not opaque: a BODY tag has no transparency";
     default: return "unknown colour " + quoted + forWhere;

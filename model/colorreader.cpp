@@ -16,8 +16,8 @@ TReadResult ReadFailure(TReadError error, std::string message)
 std::optional<TReadResult> RefusedText(std::string_view text)
 {
     if (text.size() > MaxReadBytes)
-        return ReadFailure(
-            TReadError::TooLarge, "the text has more than " + std::to_string(MaxReadBytes) + " bytes (1 MB); none of it was read");
+        return ReadFailure(TReadError::TooLarge,
+                           "the text has more than " + std::to_string(MaxReadBytes) + " bytes (1 MB); none of it was read");
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\0')
             return ReadFailure(TReadError::NotText, "the text holds a NUL byte at byte " + std::to_string(i + 1) + ", so it is no text");

@@ -27,34 +27,34 @@ inline constexpr std::size_t MaxReadBytes = 1024 * 1024;
 // Why a text gave no colours. The window words each in its own languages; Message says it in English.
 enum class TReadError : std::uint8_t {
     None,
-    NothingFound, // no colour, no BODY tag and no CSS rule for body or links (also an empty text)
-    UnknownColor, // a value in no colour form read here: #RGB, #RRGGBB, RRGGBB, a CSS name, rgb(), hsl()
-    MalformedColor, // rgb(), rgba(), hsl() or hsla() with the wrong number or kind of values
-    TransparentColor, // an alpha other than 1, or "transparent": a BODY tag's colours are opaque
+    NothingFound,       // no colour, no BODY tag and no CSS rule for body or links (also an empty text)
+    UnknownColor,       // a value in no colour form read here: #RGB, #RRGGBB, RRGGBB, a CSS name, rgb(), hsl()
+    MalformedColor,     // rgb(), rgba(), hsl() or hsla() with the wrong number or kind of values
+    TransparentColor,   // an alpha other than 1, or "transparent": a BODY tag's colours are opaque
     DuplicateAttribute, // the BODY tag names one attribute twice (TDuplicateAttributes::Refuse only)
-    TooLarge, // more than MaxReadBytes
-    NotText, // a NUL byte, or bytes that are not UTF-8
-    TooComplex, // a page the HTML parser cannot read within 256 MB and 2 seconds (real pages take milliseconds)
+    TooLarge,           // more than MaxReadBytes
+    NotText,            // a NUL byte, or bytes that are not UTF-8
+    TooComplex,         // a page the HTML parser cannot read within 256 MB and 2 seconds (real pages take milliseconds)
 };
 
 // What a BODY tag that names one attribute twice means.
 enum class TDuplicateAttributes : std::uint8_t {
-    Refuse, // an error (tintaro-tag)
+    Refuse,    // an error (tintaro-tag)
     TakeFirst, // the first one counts, as browsers do (the window's paste)
 };
 
 enum class TReadKind : std::uint8_t {
-    Failed, // Error and Message say why
+    Failed,   // Error and Message say why
     OneColor, // the text is one bare colour: Color
-    Slots, // a tag, a page or CSS: Slots; all of them may be empty, as for "<body>"
+    Slots,    // a tag, a page or CSS: Slots; all of them may be empty, as for "<body>"
 };
 
 struct TReadResult {
     TReadKind Kind = TReadKind::Failed;
     TReadError Error = TReadError::NothingFound; // None exactly when Kind is not Failed
-    std::string Message; // Failed: one English line without control characters
-    TColor Color = 0; // OneColor
-    TSlotChoices Slots{}; // Slots
+    std::string Message;                         // Failed: one English line without control characters
+    TColor Color = 0;                            // OneColor
+    TSlotChoices Slots{};                        // Slots
 };
 
 // The one entry point. Text that begins with '<' (after spaces), or holds a '<' and no '{', is HTML and goes to

@@ -54,7 +54,7 @@ struct TColorState {
 
 // The swatch colours in entry order; entry 8 is silver and 9 gray.
 inline constexpr std::array<TColor, PresetCount> PresetTable = {
-    clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clSilver,
+    clBlack, clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clSilver,
     clGray,  clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite,
 };
 

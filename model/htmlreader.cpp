@@ -271,9 +271,9 @@ TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy)
     if (!written && !cascade.FoundRule()) {
         const bool bodyMentioned = AsciiLowered(text).find("<body") != std::string::npos;
         return ReadFailure(TReadError::NothingFound,
-            bodyMentioned ? "no BODY tag that a browser would read: one in a comment, a script, a style or an "
-                            "attribute value does not count, nor one without its closing '>'"
-                          : "no BODY tag and no CSS rule for body or links in the page");
+                           bodyMentioned ? "no BODY tag that a browser would read: one in a comment, a script, a style or an "
+                                           "attribute value does not count, nor one without its closing '>'"
+                                         : "no BODY tag and no CSS rule for body or links in the page");
     }
     return ResolveSlots(cascade, attributes);
 }

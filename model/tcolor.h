@@ -25,9 +25,18 @@ inline constexpr TColor clAqua = 0xFFFF00;
 inline constexpr TColor clWhite = 0xFFFFFF;
 
 // System colours: the high bit set, the system's colour index in the low byte.
-inline constexpr TColor SystemColor(int index) { return static_cast<TColor>(0x80000000u | static_cast<std::uint32_t>(index)); }
-inline constexpr bool IsSystemColor(TColor c) { return c < 0; }
-inline constexpr int SystemColorIndex(TColor c) { return static_cast<int>(static_cast<std::uint32_t>(c) & 0xFFu); }
+inline constexpr TColor SystemColor(int index)
+{
+    return static_cast<TColor>(0x80000000u | static_cast<std::uint32_t>(index));
+}
+inline constexpr bool IsSystemColor(TColor c)
+{
+    return c < 0;
+}
+inline constexpr int SystemColorIndex(TColor c)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(c) & 0xFFu);
+}
 
 inline constexpr TColor clScrollBar = SystemColor(0);
 inline constexpr TColor clBackground = SystemColor(1);
@@ -51,6 +60,15 @@ inline constexpr TColor clBtnText = SystemColor(18);
 inline constexpr TColor clInactiveCaptionText = SystemColor(19);
 inline constexpr TColor clBtnHighlight = SystemColor(20);
 
-inline constexpr int RedOf(TColor c) { return c & 0xFF; }
-inline constexpr int GreenOf(TColor c) { return (c >> 8) & 0xFF; }
-inline constexpr int BlueOf(TColor c) { return (c >> 16) & 0xFF; }
+inline constexpr int RedOf(TColor c)
+{
+    return c & 0xFF;
+}
+inline constexpr int GreenOf(TColor c)
+{
+    return (c >> 8) & 0xFF;
+}
+inline constexpr int BlueOf(TColor c)
+{
+    return (c >> 16) & 0xFF;
+}

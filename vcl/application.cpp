@@ -111,7 +111,8 @@ void TApplication::Terminate()
     if (!running_)
         return;
     // Queued, so that input that arrived before the request is still dispatched.
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TApplication::Halt(int status)
@@ -211,4 +212,3 @@ void TApplication::startupFailed(std::exception_ptr failure)
     showMessage(message);
     Halt(1);
 }
-

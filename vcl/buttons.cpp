@@ -118,8 +118,8 @@ void TBitBtn::paintEvent(QPaintEvent*)
         const QRect glyphRect(glyphLeft, face.top() + (face.height() - GlyphSize) / 2, GlyphSize, GlyphSize);
         glyph_.paint(&p, glyphRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
     }
-    style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, opt.palette, isEnabled(),
-                          Caption(), QPalette::ButtonText);
+    style()->drawItemText(&p, textRect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine, opt.palette, isEnabled(), Caption(),
+                          QPalette::ButtonText);
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

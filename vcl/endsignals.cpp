@@ -44,7 +44,8 @@ extern "C" void onEndingSignal(int sig)
     const int savedErrno = errno;
     const char byte = 1;
     // The pipe does not block: when it is full, the loop has been woken already.
-    if (write(wakeWrite, &byte, 1) < 0) { }
+    if (write(wakeWrite, &byte, 1) < 0) {
+    }
     errno = savedErrno;
 }
 
@@ -80,7 +81,8 @@ void WatchEndingSignals(const std::function<void()>& onSignal)
     auto* notifier = new QSocketNotifier(wakeRead, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, onSignal] {
         char bytes[16];
-        while (read(wakeRead, bytes, sizeof bytes) > 0) { }
+        while (read(wakeRead, bytes, sizeof bytes) > 0) {
+        }
         // Once: a second signal does not come here, it ends the process in the handler.
         notifier->setEnabled(false);
         onSignal();

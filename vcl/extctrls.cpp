@@ -132,10 +132,22 @@ void TBevel::paintEvent(QPaintEvent*)
         p.setPen(second);
         p.drawRect(r.adjusted(1, 1, -1, -1));
         break;
-    case bsTopLine: hline(r.top(), first); hline(r.top() + 1, second); break;
-    case bsBottomLine: hline(r.bottom() - 1, first); hline(r.bottom(), second); break;
-    case bsLeftLine: vline(r.left(), first); vline(r.left() + 1, second); break;
-    case bsRightLine: vline(r.right() - 1, first); vline(r.right(), second); break;
+    case bsTopLine:
+        hline(r.top(), first);
+        hline(r.top() + 1, second);
+        break;
+    case bsBottomLine:
+        hline(r.bottom() - 1, first);
+        hline(r.bottom(), second);
+        break;
+    case bsLeftLine:
+        vline(r.left(), first);
+        vline(r.left() + 1, second);
+        break;
+    case bsRightLine:
+        vline(r.right() - 1, first);
+        vline(r.right(), second);
+        break;
     }
 }
 
@@ -275,10 +287,7 @@ public:
             return ColorToQColor(shape()->BrushColor(), widget()->palette()).name(QColor::HexRgb).toUpper();
         return QAccessibleWidget::text(t);
     }
-    QStringList actionNames() const override
-    {
-        return shape()->OnMouseDown ? QStringList{pressAction()} : QStringList{};
-    }
+    QStringList actionNames() const override { return shape()->OnMouseDown ? QStringList{pressAction()} : QStringList{}; }
     void doAction(const QString& name) override
     {
         if (name == pressAction())
@@ -350,8 +359,13 @@ void TShape::press(QMouseEvent* e, bool doubleClick)
     }
     const Qt::KeyboardModifiers m = e->modifiers();
     const Qt::MouseButtons b = e->buttons();
-    TShiftState shift{m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::AltModifier), m.testFlag(Qt::ControlModifier),
-                      b.testFlag(Qt::LeftButton), b.testFlag(Qt::RightButton), b.testFlag(Qt::MiddleButton), doubleClick};
+    TShiftState shift{m.testFlag(Qt::ShiftModifier),
+                      m.testFlag(Qt::AltModifier),
+                      m.testFlag(Qt::ControlModifier),
+                      b.testFlag(Qt::LeftButton),
+                      b.testFlag(Qt::RightButton),
+                      b.testFlag(Qt::MiddleButton),
+                      doubleClick};
     const QPoint pos = e->position().toPoint();
     e->accept();
     CallHandler([&] { OnMouseDown(this, button, shift, pos.x(), pos.y()); });

@@ -25,7 +25,7 @@ bool systemConfigurationWanted()
         return true;
     // A configuration chosen for this process through fontconfig's own variables is kept.
     return qEnvironmentVariableIsSet("FONTCONFIG_FILE") || qEnvironmentVariableIsSet("FONTCONFIG_PATH") ||
-        qEnvironmentVariableIsSet("FONTCONFIG_SYSROOT");
+           qEnvironmentVariableIsSet("FONTCONFIG_SYSROOT");
 }
 
 // The folder, the system's cache of it and the user's, and the rendering the system configuration

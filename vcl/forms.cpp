@@ -58,7 +58,9 @@ void applyColorsDeep(TControl* c)
 // A form is a frame to a screen reader, a secondary one a dialog, named by its caption.
 class FormAccessible : public QAccessibleWidget {
 public:
-    explicit FormAccessible(TForm* f) : QAccessibleWidget(f, f->IsMainForm() || !f->parentWidget() ? QAccessible::Window : QAccessible::Dialog) {}
+    explicit FormAccessible(TForm* f)
+        : QAccessibleWidget(f, f->IsMainForm() || !f->parentWidget() ? QAccessible::Window : QAccessible::Dialog)
+    {}
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
@@ -515,4 +517,3 @@ bool TForm::event(QEvent* e)
     }
     return QWidget::event(e);
 }
-

@@ -14,7 +14,7 @@ namespace {
 // Screen readers meet it as a tool tip that says its text.
 class HintAccessible : public QAccessibleWidget {
 public:
-    explicit HintAccessible(THintWindow* w) : QAccessibleWidget(w, QAccessible::ToolTip) { }
+    explicit HintAccessible(THintWindow* w) : QAccessibleWidget(w, QAccessible::ToolTip) {}
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)

@@ -21,8 +21,10 @@ public:
         return root;
     }
 
-    [[noreturn]] void fail(const QString& w, const QString& why) const { throw ELayoutError(DescribeLayoutError(resource_, line_, w, why)); }
-
+    [[noreturn]] void fail(const QString& w, const QString& why) const
+    {
+        throw ELayoutError(DescribeLayoutError(resource_, line_, w, why));
+    }
 
 private:
     TLayoutObject parseObject()

@@ -16,8 +16,8 @@
 class QWidget;
 
 enum class TPickResult {
-    Picked, // the colour is the pixel's
-    Cancelled, // the user changed their mind
+    Picked,      // the colour is the pixel's
+    Cancelled,   // the user changed their mind
     Unavailable, // no way to pick here: no portal, a portal that failed or did not answer, a pointer held elsewhere
 };
 using TPickDone = std::function<void(TPickResult result, QColor color)>;

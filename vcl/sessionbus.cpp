@@ -12,7 +12,7 @@ namespace {
 // of this user's.
 bool runtimeBusExists(const QByteArray& path)
 {
-    struct stat st { };
+    struct stat st {};
     return !path.isEmpty() && lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid();
 }
 
@@ -22,7 +22,7 @@ QByteArray escapedForAddress(const QByteArray& path)
     QByteArray out;
     for (const char c : path) {
         const bool safe = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' || c == '/' ||
-            c == '.' || c == '*';
+                          c == '.' || c == '*';
         if (safe)
             out += c;
         else

@@ -2,8 +2,8 @@
 
 #include "application.h"
 #include "clipbrd.h"
-#include "sessionbus.h"
 #include "endsignals.h"
+#include "sessionbus.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

@@ -137,8 +137,8 @@ void TGroupBox::paintEvent(QPaintEvent*)
     const QString shown = StripAccelerators(Caption());
     const QRect textRect(8, 0, std::min(fm.horizontalAdvance(shown), std::max(0, width() - 8)), lineHeight);
     p.fillRect(textRect, pal.color(QPalette::Window));
-    style()->drawItemText(&p, textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine, pal,
-                          isEnabled(), Caption(), QPalette::WindowText);
+    style()->drawItemText(&p, textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine, pal, isEnabled(),
+                          Caption(), QPalette::WindowText);
 }
 
 void TGroupBox::focusInEvent(QFocusEvent* e)

@@ -14,7 +14,7 @@ TFileContents ReadSmallFile(const QString& path, qsizetype limit)
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return out;
-    struct stat st { };
+    struct stat st {};
     if (fstat(fd, &st) != 0) {
         ::close(fd);
         return out;

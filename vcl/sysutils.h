@@ -8,7 +8,7 @@ enum class TFileReadError {
     None,
     CannotOpen, // missing, unreadable, or refused by the system
     NotRegular, // a folder, a FIFO, a device or a socket
-    TooLarge, // more bytes than the limit
+    TooLarge,   // more bytes than the limit
     ReadFailed, // an error while reading
 };
 

@@ -14,9 +14,9 @@
 struct TValue {
     enum Kind { Integer, String, Ident, Set, Binary } kind = Integer;
     qint64 integer = 0;
-    QString text;       // String and Ident
-    QStringList items;  // Set
-    QByteArray data;    // Binary
+    QString text;      // String and Ident
+    QStringList items; // Set
+    QByteArray data;   // Binary
 
     // Each throws EValueError, which the reader turns into an error naming the line and word.
     int AsInt() const;

@@ -61,7 +61,7 @@ bool serveUntil(std::chrono::milliseconds wait, const std::function<bool()>& don
 // The clipboard manager's answer to our SAVE_TARGETS request, seen before Qt handles it.
 class SaveTargetsAnswer : public QAbstractNativeEventFilter {
 public:
-    SaveTargetsAnswer(xcb_window_t requestor, xcb_atom_t manager) : requestor_(requestor), manager_(manager) { }
+    SaveTargetsAnswer(xcb_window_t requestor, xcb_atom_t manager) : requestor_(requestor), manager_(manager) {}
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
@@ -121,7 +121,7 @@ TManagerAnswer HandClipboardToManager(QClipboard* clipboard, std::chrono::millis
     // A window of our own to receive the answer on; the manager asks the clipboard's owner, Qt, for the text.
     const xcb_window_t requestor = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 1, 1, 0,
-        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     SaveTargetsAnswer answer(requestor, manager);
     QCoreApplication::instance()->installNativeEventFilter(&answer);
     // The property holds no list of targets: the manager saves every target the owner offers.

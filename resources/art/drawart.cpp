@@ -33,13 +33,13 @@
 
 namespace {
 
-[[noreturn]] void fail(const QString &what)
+[[noreturn]] void fail(const QString& what)
 {
     std::fprintf(stderr, "drawart: %s\n", qPrintable(what));
     std::exit(1);
 }
 
-void check(bool ok, const QString &what)
+void check(bool ok, const QString& what)
 {
     if (!ok)
         fail(what);
@@ -48,6 +48,7 @@ void check(bool ok, const QString &what)
 // ---------------------------------------------------------------------------------------------
 // The classic 16-colour palette, in the order 4-bit Windows bitmaps use it.
 
+// clang-format off
 enum Vga : std::uint8_t {
     Black, Maroon, Green, Olive, Navy, Purple, Teal, Silver,
     Gray, Red, Lime, Yellow, Blue, Fuchsia, Aqua, White,
@@ -57,6 +58,7 @@ constexpr std::array<QRgb, 16> kVga = {
     0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080, 0xff008080, 0xffc0c0c0,
     0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00, 0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff,
 };
+// clang-format on
 
 constexpr std::uint8_t kClear = 0xff; // a transparent pixel in a palette-index picture
 
@@ -66,7 +68,7 @@ struct IndexImage {
     std::vector<std::uint8_t> px;
 
     explicit IndexImage(int n) : size(n), px(std::size_t(n) * std::size_t(n), kClear) {}
-    std::uint8_t &at(int x, int y) { return px[std::size_t(y) * std::size_t(size) + std::size_t(x)]; }
+    std::uint8_t& at(int x, int y) { return px[std::size_t(y) * std::size_t(size) + std::size_t(x)]; }
     std::uint8_t at(int x, int y) const { return px[std::size_t(y) * std::size_t(size) + std::size_t(x)]; }
 
     QImage toImage() const
@@ -100,12 +102,12 @@ constexpr CellColours kCells16 = {{
 }};
 
 // The 32-pixel layout, which the bigger renderings scale.
-constexpr double kCardCx = 16.0;   // centre of the diamond
+constexpr double kCardCx = 16.0; // centre of the diamond
 constexpr double kCardCy = 11.0;
-constexpr int kCardReach = 10;     // half-diagonal, measured at pixel centres
+constexpr int kCardReach = 10; // half-diagonal, measured at pixel centres
 constexpr int kCardCells = 4;
-constexpr int kStripTop = 21;      // the strip covers rows 21..31
-constexpr int kCheck = 3;          // check size inside the strip's one-pixel border
+constexpr int kStripTop = 21; // the strip covers rows 21..31
+constexpr int kCheck = 3;     // check size inside the strip's one-pixel border
 constexpr int kLettersX = 2;
 constexpr int kLettersY = 23;
 constexpr int kLettersH = 7;
@@ -131,7 +133,9 @@ const std::array<Glyph, 4> kLetters16 = {{
 
 // The same with a full-width L, for the smaller vector sizes where the strip has room for it.
 const std::array<Glyph, 4> kLettersSmall = {{
-    kLetters16[0], kLetters16[1], kLetters16[2],
+    kLetters16[0],
+    kLetters16[1],
+    kLetters16[2],
     {"X..", "X..", "X..", "X..", "XXX"},
 }};
 
@@ -143,11 +147,11 @@ struct PixelDesign {
     bool stripBorder;
     int check;
     int lettersX, lettersY, gap;
-    const std::array<Glyph, 4> *letters;
-    const CellColours *colours;
+    const std::array<Glyph, 4>* letters;
+    const CellColours* colours;
 };
 
-IndexImage drawPixelIcon(const PixelDesign &d)
+IndexImage drawPixelIcon(const PixelDesign& d)
 {
     IndexImage img(d.size);
     const int step = 2 * d.reach / d.cells;
@@ -188,7 +192,7 @@ IndexImage drawPixelIcon(const PixelDesign &d)
 
     // The lettering, straight on the checks: two-pixel blue stems read on silver and on gray alike.
     int lx = d.lettersX;
-    for (const Glyph &g : *d.letters) {
+    for (const Glyph& g : *d.letters) {
         for (std::size_t r = 0; r < g.size(); ++r)
             for (std::size_t c = 0; c < g[r].size(); ++c)
                 if (g[r][c] == 'X')
@@ -200,8 +204,8 @@ IndexImage drawPixelIcon(const PixelDesign &d)
 
 IndexImage drawIcon32()
 {
-    return drawPixelIcon({32, kCardCx, kCardCy, kCardReach, kCardCells, kStripTop, true, kCheck,
-                          kLettersX, kLettersY, 1, &kLetters32, &kCells});
+    return drawPixelIcon(
+        {32, kCardCx, kCardCy, kCardReach, kCardCells, kStripTop, true, kCheck, kLettersX, kLettersY, 1, &kLetters32, &kCells});
 }
 
 IndexImage drawIcon16()
@@ -235,12 +239,12 @@ QPolygonF cellPolygon(int row, int col)
 int lettersWidth32()
 {
     int w = -1;
-    for (const Glyph &g : kLetters32)
+    for (const Glyph& g : kLetters32)
         w += int(g[0].size()) + 1;
     return w;
 }
 
-QFont pinnedFont(const QString &family, bool bold, bool italic, int pixelSize)
+QFont pinnedFont(const QString& family, bool bold, bool italic, int pixelSize)
 {
     QFont f(family);
     f.setPixelSize(pixelSize);
@@ -250,8 +254,7 @@ QFont pinnedFont(const QString &family, bool bold, bool italic, int pixelSize)
     f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferAntialias));
     const QFontInfo info(f);
     check(info.family() == family && info.bold() == bold && info.italic() == italic,
-          QStringLiteral("font %1 (bold %2, italic %3) is not installed; got %4")
-              .arg(family).arg(bold).arg(italic).arg(info.family()));
+          QStringLiteral("font %1 (bold %2, italic %3) is not installed; got %4").arg(family).arg(bold).arg(italic).arg(info.family()));
     return f;
 }
 
@@ -328,11 +331,11 @@ QImage drawVectorIcon(int n)
 
     if (small) {
         int width = -1;
-        for (const Glyph &g : kLettersSmall)
+        for (const Glyph& g : kLettersSmall)
             width += int(g[0].size()) + 1;
         int x = int(std::lround((kLettersX + lettersWidth32() / 2.0) * s - width / 2.0));
         const int y = int(inner.top()) + (int(inner.height()) - int(kLettersSmall[0].size()) + 1) / 2;
-        for (const Glyph &g : kLettersSmall) {
+        for (const Glyph& g : kLettersSmall) {
             for (std::size_t r = 0; r < g.size(); ++r)
                 for (std::size_t c = 0; c < g[r].size(); ++c)
                     if (g[r][c] == 'X')
@@ -369,7 +372,7 @@ QString hex(std::uint8_t vga)
     return QColor::fromRgb(kVga[vga]).name();
 }
 
-QString polygonPath(const QPolygonF &poly)
+QString polygonPath(const QPolygonF& poly)
 {
     QString d;
     for (int i = 0; i < poly.size(); ++i)
@@ -377,27 +380,21 @@ QString polygonPath(const QPolygonF &poly)
     return d + u'Z';
 }
 
-QString pathData(const QPainterPath &path)
+QString pathData(const QPainterPath& path)
 {
     QString d;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         switch (e.type) {
-        case QPainterPath::MoveToElement:
-            d += QStringLiteral("M%1 %2").arg(num(e.x), num(e.y));
-            break;
-        case QPainterPath::LineToElement:
-            d += QStringLiteral("L%1 %2").arg(num(e.x), num(e.y));
-            break;
+        case QPainterPath::MoveToElement: d += QStringLiteral("M%1 %2").arg(num(e.x), num(e.y)); break;
+        case QPainterPath::LineToElement: d += QStringLiteral("L%1 %2").arg(num(e.x), num(e.y)); break;
         case QPainterPath::CurveToElement: {
             const QPainterPath::Element c2 = path.elementAt(i + 1), to = path.elementAt(i + 2);
-            d += QStringLiteral("C%1 %2 %3 %4 %5 %6")
-                     .arg(num(e.x), num(e.y), num(c2.x), num(c2.y), num(to.x), num(to.y));
+            d += QStringLiteral("C%1 %2 %3 %4 %5 %6").arg(num(e.x), num(e.y), num(c2.x), num(c2.y), num(to.x), num(to.y));
             i += 2;
             break;
         }
-        case QPainterPath::CurveToDataElement:
-            break;
+        case QPainterPath::CurveToDataElement: break;
         }
     }
     return d;
@@ -416,9 +413,13 @@ QByteArray drawSvg()
             svg += QStringLiteral("<path fill=\"%1\" d=\"%2\"/>\n")
                        .arg(hex(kCells[std::size_t(r)][std::size_t(c)]), polygonPath(cellPolygon(r, c)));
     svg += QStringLiteral("<rect fill=\"%1\" x=\"0\" y=\"%2\" width=\"32\" height=\"%3\" rx=\"1.2\" ry=\"1.2\"/>\n")
-               .arg(hex(Black)).arg(kStripTop).arg(32 - kStripTop);
+               .arg(hex(Black))
+               .arg(kStripTop)
+               .arg(32 - kStripTop);
     svg += QStringLiteral("<rect fill=\"%1\" x=\"1\" y=\"%2\" width=\"30\" height=\"%3\"/>\n")
-               .arg(hex(Silver)).arg(kStripTop + 1).arg(32 - kStripTop - 2);
+               .arg(hex(Silver))
+               .arg(kStripTop + 1)
+               .arg(32 - kStripTop - 2);
     QString checks;
     for (int cy = 0; kStripTop + 1 + cy * kCheck < 31; ++cy)
         for (int cx = 0; 1 + cx * kCheck < 31; ++cx)
@@ -437,13 +438,13 @@ QByteArray drawSvg()
 
 // --- The Windows icon file ---------------------------------------------------------------------
 
-void put16(QByteArray &b, std::uint32_t v)
+void put16(QByteArray& b, std::uint32_t v)
 {
     b.append(char(v & 0xff));
     b.append(char((v >> 8) & 0xff));
 }
 
-void put32(QByteArray &b, std::uint32_t v)
+void put32(QByteArray& b, std::uint32_t v)
 {
     put16(b, v & 0xffff);
     put16(b, v >> 16);
@@ -454,7 +455,7 @@ int stride(int bits, int width)
     return (bits * width + 31) / 32 * 4;
 }
 
-void putBitmapInfo(QByteArray &b, int w, int h, int bits, std::uint32_t imageBytes, std::uint32_t colours)
+void putBitmapInfo(QByteArray& b, int w, int h, int bits, std::uint32_t imageBytes, std::uint32_t colours)
 {
     put32(b, 40);
     put32(b, std::uint32_t(w));
@@ -470,8 +471,7 @@ void putBitmapInfo(QByteArray &b, int w, int h, int bits, std::uint32_t imageByt
 }
 
 // The AND mask: one bit a pixel, set where the pixel is transparent, rows bottom-up.
-template <typename Clear>
-void putAndMask(QByteArray &b, int n, Clear clear)
+template <typename Clear> void putAndMask(QByteArray& b, int n, Clear clear)
 {
     const int rowBytes = stride(1, n);
     for (int y = n - 1; y >= 0; --y) {
@@ -483,7 +483,7 @@ void putAndMask(QByteArray &b, int n, Clear clear)
     }
 }
 
-QByteArray icoEntry4(const IndexImage &img)
+QByteArray icoEntry4(const IndexImage& img)
 {
     const int n = img.size;
     const std::uint32_t bytes = std::uint32_t((stride(4, n) + stride(1, n)) * n);
@@ -508,7 +508,7 @@ QByteArray icoEntry4(const IndexImage &img)
     return b;
 }
 
-QByteArray icoEntry32(const QImage &argb)
+QByteArray icoEntry32(const QImage& argb)
 {
     const int n = argb.width();
     const std::uint32_t bytes = std::uint32_t((stride(32, n) + stride(1, n)) * n);
@@ -526,7 +526,7 @@ QByteArray icoEntry32(const QImage &argb)
     return b;
 }
 
-QByteArray pngBytes(const QImage &img)
+QByteArray pngBytes(const QImage& img)
 {
     QByteArray b;
     QBuffer buf(&b);
@@ -541,14 +541,14 @@ struct IcoImage {
     QByteArray data;
 };
 
-QByteArray icoFile(const std::vector<IcoImage> &images)
+QByteArray icoFile(const std::vector<IcoImage>& images)
 {
     QByteArray b;
     put16(b, 0);
     put16(b, 1); // an icon, not a cursor
     put16(b, std::uint32_t(images.size()));
     std::uint32_t offset = std::uint32_t(6 + 16 * images.size());
-    for (const IcoImage &i : images) {
+    for (const IcoImage& i : images) {
         b.append(char(i.size >= 256 ? 0 : i.size));
         b.append(char(i.size >= 256 ? 0 : i.size));
         b.append(char(i.bits == 4 ? 16 : 0));
@@ -559,7 +559,7 @@ QByteArray icoFile(const std::vector<IcoImage> &images)
         put32(b, offset);
         offset += std::uint32_t(i.data.size());
     }
-    for (const IcoImage &i : images)
+    for (const IcoImage& i : images)
         b.append(i.data);
     return b;
 }
@@ -583,7 +583,7 @@ constexpr std::array<QRgb, 7> kLogoInk = {
 };
 
 // Draws the word with its baseline starting at origin, each glyph in its own colour.
-void drawWord(QPainter &p, const QFont &font, QPointF origin)
+void drawWord(QPainter& p, const QFont& font, QPointF origin)
 {
     QTextLayout layout(kWord, font);
     layout.beginLayout();
@@ -593,7 +593,7 @@ void drawWord(QPainter &p, const QFont &font, QPointF origin)
     const QList<QGlyphRun> runs = layout.glyphRuns();
     check(runs.size() == 1 && runs[0].glyphIndexes().size() == kWord.size(),
           QStringLiteral("the word did not lay out as one glyph per letter"));
-    const QGlyphRun &run = runs[0];
+    const QGlyphRun& run = runs[0];
     const QPointF baseline = origin - QPointF(0, line.ascent());
     for (qsizetype i = 0; i < kWord.size(); ++i) {
         QGlyphRun one;
@@ -605,7 +605,7 @@ void drawWord(QPainter &p, const QFont &font, QPointF origin)
     }
 }
 
-QRect inkBounds(const QImage &img, QRgb background)
+QRect inkBounds(const QImage& img, QRgb background)
 {
     QRect r;
     for (int y = 0; y < img.height(); ++y)
@@ -648,7 +648,7 @@ QImage drawLogo(int scale)
 
 // An 8-bit bottom-up BMP. The palette lists the colours the picture uses, background first, padded
 // with black to 256 entries.
-QByteArray bmpFile(const QImage &img)
+QByteArray bmpFile(const QImage& img)
 {
     std::vector<QRgb> colours{kLogoBackground};
     {
@@ -703,16 +703,15 @@ QByteArray bmpFile(const QImage &img)
 
 // ---------------------------------------------------------------------------------------------
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
-    check(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit(),
-          QStringLiteral("cannot write %1").arg(path));
+    check(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit(), QStringLiteral("cannot write %1").arg(path));
     std::printf("wrote %s\n", qPrintable(QDir::current().relativeFilePath(path)));
 }
 
-bool sameImage(const QImage &a, const QImage &b)
+bool sameImage(const QImage& a, const QImage& b)
 {
     const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
     if (x.size() != y.size())
@@ -727,11 +726,10 @@ bool sameImage(const QImage &a, const QImage &b)
 }
 
 // Reads the written files back with Qt's own readers.
-void verify(const QString &dir, const std::vector<QImage> &icoImages, const QImage &logo)
+void verify(const QString& dir, const std::vector<QImage>& icoImages, const QImage& logo)
 {
     QImageReader ico(dir + QStringLiteral("/mainicon.ico"), "ico");
-    check(ico.imageCount() == int(icoImages.size()),
-          QStringLiteral("mainicon.ico: Qt sees %1 images").arg(ico.imageCount()));
+    check(ico.imageCount() == int(icoImages.size()), QStringLiteral("mainicon.ico: Qt sees %1 images").arg(ico.imageCount()));
     for (int i = 0; i < int(icoImages.size()); ++i) {
         check(ico.jumpToImage(i), QStringLiteral("mainicon.ico: cannot seek to image %1").arg(i));
         const QImage got = ico.read();
@@ -762,7 +760,7 @@ void verify(const QString &dir, const std::vector<QImage> &icoImages, const QIma
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     if (argc != 2) {
@@ -778,13 +776,12 @@ int main(int argc, char **argv)
     for (int n : {22, 24, 48, 64, 128, 256})
         icon[n] = drawVectorIcon(n);
 
-    writeFile(dir + QStringLiteral("/mainicon.ico"),
-              icoFile({{32, 4, icoEntry4(icon32)},
-                       {16, 4, icoEntry4(icon16)},
-                       {48, 32, icoEntry32(icon[48])},
-                       {64, 32, icoEntry32(icon[64])},
-                       {256, 32, pngBytes(icon[256])}}));
-    for (const auto &[n, img] : icon)
+    writeFile(dir + QStringLiteral("/mainicon.ico"), icoFile({{32, 4, icoEntry4(icon32)},
+                                                              {16, 4, icoEntry4(icon16)},
+                                                              {48, 32, icoEntry32(icon[48])},
+                                                              {64, 32, icoEntry32(icon[64])},
+                                                              {256, 32, pngBytes(icon[256])}}));
+    for (const auto& [n, img] : icon)
         writeFile(dir + QStringLiteral("/icons/hicolor/%1x%1/apps/tintaro.png").arg(n), pngBytes(img));
     writeFile(dir + QStringLiteral("/icons/hicolor/scalable/apps/tintaro.svg"), drawSvg());
 

@@ -60,8 +60,8 @@ void tst_AboutBox::panelHoldsItsControlsWithoutOverlap()
 {
     QCOMPARE(AboutBox->Panel1->BoundsRect(), QRect(8, 8, 281, 161));
     QCOMPARE(AboutBox->OKButton->BoundsRect(), QRect(111, 178, 77, 27));
-    const QList<TControl*> inside = {AboutBox->Image1, AboutBox->ProgramIcon, AboutBox->Version,
-                                     AboutBox->Copyright, AboutBox->Comments, AboutBox->Label1};
+    const QList<TControl*> inside = {AboutBox->Image1,    AboutBox->ProgramIcon, AboutBox->Version,
+                                     AboutBox->Copyright, AboutBox->Comments,    AboutBox->Label1};
     const QRect panel(0, 0, 281, 161);
     for (TControl* c : inside) {
         QCOMPARE(c->Parent(), static_cast<TControl*>(AboutBox->Panel1));

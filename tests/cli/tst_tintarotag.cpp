@@ -46,8 +46,8 @@ void runTag(const QStringList& args, Run& run, const QString& stdoutFile = {}, c
 
 QString tag(const char* bg, const char* text, const char* link, const char* vlink, const char* alink)
 {
-    return u"<BODY BGCOLOR=#%1 TEXT=#%2 LINK=#%3 VLINK=#%4 ALINK=#%5>\n"_s.arg(
-        QLatin1String(bg), QLatin1String(text), QLatin1String(link), QLatin1String(vlink), QLatin1String(alink));
+    return u"<BODY BGCOLOR=#%1 TEXT=#%2 LINK=#%3 VLINK=#%4 ALINK=#%5>\n"_s.arg(QLatin1String(bg), QLatin1String(text), QLatin1String(link),
+                                                                               QLatin1String(vlink), QLatin1String(alink));
 }
 
 QString css(const char* bg, const char* text, const char* link, const char* vlink, const char* alink)
@@ -55,8 +55,8 @@ QString css(const char* bg, const char* text, const char* link, const char* vlin
     return u"body { background-color: #%1; color: #%2; }\n"
            "a:link { color: #%3; }\n"
            "a:visited { color: #%4; }\n"
-           "a:active { color: #%5; }\n"_s.arg(QLatin1String(bg), QLatin1String(text), QLatin1String(link),
-                                              QLatin1String(vlink), QLatin1String(alink));
+           "a:active { color: #%5; }\n"_s.arg(QLatin1String(bg), QLatin1String(text), QLatin1String(link), QLatin1String(vlink),
+                                              QLatin1String(alink));
 }
 
 QString lines(std::initializer_list<const char*> ls)
@@ -67,7 +67,10 @@ QString lines(std::initializer_list<const char*> ls)
     return s;
 }
 
-QString error(const char* message) { return u"tintaro-tag: "_s + QLatin1String(message) + u'\n'; }
+QString error(const char* message)
+{
+    return u"tintaro-tag: "_s + QLatin1String(message) + u'\n';
+}
 
 // The default tag as the command prints it, one line.
 const QString DefaultTagLine = DefaultTag + u'\n';
@@ -134,13 +137,12 @@ void tst_TintaroTag::run_data()
     ok("#RGB doubles each digit for --link", {u"--link"_s, u"#1aF"_s}, tag("C0C0C0", "000000", "11AAFF", "800080", "FF0000"));
     ok("a name for --vlink", {u"--vlink"_s, u"teal"_s}, tag("C0C0C0", "000000", "0000FF", "008080", "FF0000"));
     ok("a name in mixed case for --alink", {u"--alink"_s, u"fUcHsIa"_s}, tag("C0C0C0", "000000", "0000FF", "800080", "FF00FF"));
-    ok("names in upper case", {u"--bgcolor"_s, u"NAVY"_s, u"--text"_s, u"WHITE"_s},
-       tag("000080", "FFFFFF", "0000FF", "800080", "FF0000"));
-    ok("all five, last first", {u"--alink"_s, u"#010203"_s, u"--vlink"_s, u"#040506"_s, u"--link"_s, u"#070809"_s,
-                                u"--text"_s, u"#0A0B0C"_s, u"--bgcolor"_s, u"#0D0E0F"_s},
+    ok("names in upper case", {u"--bgcolor"_s, u"NAVY"_s, u"--text"_s, u"WHITE"_s}, tag("000080", "FFFFFF", "0000FF", "800080", "FF0000"));
+    ok("all five, last first",
+       {u"--alink"_s, u"#010203"_s, u"--vlink"_s, u"#040506"_s, u"--link"_s, u"#070809"_s, u"--text"_s, u"#0A0B0C"_s, u"--bgcolor"_s,
+        u"#0D0E0F"_s},
        tag("0D0E0F", "0A0B0C", "070809", "040506", "010203"));
-    ok("--opt=C", {u"--text=#ABCDEF"_s, u"--link=red"_s, u"--bgcolor=#fff"_s},
-       tag("FFFFFF", "ABCDEF", "FF0000", "800080", "FF0000"));
+    ok("--opt=C", {u"--text=#ABCDEF"_s, u"--link=red"_s, u"--bgcolor=#fff"_s}, tag("FFFFFF", "ABCDEF", "FF0000", "800080", "FF0000"));
     ok("a default colour given explicitly", {u"--bgcolor"_s, u"silver"_s}, DefaultTagLine);
     ok("the last of a repeated option counts", {u"--text"_s, u"red"_s, u"--text=blue"_s},
        tag("C0C0C0", "0000FF", "0000FF", "800080", "FF0000"));
@@ -148,8 +150,8 @@ void tst_TintaroTag::run_data()
     // CSS.
     ok("--css with the defaults", {u"--css"_s}, css("C0C0C0", "000000", "0000FF", "800080", "FF0000"));
     ok("--css after colours in every form",
-       {u"--bgcolor"_s, u"#FFC"_s, u"--text=navy"_s, u"--link"_s, u"00ff00"_s, u"--vlink"_s, u"#800000"_s,
-        u"--alink"_s, u"Yellow"_s, u"--css"_s},
+       {u"--bgcolor"_s, u"#FFC"_s, u"--text=navy"_s, u"--link"_s, u"00ff00"_s, u"--vlink"_s, u"#800000"_s, u"--alink"_s, u"Yellow"_s,
+        u"--css"_s},
        css("FFFFCC", "000080", "00FF00", "800000", "FFFF00"));
 
     // An existing tag.
@@ -158,8 +160,8 @@ void tst_TintaroTag::run_data()
     ok("--from in odd order, case and quotes",
        {u"--from"_s, u"<body alink='#e00' Text=\"navy\" bgColor=FFFFEE vlink=\"#551a8b\" LINK='Blue'>"_s},
        tag("FFFFEE", "000080", "0000FF", "551A8B", "EE0000"));
-    ok("--from=TAG with spaces around = and line breaks",
-       {u"--from=  <BODY\n  text = \"red\"\tlink =blue >  "_s}, tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+    ok("--from=TAG with spaces around = and line breaks", {u"--from=  <BODY\n  text = \"red\"\tlink =blue >  "_s},
+       tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
     ok("--from ignores other attributes, even with > inside quotes",
        {u"--from"_s, u"<body class=\"main\" onload=\"go(1 > 0)\" text=lime hidden lang=en>"_s},
        tag("C0C0C0", "00FF00", "0000FF", "800080", "FF0000"));
@@ -176,19 +178,18 @@ void tst_TintaroTag::run_data()
        css("000000", "CCCCCC", "0000FF", "800080", "FF0000"));
 
     // Contrast.
-    ok("--check with the defaults fails",
-       {u"--check"_s},
-       lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.18:1 AA",
-              "active/background 2.20:1 fail", "link/text 2.44:1 fail", "visited/text 2.23:1 fail", "active/text 5.25:1 pass"}),
+    ok("--check with the defaults fails", {u"--check"_s},
+       lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.18:1 AA", "active/background 2.20:1 fail",
+              "link/text 2.44:1 fail", "visited/text 2.23:1 fail", "active/text 5.25:1 pass"}),
        1);
     ok("--check passes on black with white text",
        {u"--check"_s, u"--bgcolor=black"_s, u"--text=white"_s, u"--link=red"_s, u"--vlink=gray"_s, u"--alink=fuchsia"_s},
-       lines({"text/background 21.00:1 AAA", "link/background 5.25:1 AA", "visited/background 5.32:1 AA",
-              "active/background 6.70:1 AA", "link/text 4.00:1 pass", "visited/text 3.95:1 pass", "active/text 3.14:1 pass"}));
+       lines({"text/background 21.00:1 AAA", "link/background 5.25:1 AA", "visited/background 5.32:1 AA", "active/background 6.70:1 AA",
+              "link/text 4.00:1 pass", "visited/text 3.95:1 pass", "active/text 3.14:1 pass"}));
     ok("--check fails on one link against the text alone",
        {u"--check"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#767676"_s, u"--vlink=#767676"_s, u"--alink=navy"_s},
-       lines({"text/background 21.00:1 AAA", "link/background 4.54:1 AA", "visited/background 4.54:1 AA",
-              "active/background 16.01:1 AAA", "link/text 4.62:1 pass", "visited/text 4.62:1 pass", "active/text 1.31:1 fail"}),
+       lines({"text/background 21.00:1 AAA", "link/background 4.54:1 AA", "visited/background 4.54:1 AA", "active/background 16.01:1 AAA",
+              "link/text 4.62:1 pass", "visited/text 4.62:1 pass", "active/text 1.31:1 fail"}),
        1);
     ok("--check fails on #777777 text on white alone",
        {u"--check"_s, u"--bgcolor=white"_s, u"--text=#777777"_s, u"--link=navy"_s, u"--vlink=black"_s, u"--alink=navy"_s},
@@ -202,36 +203,36 @@ void tst_TintaroTag::run_data()
        1);
     ok("--check passes a ratio shown as 4.50 that is above 4.5",
        {u"--check"_s, u"--bgcolor=white"_s, u"--text=#0172F0"_s, u"--link=navy"_s, u"--vlink=black"_s, u"--alink=navy"_s},
-       lines({"text/background 4.50:1 AA", "link/background 16.01:1 AAA", "visited/background 21.00:1 AAA",
-              "active/background 16.01:1 AAA", "link/text 3.56:1 pass", "visited/text 4.67:1 pass", "active/text 3.56:1 pass"}));
+       lines({"text/background 4.50:1 AA", "link/background 16.01:1 AAA", "visited/background 21.00:1 AAA", "active/background 16.01:1 AAA",
+              "link/text 3.56:1 pass", "visited/text 4.67:1 pass", "active/text 3.56:1 pass"}));
     ok("--check: 7.00 above 7 is AAA, 3.00 below 3 fails",
        {u"--check"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#013DF6"_s, u"--vlink=#767676"_s, u"--alink=#767676"_s},
-       lines({"text/background 21.00:1 AAA", "link/background 7.00:1 AAA", "visited/background 4.54:1 AA",
-              "active/background 4.54:1 AA", "link/text 3.00:1 fail", "visited/text 4.62:1 pass", "active/text 4.62:1 pass"}),
+       lines({"text/background 21.00:1 AAA", "link/background 7.00:1 AAA", "visited/background 4.54:1 AA", "active/background 4.54:1 AA",
+              "link/text 3.00:1 fail", "visited/text 4.62:1 pass", "active/text 4.62:1 pass"}),
        1);
     ok("--check: 7.00 below 7 is AA, 3.00 above 3 passes",
        {u"--check"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#01681E"_s, u"--vlink=#767676"_s, u"--alink=#767676"_s},
-       lines({"text/background 21.00:1 AAA", "link/background 7.00:1 AA", "visited/background 4.54:1 AA",
-              "active/background 4.54:1 AA", "link/text 3.00:1 pass", "visited/text 4.62:1 pass", "active/text 4.62:1 pass"}));
+       lines({"text/background 21.00:1 AAA", "link/background 7.00:1 AA", "visited/background 4.54:1 AA", "active/background 4.54:1 AA",
+              "link/text 3.00:1 pass", "visited/text 4.62:1 pass", "active/text 4.62:1 pass"}));
     ok("--check on the colours of --from",
        {u"--check"_s, u"--from"_s, u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s},
-       lines({"text/background 14.21:1 AAA", "link/background 4.79:1 AA", "visited/background 1.59:1 fail",
-              "active/background 3.76:1 fail", "link/text 2.97:1 fail", "visited/text 8.91:1 pass", "active/text 3.78:1 pass"}),
+       lines({"text/background 14.21:1 AAA", "link/background 4.79:1 AA", "visited/background 1.59:1 fail", "active/background 3.76:1 fail",
+              "link/text 2.97:1 fail", "visited/text 8.91:1 pass", "active/text 3.78:1 pass"}),
        1);
 
     // Help and version.
     QTest::newRow("--help") << QStringList{u"--help"_s} << Usage << Match::Start << QString() << 0;
-    QTest::newRow("--help wins over --version after it") << QStringList{u"--help"_s, u"--version"_s} << Usage << Match::Start
-                                                         << QString() << 0;
-    QTest::newRow("--help wins over --version before it") << QStringList{u"--version"_s, u"--help"_s} << Usage << Match::Start
-                                                          << QString() << 0;
-    QTest::newRow("--help with good colours") << QStringList{u"--text=navy"_s, u"--help"_s, u"--from=<body>"_s} << Usage
-                                              << Match::Start << QString() << 0;
-    ok("--version", {u"--version"_s},
-       u"tintaro-tag (Tintaro) " TINTARO_EXPECTED_VERSION "\n" TINTARO_EXPECTED_DESCRIPTION ".\n"_s);
+    QTest::newRow("--help wins over --version after it")
+        << QStringList{u"--help"_s, u"--version"_s} << Usage << Match::Start << QString() << 0;
+    QTest::newRow("--help wins over --version before it")
+        << QStringList{u"--version"_s, u"--help"_s} << Usage << Match::Start << QString() << 0;
+    QTest::newRow("--help with good colours") << QStringList{u"--text=navy"_s, u"--help"_s, u"--from=<body>"_s} << Usage << Match::Start
+                                              << QString() << 0;
+    ok("--version", {u"--version"_s}, u"tintaro-tag (Tintaro) " TINTARO_EXPECTED_VERSION "\n" TINTARO_EXPECTED_DESCRIPTION ".\n"_s);
 
     // Every colour form, in the options and in a tag.
-    ok("CSS names, rgb() and hsl()", {u"--text"_s, u"rebeccapurple"_s, u"--bgcolor"_s, u"rgb(0 128 255)"_s, u"--link"_s, u"hsl(120, 100%, 25%)"_s},
+    ok("CSS names, rgb() and hsl()",
+       {u"--text"_s, u"rebeccapurple"_s, u"--bgcolor"_s, u"rgb(0 128 255)"_s, u"--link"_s, u"hsl(120, 100%, 25%)"_s},
        tag("0080FF", "663399", "008000", "800080", "FF0000"));
     ok("percentages round half up", {u"--bgcolor=rgb(50%, 50%, 50%)"_s, u"--text=hsl(0, 0%, 30%)"_s},
        tag("808080", "4D4D4D", "0000FF", "800080", "FF0000"));
@@ -247,8 +248,7 @@ void tst_TintaroTag::run_data()
     ok("--from a page whose style wins over its tag",
        {u"--from"_s, u"<html><style>body { color: navy }</style><body text=red link=lime></html>"_s},
        tag("C0C0C0", "000080", "00FF00", "800080", "FF0000"));
-    ok("--from a page, not its decoys",
-       {u"--from"_s, u"<!-- <body text=red> --><script>x='<body link=red>'</script><body text=navy>"_s},
+    ok("--from a page, not its decoys", {u"--from"_s, u"<!-- <body text=red> --><script>x='<body link=red>'</script><body text=navy>"_s},
        tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
 
     // Bad colours.
@@ -309,7 +309,8 @@ void tst_TintaroTag::run_data()
         "unknown colour 'bogus' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("a bad colour before --help", {u"--text"_s, u"bogus"_s, u"--help"_s},
         "unknown colour 'bogus' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
-    bad("a bad tag after --version", {u"--version"_s, u"--from=<p>"_s}, "--from: no BODY tag and no CSS rule for body or links in the page");
+    bad("a bad tag after --version", {u"--version"_s, u"--from=<p>"_s},
+        "--from: no BODY tag and no CSS rule for body or links in the page");
     bad("--css with --check after --help", {u"--help"_s, u"--css"_s, u"--check"_s}, "--css and --check cannot be used together");
     bad("a missing file name", {u"--from-file"_s}, "option '--from-file' needs a file name");
     bad("a missing file name before the next option", {u"--from-file"_s, u"--css"_s}, "option '--from-file' needs a file name");
@@ -364,11 +365,10 @@ void tst_TintaroTag::everyName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("html");
-    const char* table[][2] = {
-        {"black", "000000"}, {"maroon", "800000"}, {"green", "008000"}, {"olive", "808000"},
-        {"navy", "000080"},  {"purple", "800080"}, {"teal", "008080"},  {"silver", "C0C0C0"},
-        {"gray", "808080"},  {"red", "FF0000"},    {"lime", "00FF00"},  {"yellow", "FFFF00"},
-        {"blue", "0000FF"},  {"fuchsia", "FF00FF"}, {"aqua", "00FFFF"}, {"white", "FFFFFF"}};
+    const char* table[][2] = {{"black", "000000"}, {"maroon", "800000"},  {"green", "008000"}, {"olive", "808000"},
+                              {"navy", "000080"},  {"purple", "800080"},  {"teal", "008080"},  {"silver", "C0C0C0"},
+                              {"gray", "808080"},  {"red", "FF0000"},     {"lime", "00FF00"},  {"yellow", "FFFF00"},
+                              {"blue", "0000FF"},  {"fuchsia", "FF00FF"}, {"aqua", "00FFFF"},  {"white", "FFFFFF"}};
     for (const auto& row : table)
         QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
 }
@@ -488,7 +488,8 @@ void tst_TintaroTag::fromStandardInput_data()
     bad("a NUL byte", QByteArray("<body text=navy>\0", 17), {u"--from"_s, u"-"_s},
         "--from: the text holds a NUL byte at byte 17, so it is no text");
     bad("Latin-1", "<body text=navy title='caf\xE9'>", {u"--from"_s, u"-"_s}, "--from: the text is not UTF-8: byte 27 is out of place");
-    bad("one colour", "navy", {u"--from"_s, u"-"_s}, "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
+    bad("one colour", "navy", {u"--from"_s, u"-"_s},
+        "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
     bad("a bad argument after it", "<body text=navy>", {u"--from"_s, u"-"_s, u"--nosuch"_s},
         "unknown option '--nosuch'; see 'tintaro-tag --help'");
 }
@@ -523,14 +524,17 @@ void tst_TintaroTag::fromFile_data()
     QTest::newRow("a style sheet") << fixture("rules.css") << tag("000080", "FFFFFF", "008080", "800080", "FF0000") << QString();
     const QByteArray page = "<body text=navy>";
     QTest::newRow("a page of exactly 1 MB") << page + QByteArray(1024 * 1024 - page.size(), '\n')
-                                           << tag("C0C0C0", "000080", "0000FF", "800080", "FF0000") << QString();
+                                            << tag("C0C0C0", "000080", "0000FF", "800080", "FF0000") << QString();
     QTest::newRow("one byte more") << page + QByteArray(1024 * 1024 - page.size() + 1, '\n') << QString()
                                    << error("--from-file: the text has more than 1048576 bytes (1 MB); none of it was read");
     QTest::newRow("2 MB") << QByteArray(2 * 1024 * 1024, 'x') << QString()
                           << error("--from-file: the text has more than 1048576 bytes (1 MB); none of it was read");
-    QTest::newRow("binary") << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10) << QString()
-                            << error("--from-file: the text holds a NUL byte at byte 8, so it is no text");
-    QTest::newRow("a duplicate attribute") << QByteArray("<body text=red TEXT=red>") << QString() << error("--from-file: TEXT is given twice");
+    QTest::newRow("binary") << QByteArray("\x7F"
+                                          "ELF\x02\x01\x01\0\0\0",
+                                          10)
+                            << QString() << error("--from-file: the text holds a NUL byte at byte 8, so it is no text");
+    QTest::newRow("a duplicate attribute") << QByteArray("<body text=red TEXT=red>") << QString()
+                                           << error("--from-file: TEXT is given twice");
 }
 
 void tst_TintaroTag::fromFile()
@@ -688,9 +692,27 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
 void tst_TintaroTag::documentation_data()
 {
     QTest::addColumn<QString>("word");
-    for (const char* w : {"--bgcolor", "--text", "--link", "--vlink", "--alink", "--from", "--from-file", "--css", "--check", "--help",
-                          "--version", "text/background", "link/background", "visited/background", "active/background",
-                          "link/text", "visited/text", "active/text", "AAA", "pass", "fail"})
+    for (const char* w : {"--bgcolor",
+                          "--text",
+                          "--link",
+                          "--vlink",
+                          "--alink",
+                          "--from",
+                          "--from-file",
+                          "--css",
+                          "--check",
+                          "--help",
+                          "--version",
+                          "text/background",
+                          "link/background",
+                          "visited/background",
+                          "active/background",
+                          "link/text",
+                          "visited/text",
+                          "active/text",
+                          "AAA",
+                          "pass",
+                          "fail"})
         QTest::newRow(w) << QString::fromLatin1(w);
 }
 

@@ -21,7 +21,7 @@ inline QString HtmlHex(std::int32_t color)
 inline QString ExpectedBodyTag(std::int32_t background, std::int32_t text, std::int32_t link, std::int32_t visited, std::int32_t active)
 {
     return u"<BODY BGCOLOR=#"_s + HtmlHex(background) + u" TEXT=#"_s + HtmlHex(text) + u" LINK=#"_s + HtmlHex(link) + u" VLINK=#"_s +
-        HtmlHex(visited) + u" ALINK=#"_s + HtmlHex(active) + u">"_s;
+           HtmlHex(visited) + u" ALINK=#"_s + HtmlHex(active) + u">"_s;
 }
 
 // The sixteen swatches in their order, by the names and the #RRGGBB forms HTML gives their colours.
@@ -31,22 +31,9 @@ struct SwatchText {
 };
 
 inline const SwatchText SwatchTexts[] = {
-    {"Black", "000000"},
-    {"Maroon", "800000"},
-    {"Green", "008000"},
-    {"Olive", "808000"},
-    {"Navy", "000080"},
-    {"Purple", "800080"},
-    {"Teal", "008080"},
-    {"Silver", "C0C0C0"},
-    {"Gray", "808080"},
-    {"Red", "FF0000"},
-    {"Lime", "00FF00"},
-    {"Yellow", "FFFF00"},
-    {"Blue", "0000FF"},
-    {"Fuchsia", "FF00FF"},
-    {"Aqua", "00FFFF"},
-    {"White", "FFFFFF"},
+    {"Black", "000000"}, {"Maroon", "800000"},  {"Green", "008000"}, {"Olive", "808000"}, {"Navy", "000080"}, {"Purple", "800080"},
+    {"Teal", "008080"},  {"Silver", "C0C0C0"},  {"Gray", "808080"},  {"Red", "FF0000"},   {"Lime", "00FF00"}, {"Yellow", "FFFF00"},
+    {"Blue", "0000FF"},  {"Fuchsia", "FF00FF"}, {"Aqua", "00FFFF"},  {"White", "FFFFFF"},
 };
 
 // The seventeen captions the language buttons set, by control, with their mnemonic marks. At start the

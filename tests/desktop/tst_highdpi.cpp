@@ -232,7 +232,8 @@ void TestHighDpi::captionsFitAtTheScale_data()
                 continue; // the About window has one language
             for (TControl* c : allControls(form(i)))
                 if (!StripAccelerators(c->Caption()).isEmpty() && !dynamic_cast<TBitBtn*>(c) &&
-                    (dynamic_cast<TLabel*>(c) || dynamic_cast<TRadioButton*>(c) || dynamic_cast<TButton*>(c) || dynamic_cast<TGroupBox*>(c)))
+                    (dynamic_cast<TLabel*>(c) || dynamic_cast<TRadioButton*>(c) || dynamic_cast<TButton*>(c) ||
+                     dynamic_cast<TGroupBox*>(c)))
                     QTest::addRow("%s.%s %s", qPrintable(form(i)->Name()), qPrintable(c->Name()), english ? "English" : "Italian")
                         << i << english << c->Name();
         }
@@ -292,9 +293,14 @@ void TestHighDpi::captionsFitAtTheScale()
     const QRect deviceRoom = pixelsTouchedBy(room.translated(w->width(), w->height()), scale_);
     const QRect ink(QPoint(left, top), QPoint(right, bottom));
     QVERIFY2(deviceRoom.contains(ink), qPrintable(u"\"%1\" spans device pixels %2,%3..%4,%5, its room %6,%7..%8,%9"_s.arg(text)
-                                                       .arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom())
-                                                       .arg(deviceRoom.left()).arg(deviceRoom.top()).arg(deviceRoom.right())
-                                                       .arg(deviceRoom.bottom())));
+                                                      .arg(ink.left())
+                                                      .arg(ink.top())
+                                                      .arg(ink.right())
+                                                      .arg(ink.bottom())
+                                                      .arg(deviceRoom.left())
+                                                      .arg(deviceRoom.top())
+                                                      .arg(deviceRoom.right())
+                                                      .arg(deviceRoom.bottom())));
 }
 
 // Siblings share at most an edge, as the swatches do, or one is a frame drawn around others
@@ -315,7 +321,8 @@ void TestHighDpi::noControlCoversAnother()
                     if (both.isEmpty() || std::min(both.width(), both.height()) <= std::ceil(scale_))
                         continue;
                     auto frames = [](TControl* outer, const QRect& ro, const QRect& ri) {
-                        return (dynamic_cast<TGroupBox*>(outer) || dynamic_cast<TBevel*>(outer)) && outer->Controls().empty() && ro.contains(ri);
+                        return (dynamic_cast<TGroupBox*>(outer) || dynamic_cast<TBevel*>(outer)) && outer->Controls().empty() &&
+                               ro.contains(ri);
                     };
                     const bool framed = frames(kids[a], ra, rb) || frames(kids[b], rb, ra);
                     QVERIFY2(framed, qPrintable(u"%1 and %2 overlap"_s.arg(kids[a]->Name(), kids[b]->Name())));
@@ -412,9 +419,8 @@ void TestHighDpi::picturesComeFromSharperRenderings()
     else
         QVERIFY2(largest <= 2, qPrintable(u"differs from the sharper rendering by up to %1"_s.arg(largest)));
     const double fromBitmapMean = difference(seen, fromBitmap).second;
-    QVERIFY2(fromBitmapMean > 4 * mean + 2, qPrintable(u"as close to the enlarged bitmap (%1) as to the sharper rendering (%2)"_s
-                                                            .arg(fromBitmapMean)
-                                                            .arg(mean)));
+    QVERIFY2(fromBitmapMean > 4 * mean + 2,
+             qPrintable(u"as close to the enlarged bitmap (%1) as to the sharper rendering (%2)"_s.arg(fromBitmapMean).arg(mean)));
 }
 
 void TestHighDpi::swatchStripLinesAreCrisp_data()

@@ -123,10 +123,10 @@ std::optional<std::string> fetchText(xcb_atom_t clipboard, xcb_atom_t utf8, xcb_
 int main(int argc, char** argv)
 {
     const std::string_view arg = argc == 2 ? argv[1] : "";
-    const std::optional<Mode> mode = arg == "save" ? Mode::Save
-        : arg == "refuse"                          ? Mode::Refuse
-        : arg == "hang"                            ? Mode::Hang
-                                                   : std::optional<Mode>();
+    const std::optional<Mode> mode = arg == "save"     ? Mode::Save
+                                     : arg == "refuse" ? Mode::Refuse
+                                     : arg == "hang"   ? Mode::Hang
+                                                       : std::optional<Mode>();
     if (!mode) {
         std::fprintf(stderr, "usage: %s save|refuse|hang\n", argv[0]);
         return 2;
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     window = xcb_generate_id(c);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-        XCB_CW_EVENT_MASK, &mask);
+                      XCB_CW_EVENT_MASK, &mask);
     const xcb_atom_t manager = intern("CLIPBOARD_MANAGER"), clipboard = intern("CLIPBOARD"), saveTargets = intern("SAVE_TARGETS");
     const xcb_atom_t targets = intern("TARGETS"), utf8 = intern("UTF8_STRING"), textPlain = intern("text/plain"), textAtom = intern("TEXT");
     const xcb_atom_t saved = intern("STAND_IN_SAVED");
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
                     notify(r, property);
                 } else if (r->target == utf8 || r->target == textPlain || r->target == XCB_ATOM_STRING || r->target == textAtom) {
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property, r->target == textAtom ? utf8 : r->target, 8,
-                        uint32_t(text->size()), text->data());
+                                        uint32_t(text->size()), text->data());
                     notify(r, property);
                 } else {
                     notify(r, XCB_ATOM_NONE);

@@ -18,7 +18,7 @@ enum class Op { SelectSlot, ApplyPreset, SetComponent };
 
 struct Decoded {
     Op op;
-    int arg;           // slot, preset number or component value
+    int arg; // slot, preset number or component value
     TComponent component = TComponent::Red;
 };
 
@@ -83,8 +83,8 @@ std::string expectedTag(const std::array<TColor, SlotCount>& slots)
     };
     const auto bg = rrggbb(slBackground), tx = rrggbb(slText), li = rrggbb(slLink), vl = rrggbb(slVisitedLink), al = rrggbb(slActiveLink);
     std::snprintf(text, sizeof text,
-                  "<BODY BGCOLOR=#%02X%02X%02X TEXT=#%02X%02X%02X LINK=#%02X%02X%02X VLINK=#%02X%02X%02X ALINK=#%02X%02X%02X>",
-                  bg[0], bg[1], bg[2], tx[0], tx[1], tx[2], li[0], li[1], li[2], vl[0], vl[1], vl[2], al[0], al[1], al[2]);
+                  "<BODY BGCOLOR=#%02X%02X%02X TEXT=#%02X%02X%02X LINK=#%02X%02X%02X VLINK=#%02X%02X%02X ALINK=#%02X%02X%02X>", bg[0],
+                  bg[1], bg[2], tx[0], tx[1], tx[2], li[0], li[1], li[2], vl[0], vl[1], vl[2], al[0], al[1], al[2]);
     return text;
 }
 

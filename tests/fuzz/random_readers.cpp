@@ -64,8 +64,7 @@ class TMutator {
 public:
     TMutator(std::uint64_t seed, const std::vector<std::string>& corpus, const std::vector<std::string>& words)
         : state_(seed), corpus_(corpus), words_(words)
-    {
-    }
+    {}
 
     std::string next()
     {
@@ -144,7 +143,7 @@ int fail(const std::string& input, const std::string& problem, const std::string
     const std::string saved = "readers-failure.txt";
     std::ofstream(saved, std::ios::binary) << input;
     std::fprintf(stderr, "FAIL (%s): %s\ninput (%zu bytes), saved as %s for a replay:", origin.c_str(), problem.c_str(), input.size(),
-        saved.c_str());
+                 saved.c_str());
     for (unsigned char b : input.substr(0, 2048))
         std::fprintf(stderr, " %02x", b);
     std::fprintf(stderr, "\n");
@@ -196,7 +195,7 @@ int main(int argc, char** argv)
     const std::uint64_t seed = EnvNumber("TINTARO_SEED", DefaultSeed);
     const unsigned long inputs = static_cast<unsigned long>(EnvNumber("TINTARO_INPUTS", DefaultInputs));
     std::printf("seed %llu, %zu corpus entries, %lu inputs (TINTARO_SEED, TINTARO_INPUTS)\n", static_cast<unsigned long long>(seed),
-        corpus.size(), inputs);
+                corpus.size(), inputs);
     TMutator mutator(seed, corpus, words);
     for (unsigned long n = 0; n < inputs; ++n) {
         const std::string input = mutator.next();

@@ -38,9 +38,9 @@ std::string badLine(const std::string& message)
 
 std::string describe(const TReadResult& r)
 {
-    std::string s = r.Kind == TReadKind::Failed ? "Failed(" + std::to_string(int(r.Error)) + ", " + r.Message + ")"
-        : r.Kind == TReadKind::OneColor         ? "OneColor(" + hex(r.Color) + ")"
-                                                : "Slots(";
+    std::string s = r.Kind == TReadKind::Failed     ? "Failed(" + std::to_string(int(r.Error)) + ", " + r.Message + ")"
+                    : r.Kind == TReadKind::OneColor ? "OneColor(" + hex(r.Color) + ")"
+                                                    : "Slots(";
     if (r.Kind == TReadKind::Slots) {
         for (const auto& slot : r.Slots)
             s += (slot ? hex(*slot) : std::string("-")) + " ";
@@ -109,7 +109,7 @@ std::string checkColor(std::string_view text)
             return "ParseColor gives " + hex(parsed.Color);
         const std::string html = ColorToHtml(parsed.Color);
         const std::string rgb = "rgb(" + std::to_string(RedOf(parsed.Color)) + ", " + std::to_string(GreenOf(parsed.Color)) + ", " +
-            std::to_string(BlueOf(parsed.Color)) + ")";
+                                std::to_string(BlueOf(parsed.Color)) + ")";
         // Built piece by piece: g++ 12 warns falsely about overlap in " " + s + "\n".
         std::string bare = " ";
         bare.append(html, 1);
@@ -135,10 +135,10 @@ std::string checkArguments(std::string_view text, const TReadResult& refusing)
                                    t = text;
                                    return true;
                                },
-        [&](const std::string&, std::string& t, std::string&) {
-            t = text;
-            return true;
-        }};
+                               [&](const std::string&, std::string& t, std::string&) {
+                                   t = text;
+                                   return true;
+                               }};
     const auto run = [&](const std::vector<std::string_view>& args, TArguments& out) -> std::string {
         out = ParseArguments(args, sources);
         if (!out.Error.empty())

@@ -133,7 +133,7 @@ void tst_RepeatedUse::step(int i)
         QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, arrowCentre(bar, arrow));
     } else {
         static const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Down, Qt::Key_PageUp,
-                                       Qt::Key_Right, Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_PageDown};
+                                       Qt::Key_Right, Qt::Key_End,      Qt::Key_Up,   Qt::Key_Home, Qt::Key_PageDown};
         bar->setFocus(Qt::TabFocusReason);
         QTest::keyClick(bar, keys[i % 10]);
     }
@@ -164,8 +164,8 @@ void tst_RepeatedUse::longUseFreesWhatItTakes()
     QVERIFY(Form1->RadioButton7->Checked() || Form1->RadioButton6->Checked());
     QVERIFY(copies_ > 0 || steps < 41);
     const long end = residentBytes();
-    std::printf("%d steps, %d of them Copy; resident %ld kB after %d steps, %ld kB at the end\n", steps, copies_, warm / 1024,
-                WarmUpSteps, end / 1024);
+    std::printf("%d steps, %d of them Copy; resident %ld kB after %d steps, %ld kB at the end\n", steps, copies_, warm / 1024, WarmUpSteps,
+                end / 1024);
     if (rssCheck && steps > WarmUpSteps) {
         QVERIFY(warm > 0 && end > 0);
         QVERIFY2(end - warm <= AllowedGrowth, qPrintable(u"grew by %1 kB"_s.arg((end - warm) / 1024)));

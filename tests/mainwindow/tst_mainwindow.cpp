@@ -2,12 +2,12 @@
 #include "expectedtexts.h"
 #include "programfixture.h"
 
+#include "scrollbarparts.h"
 #include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QClipboard>
 #include <QMimeData>
 #include <QScreen>
-#include "scrollbarparts.h"
 
 #include <QStyleOptionSlider>
 #include <QtTest>
@@ -22,7 +22,6 @@ QString tagAttr(const QString& attr)
     const qsizetype i = tag.indexOf(u" "_s + attr + u"=#"_s);
     return i < 0 ? QString() : tag.mid(i + attr.size() + 3, 6);
 }
-
 
 QStringList components()
 {
@@ -200,11 +199,23 @@ void tst_MainWindow::startState()
 
 void tst_MainWindow::startCaptions()
 {
-    const QStringList expected = {
-        u"Testo normale."_s, u"Link ad un sito non ancora visitato."_s, u"Link ad un sito già visitato."_s, u"Link attivo."_s,
-        u"Valori RGB:"_s, u"Colori predefiniti:"_s, u"Istruzione HTML:"_s, u"&Esci"_s, u"Lingua:"_s, u"Comandi:"_s,
-        u"&Copia"_s, u"Anteprima dei colori:"_s, u"Colore da modificare:"_s, u"&Testo normale"_s, u"&Sito non visitato"_s,
-        u"Sito già &visitato"_s, u"&Link attivo"_s};
+    const QStringList expected = {u"Testo normale."_s,
+                                  u"Link ad un sito non ancora visitato."_s,
+                                  u"Link ad un sito già visitato."_s,
+                                  u"Link attivo."_s,
+                                  u"Valori RGB:"_s,
+                                  u"Colori predefiniti:"_s,
+                                  u"Istruzione HTML:"_s,
+                                  u"&Esci"_s,
+                                  u"Lingua:"_s,
+                                  u"Comandi:"_s,
+                                  u"&Copia"_s,
+                                  u"Anteprima dei colori:"_s,
+                                  u"Colore da modificare:"_s,
+                                  u"&Testo normale"_s,
+                                  u"&Sito non visitato"_s,
+                                  u"Sito già &visitato"_s,
+                                  u"&Link attivo"_s};
     QStringList shown;
     for (const auto& row : Form1->Captions())
         shown << row.Control->Caption();
@@ -223,26 +234,30 @@ void tst_MainWindow::controlPlaces_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("bounds");
-    const struct { const char* name; const char* parent; int l, t, w, h; } rows[] = {
-        {"Image1", "Form1", 320, 256, 113, 25},     {"Label5", "Form1", 320, 280, 113, 16},
-        {"GroupBox1", "Form1", 8, 232, 273, 185},   {"Panel1", "Form1", 16, 256, 257, 153},
-        {"Label1", "Panel1", 24, 16, 201, 16},      {"Label2", "Panel1", 16, 48, 225, 16},
-        {"Label3", "Panel1", 24, 80, 201, 25},      {"Label4", "Panel1", 24, 112, 201, 16},
-        {"GroupBox2", "Form1", 8, 8, 393, 153},     {"Bevel1", "GroupBox2", 320, 16, 65, 97},
-        {"Label6", "GroupBox2", 8, 24, 8, 16},      {"Label7", "GroupBox2", 8, 56, 8, 16},
-        {"Label8", "GroupBox2", 8, 88, 8, 16},      {"Label9", "GroupBox2", 280, 24, 24, 16},
-        {"Label10", "GroupBox2", 280, 56, 24, 16},  {"Label11", "GroupBox2", 280, 88, 24, 16},
-        {"RLabel", "GroupBox2", 328, 24, 49, 17},   {"GLabel", "GroupBox2", 328, 56, 49, 17},
-        {"BLabel", "GroupBox2", 328, 88, 49, 17},   {"RedBar", "GroupBox2", 24, 24, 249, 17},
-        {"GreenBar", "GroupBox2", 24, 56, 249, 17}, {"BlueBar", "GroupBox2", 24, 88, 249, 17},
-        {"Panel3", "GroupBox2", 126, 125, 259, 19}, {"GroupBox3", "Form1", 8, 168, 561, 57},
+    const struct {
+        const char* name;
+        const char* parent;
+        int l, t, w, h;
+    } rows[] = {
+        {"Image1", "Form1", 320, 256, 113, 25},        {"Label5", "Form1", 320, 280, 113, 16},
+        {"GroupBox1", "Form1", 8, 232, 273, 185},      {"Panel1", "Form1", 16, 256, 257, 153},
+        {"Label1", "Panel1", 24, 16, 201, 16},         {"Label2", "Panel1", 16, 48, 225, 16},
+        {"Label3", "Panel1", 24, 80, 201, 25},         {"Label4", "Panel1", 24, 112, 201, 16},
+        {"GroupBox2", "Form1", 8, 8, 393, 153},        {"Bevel1", "GroupBox2", 320, 16, 65, 97},
+        {"Label6", "GroupBox2", 8, 24, 8, 16},         {"Label7", "GroupBox2", 8, 56, 8, 16},
+        {"Label8", "GroupBox2", 8, 88, 8, 16},         {"Label9", "GroupBox2", 280, 24, 24, 16},
+        {"Label10", "GroupBox2", 280, 56, 24, 16},     {"Label11", "GroupBox2", 280, 88, 24, 16},
+        {"RLabel", "GroupBox2", 328, 24, 49, 17},      {"GLabel", "GroupBox2", 328, 56, 49, 17},
+        {"BLabel", "GroupBox2", 328, 88, 49, 17},      {"RedBar", "GroupBox2", 24, 24, 249, 17},
+        {"GreenBar", "GroupBox2", 24, 56, 249, 17},    {"BlueBar", "GroupBox2", 24, 88, 249, 17},
+        {"Panel3", "GroupBox2", 126, 125, 259, 19},    {"GroupBox3", "Form1", 8, 168, 561, 57},
         {"LabelStringa", "GroupBox3", 8, 16, 441, 33}, {"Button1", "GroupBox3", 464, 16, 89, 33},
-        {"RadioGroup1", "Form1", 416, 8, 153, 153}, {"RadioButton1", "Form1", 432, 32, 129, 17},
-        {"RadioButton2", "Form1", 432, 56, 129, 17}, {"RadioButton3", "Form1", 432, 80, 121, 17},
-        {"RadioButton4", "Form1", 432, 104, 129, 17}, {"RadioButton5", "Form1", 432, 136, 121, 17},
-        {"GroupBox4", "Form1", 448, 232, 121, 97},  {"RadioButton6", "GroupBox4", 16, 32, 105, 17},
+        {"RadioGroup1", "Form1", 416, 8, 153, 153},    {"RadioButton1", "Form1", 432, 32, 129, 17},
+        {"RadioButton2", "Form1", 432, 56, 129, 17},   {"RadioButton3", "Form1", 432, 80, 121, 17},
+        {"RadioButton4", "Form1", 432, 104, 129, 17},  {"RadioButton5", "Form1", 432, 136, 121, 17},
+        {"GroupBox4", "Form1", 448, 232, 121, 97},     {"RadioButton6", "GroupBox4", 16, 32, 105, 17},
         {"RadioButton7", "GroupBox4", 16, 56, 81, 17}, {"GroupBox5", "Form1", 328, 336, 241, 81},
-        {"Button2", "GroupBox5", 8, 24, 105, 25},   {"Button3", "GroupBox5", 128, 24, 105, 49},
+        {"Button2", "GroupBox5", 8, 24, 105, 25},      {"Button3", "GroupBox5", 128, 24, 105, 49},
     };
     for (const auto& r : rows)
         QTest::newRow(r.name) << QString::fromLatin1(r.name) << QString::fromLatin1(r.parent) << QRect(r.l, r.t, r.w, r.h);
@@ -306,8 +321,13 @@ void tst_MainWindow::startPicture()
     }
     // The preview stands in silver; each of the four lines shows ink of its colour.
     QCOMPARE(pixelAt(img, Form1->Panel1, {4, 4}), QColor(0xC0, 0xC0, 0xC0));
-    const struct { TLabel* line; QColor ink; } lines[] = {
-        {Form1->Label1, Qt::black}, {Form1->Label2, QColor(0, 0, 255)}, {Form1->Label3, QColor(128, 0, 128)}, {Form1->Label4, QColor(255, 0, 0)}};
+    const struct {
+        TLabel* line;
+        QColor ink;
+    } lines[] = {{Form1->Label1, Qt::black},
+                 {Form1->Label2, QColor(0, 0, 255)},
+                 {Form1->Label3, QColor(128, 0, 128)},
+                 {Form1->Label4, QColor(255, 0, 0)}};
     for (const auto& l : lines) {
         QCOMPARE(pixelAt(img, l.line, {0, 0}), QColor(0xC0, 0xC0, 0xC0));
         int ink = 0;
@@ -354,7 +374,8 @@ void tst_MainWindow::captionsFitInBothLanguages()
     const QList<InkBand> lines = inkBands(picture, Qt::white);
     QCOMPARE(lines.size(), 2);
     // Nothing cut off at the bottom: the last row of ink lies above the field's last pixel row.
-    QVERIFY2(lines.last().bottom < picture.height() - 1, qPrintable(u"ink down to row %1 of %2"_s.arg(lines.last().bottom).arg(picture.height())));
+    QVERIFY2(lines.last().bottom < picture.height() - 1,
+             qPrintable(u"ink down to row %1 of %2"_s.arg(lines.last().bottom).arg(picture.height())));
     // The first line is the longest run of whole words that fits the field's width; the rest is the second.
     const QFontMetrics fm(field->font());
     const QStringList words = DefaultTag.split(u' ');
@@ -368,7 +389,8 @@ void tst_MainWindow::captionsFitInBothLanguages()
     for (int i = 0; i < 2; ++i) {
         const InkBand& line = lines[i];
         const int left = line.left, right = picture.width() - 1 - line.right;
-        const QString seen = u"line %1 \"%2\": ink %3..%4 of %5"_s.arg(i + 1).arg(texts[i]).arg(line.left).arg(line.right).arg(picture.width());
+        const QString seen =
+            u"line %1 \"%2\": ink %3..%4 of %5"_s.arg(i + 1).arg(texts[i]).arg(line.left).arg(line.right).arg(picture.width());
         QVERIFY2(std::abs(line.right - line.left + 1 - fm.horizontalAdvance(texts[i])) <= 3, qPrintable(seen));
         QVERIFY2(std::abs(left - right) <= 3, qPrintable(u"not centred: "_s + seen));
     }
@@ -555,10 +577,16 @@ void tst_MainWindow::slotButtonsByMouseArrowsAndLetters()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RadioGroup1));
     QCOMPARE(ColorState.EditSlot, slText);
     // Letters, bare and with Alt, from any control.
-    const struct { Qt::Key key; Qt::KeyboardModifiers mods; TColorSlot slot; TRadioButton* rb; } letters[] = {
-        {Qt::Key_S, {}, slLink, Form1->RadioButton2},          {Qt::Key_V, Qt::AltModifier, slVisitedLink, Form1->RadioButton3},
-        {Qt::Key_L, {}, slActiveLink, Form1->RadioButton4},     {Qt::Key_B, Qt::ShiftModifier, slBackground, Form1->RadioButton5},
-        {Qt::Key_T, Qt::AltModifier, slText, Form1->RadioButton1}};
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        TColorSlot slot;
+        TRadioButton* rb;
+    } letters[] = {{Qt::Key_S, {}, slLink, Form1->RadioButton2},
+                   {Qt::Key_V, Qt::AltModifier, slVisitedLink, Form1->RadioButton3},
+                   {Qt::Key_L, {}, slActiveLink, Form1->RadioButton4},
+                   {Qt::Key_B, Qt::ShiftModifier, slBackground, Form1->RadioButton5},
+                   {Qt::Key_T, Qt::AltModifier, slText, Form1->RadioButton1}};
     for (const auto& l : letters) {
         Form1->Button1->setFocus();
         QTest::keyClick(QApplication::focusWidget(), l.key, l.mods);
@@ -801,7 +829,8 @@ void tst_MainWindow::screenReadersReadEveryControl()
         QWidget* swatch = Form1->FindChildControl(u"Shape%1"_s.arg(n))->Widget();
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(swatch);
         QCOMPARE(a->role(), QAccessible::Button);
-        QCOMPARE(a->text(QAccessible::Name), u"%1, #%2"_s.arg(QLatin1String(SwatchTexts[n - 1].name), QLatin1String(SwatchTexts[n - 1].html)));
+        QCOMPARE(a->text(QAccessible::Name),
+                 u"%1, #%2"_s.arg(QLatin1String(SwatchTexts[n - 1].name), QLatin1String(SwatchTexts[n - 1].html)));
     }
     QCOMPARE(name(Form1->Shape5), u"Navy, #000080"_s);
     QAccessible::queryAccessibleInterface(Form1->Shape16)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -829,8 +858,8 @@ void tst_MainWindow::tabCycleReachesEveryCommand()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget();
     }
-    const QList<QWidget*> expected = {Form1->RedBar, Form1->GreenBar, Form1->BlueBar, Form1->Button1, Form1->RadioButton3,
-                                      Form1->RadioButton6, Form1->Button2, Form1->Button3, Form1->RedBar};
+    const QList<QWidget*> expected = {Form1->RedBar,       Form1->GreenBar, Form1->BlueBar, Form1->Button1, Form1->RadioButton3,
+                                      Form1->RadioButton6, Form1->Button2,  Form1->Button3, Form1->RedBar};
     QCOMPARE(visited, expected);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Button3));

@@ -151,7 +151,7 @@ void tst_PortalPick::colorLandsInTheEditedSlot()
     QVERIFY2(QRegularExpression(u"^call - screenpick\\d+ /org/freedesktop/portal/desktop/request/\\d+_\\d+/screenpick\\d+$"_s)
                  .match(calls[0])
                  .hasMatch(),
-        qPrintable(calls[0]));
+             qPrintable(calls[0]));
     // A pick is one undo step.
     QCOMPARE(ColorHistory.UndoCount(), std::size_t(1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);

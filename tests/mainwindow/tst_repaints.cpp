@@ -82,22 +82,19 @@ void tst_Repaints::onlyWhatChangedRepaints_data()
     // key 0 is a left click in the middle of the control.
     const QStringList backgroundShown = {u"Panel1"_s, u"Label1"_s, u"Label2"_s, u"Label3"_s, u"Label4"_s, u"LabelStringa"_s};
     QTest::newRow("red step, normal text edited")
-        << u"RadioButton1"_s << u"RedBar"_s << int(Qt::Key_Right)
-        << QStringList{u"RedBar"_s, u"RLabel"_s, u"Label1"_s, u"LabelStringa"_s};
+        << u"RadioButton1"_s << u"RedBar"_s << int(Qt::Key_Right) << QStringList{u"RedBar"_s, u"RLabel"_s, u"Label1"_s, u"LabelStringa"_s};
     QTest::newRow("swatch click, background edited: silver to navy moves all three")
         << u"RadioButton5"_s << u"Shape5"_s << 0
         << backgroundShown + QStringList{u"RedBar"_s, u"GreenBar"_s, u"BlueBar"_s, u"RLabel"_s, u"GLabel"_s, u"BLabel"_s};
     QTest::newRow("red step, background edited: every preview line stands on it")
         << u"RadioButton5"_s << u"RedBar"_s << int(Qt::Key_Right) << backgroundShown + QStringList{u"RedBar"_s, u"RLabel"_s};
-    QTest::newRow("green step, unvisited link edited")
-        << u"RadioButton2"_s << u"GreenBar"_s << int(Qt::Key_Right)
-        << QStringList{u"GreenBar"_s, u"GLabel"_s, u"Label2"_s, u"LabelStringa"_s};
+    QTest::newRow("green step, unvisited link edited") << u"RadioButton2"_s << u"GreenBar"_s << int(Qt::Key_Right)
+                                                       << QStringList{u"GreenBar"_s, u"GLabel"_s, u"Label2"_s, u"LabelStringa"_s};
     QTest::newRow("swatch click, normal text edited: black to maroon moves red only")
         << u"RadioButton1"_s << u"Shape2"_s << 0 << QStringList{u"RedBar"_s, u"RLabel"_s, u"Label1"_s, u"LabelStringa"_s};
     QTest::newRow("blue step at the limit, unvisited link edited: nothing changes")
         << u"RadioButton2"_s << u"BlueBar"_s << int(Qt::Key_Right) << QStringList{};
-    QTest::newRow("swatch of the colour already edited: nothing changes")
-        << u"RadioButton1"_s << u"Shape1"_s << 0 << QStringList{};
+    QTest::newRow("swatch of the colour already edited: nothing changes") << u"RadioButton1"_s << u"Shape1"_s << 0 << QStringList{};
 }
 
 void tst_Repaints::onlyWhatChangedRepaints()

@@ -45,7 +45,7 @@ QString preview()
 {
     auto html = [](TColor c) { return QString::asprintf("%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
     return QStringList{html(Form1->Panel1->Color()), html(Form1->Label1->Font().Color), html(Form1->Label2->Font().Color),
-        html(Form1->Label3->Font().Color), html(Form1->Label4->Font().Color)}
+                       html(Form1->Label3->Font().Color), html(Form1->Label4->Font().Color)}
         .join(u' ');
 }
 
@@ -123,7 +123,7 @@ QStringList menuEntries()
     QStringList out;
     for (QAction* a : menu()->actions())
         out << a->text() + u" ["_s + QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText) + u"]"_s +
-                (a->isEnabled() ? QString() : u" (grey)"_s);
+                   (a->isEnabled() ? QString() : u" (grey)"_s);
     return out;
 }
 
@@ -311,10 +311,8 @@ void tst_RoundTrip::pasteFromAnyControlAndFromTheMenu()
         QString text;
         QString link;
     } rows[] = {
-        {Form1->GreenBar, u"#010203"_s, u"010203"_s},
-        {Form1->Button1, u"#040506"_s, u"040506"_s},
-        {Form1->RadioButton2, u"#070809"_s, u"070809"_s},
-        {Form1->RadioButton7, u"#0A0B0C"_s, u"0A0B0C"_s},
+        {Form1->GreenBar, u"#010203"_s, u"010203"_s},     {Form1->Button1, u"#040506"_s, u"040506"_s},
+        {Form1->RadioButton2, u"#070809"_s, u"070809"_s}, {Form1->RadioButton7, u"#0A0B0C"_s, u"0A0B0C"_s},
         {Form1->Button2, u"#0D0E0F"_s, u"0D0E0F"_s},
     };
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S); // the unvisited link
@@ -603,10 +601,11 @@ void tst_RoundTrip::pickCancelledOrUnavailable()
 
 void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
 {
-    const QStringList italian = {u"Copia il tag [Ctrl+C]"_s, u"Copia come CSS [Ctrl+Shift+C]"_s, u"Incolla i colori [Ctrl+V] (grey)"_s,
-        u"Preleva dallo schermo [Ctrl+D]"_s, u"Annulla [Ctrl+Z] (grey)"_s, u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s};
+    const QStringList italian = {
+        u"Copia il tag [Ctrl+C]"_s,          u"Copia come CSS [Ctrl+Shift+C]"_s, u"Incolla i colori [Ctrl+V] (grey)"_s,
+        u"Preleva dallo schermo [Ctrl+D]"_s, u"Annulla [Ctrl+Z] (grey)"_s,       u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s};
     for (TControl* c :
-        std::initializer_list<TControl*>{Form1->LabelStringa, Form1->Panel1, Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4}) {
+         std::initializer_list<TControl*>{Form1->LabelStringa, Form1->Panel1, Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4}) {
         const QPoint at(c->Width() / 2, c->Height() / 2);
         const QPoint inForm = c->Widget()->mapTo(Form1, at);
         QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, inForm);
@@ -628,9 +627,8 @@ void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
     QTRY_VERIFY(Form1->PopupMenu1->Shown());
-    QCOMPARE(menuEntries(),
-        (QStringList{u"Copy tag [Ctrl+C]"_s, u"Copy as CSS [Ctrl+Shift+C]"_s, u"Paste colors [Ctrl+V] (grey)"_s,
-            u"Pick from screen [Ctrl+D]"_s, u"Undo [Ctrl+Z]"_s, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s}));
+    QCOMPARE(menuEntries(), (QStringList{u"Copy tag [Ctrl+C]"_s, u"Copy as CSS [Ctrl+Shift+C]"_s, u"Paste colors [Ctrl+V] (grey)"_s,
+                                         u"Pick from screen [Ctrl+D]"_s, u"Undo [Ctrl+Z]"_s, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s}));
     menu()->close();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
@@ -643,9 +641,9 @@ void tst_RoundTrip::menuByKeyboard()
 {
     const QPoint under = Form1->LabelStringa->mapToGlobal(QPoint(0, Form1->LabelStringa->height()));
     for (const auto& [k, mods] :
-        {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}, std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}})
+         {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}, std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}})
         for (TControl* c :
-            std::initializer_list<TControl*>{Form1->RedBar, Form1->Button1, Form1->RadioButton1, Form1->RadioButton6, Form1->Button3}) {
+             std::initializer_list<TControl*>{Form1->RedBar, Form1->Button1, Form1->RadioButton1, Form1->RadioButton6, Form1->Button3}) {
             c->SetFocus();
             QTest::keyClick(c->Widget(), k, mods);
             QTRY_VERIFY2(Form1->PopupMenu1->Shown(), qPrintable(c->Name()));
@@ -678,9 +676,8 @@ void tst_RoundTrip::menuByKeyboard()
         QTest::keyClick(menu(), Qt::Key_Return);
         QTRY_VERIFY(!Form1->PopupMenu1->Shown());
     }
-    QCOMPARE(chosen,
-        (QStringList{
-            u"Copia il tag"_s, u"Copia come CSS"_s, u"Incolla i colori"_s, u"Preleva dallo schermo"_s, u"Annulla"_s, u"Ripeti"_s}));
+    QCOMPARE(chosen, (QStringList{u"Copia il tag"_s, u"Copia come CSS"_s, u"Incolla i colori"_s, u"Preleva dallo schermo"_s, u"Annulla"_s,
+                                  u"Ripeti"_s}));
 }
 
 void tst_RoundTrip::menuEntriesFollowWhatCanActNow()
@@ -689,7 +686,7 @@ void tst_RoundTrip::menuEntriesFollowWhatCanActNow()
         Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
         QString out;
         for (TMenuItem* item :
-            {Form1->CopyTagItem, Form1->CopyCssItem, Form1->PasteItem, Form1->PickItem, Form1->UndoItem, Form1->RedoItem})
+             {Form1->CopyTagItem, Form1->CopyCssItem, Form1->PasteItem, Form1->PickItem, Form1->UndoItem, Form1->RedoItem})
             out += item->Enabled() ? u'1' : u'0';
         menu()->close();
         return out;

@@ -230,11 +230,10 @@ void tst_ColorHistory::agreesWithAListOfStatesOverRandomUse()
                 }
             }
             QVERIFY2(h.UndoCount() == model.undoCount() && h.RedoCount() == model.redoCount(),
-                qPrintable(where +
-                    u": %1/%2 steps, the list says %3/%4"_s.arg(h.UndoCount())
-                        .arg(h.RedoCount())
-                        .arg(model.undoCount())
-                        .arg(model.redoCount())));
+                     qPrintable(where + u": %1/%2 steps, the list says %3/%4"_s.arg(h.UndoCount())
+                                            .arg(h.RedoCount())
+                                            .arg(model.undoCount())
+                                            .arg(model.redoCount())));
         }
     }
 }

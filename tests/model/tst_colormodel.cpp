@@ -37,16 +37,21 @@ QList<Step> parseSteps(const QString& script)
     QList<Step> steps;
     for (const QString& part : script.split(u',', Qt::SkipEmptyParts)) {
         const QStringList w = part.trimmed().split(u' ');
-        static const QHash<QString, Step::Kind> kinds = {
-            {u"slot"_s, Step::Slot}, {u"preset"_s, Step::Preset}, {u"red"_s, Step::Red},
-            {u"green"_s, Step::Green}, {u"blue"_s, Step::Blue}};
+        static const QHash<QString, Step::Kind> kinds = {{u"slot"_s, Step::Slot},
+                                                         {u"preset"_s, Step::Preset},
+                                                         {u"red"_s, Step::Red},
+                                                         {u"green"_s, Step::Green},
+                                                         {u"blue"_s, Step::Blue}};
         Q_ASSERT(w.size() == 2 && kinds.contains(w[0]));
         steps.append({kinds.value(w[0]), w[1].toInt()});
     }
     return steps;
 }
 
-TColor pack(const TColorState& s) { return s.RedValue + 256 * s.GreenValue + 65536 * s.BlueValue; }
+TColor pack(const TColorState& s)
+{
+    return s.RedValue + 256 * s.GreenValue + 65536 * s.BlueValue;
+}
 
 // The invariants that hold whenever no handler runs; returns the first one broken.
 QString brokenInvariant(const TColorState& s, const std::string& tag)
@@ -149,13 +154,16 @@ void tst_ColorModel::presets_data()
     QTest::addColumn<int>("entry");
     QTest::addColumn<int>("color");
     QTest::addColumn<QString>("html");
-    const struct { const char* name; int color; const char* html; } table[] = {
-        {"clBlack", 0x000000, "#000000"}, {"clMaroon", 0x000080, "#800000"}, {"clGreen", 0x008000, "#008000"},
-        {"clOlive", 0x008080, "#808000"}, {"clNavy", 0x800000, "#000080"}, {"clPurple", 0x800080, "#800080"},
-        {"clTeal", 0x808000, "#008080"}, {"clSilver", 0xC0C0C0, "#C0C0C0"}, {"clGray", 0x808080, "#808080"},
-        {"clRed", 0x0000FF, "#FF0000"}, {"clLime", 0x00FF00, "#00FF00"}, {"clYellow", 0x00FFFF, "#FFFF00"},
-        {"clBlue", 0xFF0000, "#0000FF"}, {"clFuchsia", 0xFF00FF, "#FF00FF"}, {"clAqua", 0xFFFF00, "#00FFFF"},
-        {"clWhite", 0xFFFFFF, "#FFFFFF"}};
+    const struct {
+        const char* name;
+        int color;
+        const char* html;
+    } table[] = {{"clBlack", 0x000000, "#000000"}, {"clMaroon", 0x000080, "#800000"},  {"clGreen", 0x008000, "#008000"},
+                 {"clOlive", 0x008080, "#808000"}, {"clNavy", 0x800000, "#000080"},    {"clPurple", 0x800080, "#800080"},
+                 {"clTeal", 0x808000, "#008080"},  {"clSilver", 0xC0C0C0, "#C0C0C0"},  {"clGray", 0x808080, "#808080"},
+                 {"clRed", 0x0000FF, "#FF0000"},   {"clLime", 0x00FF00, "#00FF00"},    {"clYellow", 0x00FFFF, "#FFFF00"},
+                 {"clBlue", 0xFF0000, "#0000FF"},  {"clFuchsia", 0xFF00FF, "#FF00FF"}, {"clAqua", 0xFFFF00, "#00FFFF"},
+                 {"clWhite", 0xFFFFFF, "#FFFFFF"}};
     int entry = 1;
     for (const auto& row : table) {
         QTest::addRow("%d %s", entry, row.name) << entry << row.color << QString::fromLatin1(row.html);
@@ -187,20 +195,19 @@ void tst_ColorModel::tagAfterSteps_data()
     // The worked sequence, each row continuing from the one before it.
     QTest::newRow("start-up") << QString() << DefaultTag;
     QTest::newRow("link, red 255") << u"slot 2, red 255"_s
-        << u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
+                                   << u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
     QTest::newRow("then background, preset 5") << u"slot 2, red 255, slot 0, preset 5"_s
-        << u"<BODY BGCOLOR=#000080 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
+                                               << u"<BODY BGCOLOR=#000080 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
     QTest::newRow("then green 18") << u"slot 2, red 255, slot 0, preset 5, green 18"_s
-        << u"<BODY BGCOLOR=#001280 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
-    QTest::newRow("then text, preset 12, blue 128")
-        << u"slot 2, red 255, slot 0, preset 5, green 18, slot 1, preset 12, blue 128"_s
-        << u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
+                                   << u"<BODY BGCOLOR=#001280 TEXT=#000000 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
+    QTest::newRow("then text, preset 12, blue 128") << u"slot 2, red 255, slot 0, preset 5, green 18, slot 1, preset 12, blue 128"_s
+                                                    << u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s;
     QTest::newRow("all black") << u"slot 0, preset 1, slot 2, preset 1, slot 3, preset 1, slot 4, preset 1"_s
-        << u"<BODY BGCOLOR=#000000 TEXT=#000000 LINK=#000000 VLINK=#000000 ALINK=#000000>"_s;
+                               << u"<BODY BGCOLOR=#000000 TEXT=#000000 LINK=#000000 VLINK=#000000 ALINK=#000000>"_s;
     QTest::newRow("all white") << u"slot 0, preset 16, slot 1, preset 16, slot 2, preset 16, slot 3, preset 16, slot 4, preset 16"_s
-        << u"<BODY BGCOLOR=#FFFFFF TEXT=#FFFFFF LINK=#FFFFFF VLINK=#FFFFFF ALINK=#FFFFFF>"_s;
-    QTest::newRow("order stays whichever slot was edited last") << u"slot 4, preset 13, slot 0, preset 10"_s
-        << u"<BODY BGCOLOR=#FF0000 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#0000FF>"_s;
+                               << u"<BODY BGCOLOR=#FFFFFF TEXT=#FFFFFF LINK=#FFFFFF VLINK=#FFFFFF ALINK=#FFFFFF>"_s;
+    QTest::newRow("order stays whichever slot was edited last")
+        << u"slot 4, preset 13, slot 0, preset 10"_s << u"<BODY BGCOLOR=#FF0000 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#0000FF>"_s;
 }
 
 void tst_ColorModel::tagAfterSteps()
@@ -338,9 +345,9 @@ void tst_ColorModel::storeEditColorKeepsLowBytesOnly()
     TColorState s;
     s.InitColorState();
     s.SlotColors[slText] = static_cast<TColor>(0xFF000000);
-    s.RedValue = 0x1FF;   // only the low eight bits count
-    s.GreenValue = -1;    // two's complement: 0xFF
-    s.BlueValue = 0x100;  // low byte 0
+    s.RedValue = 0x1FF;  // only the low eight bits count
+    s.GreenValue = -1;   // two's complement: 0xFF
+    s.BlueValue = 0x100; // low byte 0
     s.StoreEditColor();
     QCOMPARE(s.SlotColors[slText], 0x00FFFF);
 }

@@ -17,7 +17,10 @@ TColor fromHtml(const QString& html)
     return TColor((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
 }
 
-std::string latin1(const QString& s) { return s.toLatin1().toStdString(); }
+std::string latin1(const QString& s)
+{
+    return s.toLatin1().toStdString();
+}
 
 QString alternatingCase(const QString& s)
 {
@@ -49,11 +52,10 @@ void tst_ColorNames::names_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("html");
-    const char* table[][2] = {
-        {"Black", "#000000"}, {"Maroon", "#800000"}, {"Green", "#008000"}, {"Olive", "#808000"},
-        {"Navy", "#000080"},  {"Purple", "#800080"}, {"Teal", "#008080"},  {"Silver", "#C0C0C0"},
-        {"Gray", "#808080"},  {"Red", "#FF0000"},    {"Lime", "#00FF00"},  {"Yellow", "#FFFF00"},
-        {"Blue", "#0000FF"},  {"Fuchsia", "#FF00FF"}, {"Aqua", "#00FFFF"}, {"White", "#FFFFFF"}};
+    const char* table[][2] = {{"Black", "#000000"}, {"Maroon", "#800000"},  {"Green", "#008000"}, {"Olive", "#808000"},
+                              {"Navy", "#000080"},  {"Purple", "#800080"},  {"Teal", "#008080"},  {"Silver", "#C0C0C0"},
+                              {"Gray", "#808080"},  {"Red", "#FF0000"},     {"Lime", "#00FF00"},  {"Yellow", "#FFFF00"},
+                              {"Blue", "#0000FF"},  {"Fuchsia", "#FF00FF"}, {"Aqua", "#00FFFF"},  {"White", "#FFFFFF"}};
     int index = 0;
     for (const auto& row : table) {
         QTest::addRow("swatch %d %s", index + 1, row[0]) << index << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
@@ -96,7 +98,8 @@ void tst_ColorNames::lookupFails_data()
     QTest::newRow("trailing NUL") << QByteArray("Red", 4);
     QTest::newRow("the class library's name") << QByteArray("clRed");
     QTest::newRow("a hex value") << QByteArray("#FF0000");
-    QTest::newRow("a non-ASCII letter") << QByteArray("R\xC3\xA9" "d");
+    QTest::newRow("a non-ASCII letter") << QByteArray("R\xC3\xA9"
+                                                      "d");
 }
 
 void tst_ColorNames::lookupFails()
@@ -157,8 +160,8 @@ void tst_ColorNames::htmlFormAgreesWithTheTag()
         const int at[SlotCount] = {14, 27, 40, 54, 68};
         for (int s = 0; s < SlotCount; ++s)
             if (ColorToHtml(slots[std::size_t(s)]) != tag.substr(std::size_t(at[s]), 7))
-                QFAIL(qPrintable(u"%1 against %2"_s.arg(QString::fromStdString(ColorToHtml(slots[std::size_t(s)])),
-                                                        QString::fromStdString(tag))));
+                QFAIL(qPrintable(
+                    u"%1 against %2"_s.arg(QString::fromStdString(ColorToHtml(slots[std::size_t(s)])), QString::fromStdString(tag))));
     }
 }
 

@@ -236,8 +236,8 @@ void tst_ColorReader::duplicateAttributes_data()
     // Not a repeat: one name is a prefix of the other, or the '=' begins a name of its own.
     QTest::newRow("names that differ") << QByteArray("<body text=red textx=blue =text=lime>") << QByteArray()
                                        << QByteArray("slots - #FF0000 - - -");
-    QTest::newRow("a repeat inside a quoted value") << QByteArray("<body title=\"a text=blue\" text=red alt='b text=c'>") << QByteArray()
-                                             << QByteArray("slots - #FF0000 - - -");
+    QTest::newRow("a repeat inside a quoted value")
+        << QByteArray("<body title=\"a text=blue\" text=red alt='b text=c'>") << QByteArray() << QByteArray("slots - #FF0000 - - -");
 }
 
 void tst_ColorReader::duplicateAttributes()
@@ -441,21 +441,21 @@ void tst_ColorReader::deepNestingIsRefusedInTime()
     const TReadResult r = ReadColors(view(page), TDuplicateAttributes::Refuse);
     QCOMPARE(outcome(r), QByteArray("TooComplex"));
     QCOMPARE(QByteArray::fromStdString(r.Message),
-        QByteArray("the page is too complex to read: the HTML parser needed more than 2 seconds or 256 MB"));
+             QByteArray("the page is too complex to read: the HTML parser needed more than 2 seconds or 256 MB"));
 }
 
 void tst_ColorReader::cssRulesOutput()
 {
     QCOMPARE(QByteArray::fromStdString(CssRules(colorsOf({0xC0C0C0, 0x000000, 0x0000FF, 0x800080, 0xFF0000}))),
-        QByteArray("body { background-color: #C0C0C0; color: #000000; }\n"
-                   "a:link { color: #0000FF; }\n"
-                   "a:visited { color: #800080; }\n"
-                   "a:active { color: #FF0000; }\n"));
+             QByteArray("body { background-color: #C0C0C0; color: #000000; }\n"
+                        "a:link { color: #0000FF; }\n"
+                        "a:visited { color: #800080; }\n"
+                        "a:active { color: #FF0000; }\n"));
     QCOMPARE(QByteArray::fromStdString(CssRules(colorsOf({0x0A0B0C, 0xABCDEF, 0x010203, 0xFFFFFF, 0x000001}))),
-        QByteArray("body { background-color: #0A0B0C; color: #ABCDEF; }\n"
-                   "a:link { color: #010203; }\n"
-                   "a:visited { color: #FFFFFF; }\n"
-                   "a:active { color: #000001; }\n"));
+             QByteArray("body { background-color: #0A0B0C; color: #ABCDEF; }\n"
+                        "a:link { color: #010203; }\n"
+                        "a:visited { color: #FFFFFF; }\n"
+                        "a:active { color: #000001; }\n"));
 }
 
 void tst_ColorReader::writtenColoursReadBack()

@@ -68,10 +68,8 @@ void tst_Contrast::ratio_data()
     QTest::addColumn<double>("expected");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<TTextContrast>("level");
-    const auto row = [](const char* name, const char* front, const char* back, double expected, const char* shown,
-                        TTextContrast level) {
-        QTest::newRow(name) << QString::fromLatin1(front) << QString::fromLatin1(back) << expected
-                            << QString::fromLatin1(shown) << level;
+    const auto row = [](const char* name, const char* front, const char* back, double expected, const char* shown, TTextContrast level) {
+        QTest::newRow(name) << QString::fromLatin1(front) << QString::fromLatin1(back) << expected << QString::fromLatin1(shown) << level;
     };
     row("black on white", "#000000", "#FFFFFF", 21.0, "21.00", TTextContrast::AAA);
     row("white on black", "#FFFFFF", "#000000", 21.0, "21.00", TTextContrast::AAA);

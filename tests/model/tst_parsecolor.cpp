@@ -220,14 +220,41 @@ void tst_ParseColor::cssNames_data()
     // A sample across the table, both ends, both spellings of the greys, and all sixteen swatch names.
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("html");
-    const char* table[][2] = {{"aliceblue", "#F0F8FF"}, {"antiquewhite", "#FAEBD7"}, {"blanchedalmond", "#FFEBCD"},
-        {"cornflowerblue", "#6495ED"}, {"darkgray", "#A9A9A9"}, {"darkgrey", "#A9A9A9"}, {"dimgrey", "#696969"}, {"gainsboro", "#DCDCDC"},
-        {"grey", "#808080"}, {"lightslategray", "#778899"}, {"mediumvioletred", "#C71585"}, {"navajowhite", "#FFDEAD"},
-        {"papayawhip", "#FFEFD5"}, {"peru", "#CD853F"}, {"rebeccapurple", "#663399"}, {"tan", "#D2B48C"}, {"yellowgreen", "#9ACD32"},
-        {"cyan", "#00FFFF"}, {"magenta", "#FF00FF"}, {"black", "#000000"}, {"maroon", "#800000"}, {"green", "#008000"},
-        {"olive", "#808000"}, {"navy", "#000080"}, {"purple", "#800080"}, {"teal", "#008080"}, {"silver", "#C0C0C0"}, {"gray", "#808080"},
-        {"red", "#FF0000"}, {"lime", "#00FF00"}, {"yellow", "#FFFF00"}, {"blue", "#0000FF"}, {"fuchsia", "#FF00FF"}, {"aqua", "#00FFFF"},
-        {"white", "#FFFFFF"}};
+    const char* table[][2] = {{"aliceblue", "#F0F8FF"},
+                              {"antiquewhite", "#FAEBD7"},
+                              {"blanchedalmond", "#FFEBCD"},
+                              {"cornflowerblue", "#6495ED"},
+                              {"darkgray", "#A9A9A9"},
+                              {"darkgrey", "#A9A9A9"},
+                              {"dimgrey", "#696969"},
+                              {"gainsboro", "#DCDCDC"},
+                              {"grey", "#808080"},
+                              {"lightslategray", "#778899"},
+                              {"mediumvioletred", "#C71585"},
+                              {"navajowhite", "#FFDEAD"},
+                              {"papayawhip", "#FFEFD5"},
+                              {"peru", "#CD853F"},
+                              {"rebeccapurple", "#663399"},
+                              {"tan", "#D2B48C"},
+                              {"yellowgreen", "#9ACD32"},
+                              {"cyan", "#00FFFF"},
+                              {"magenta", "#FF00FF"},
+                              {"black", "#000000"},
+                              {"maroon", "#800000"},
+                              {"green", "#008000"},
+                              {"olive", "#808000"},
+                              {"navy", "#000080"},
+                              {"purple", "#800080"},
+                              {"teal", "#008080"},
+                              {"silver", "#C0C0C0"},
+                              {"gray", "#808080"},
+                              {"red", "#FF0000"},
+                              {"lime", "#00FF00"},
+                              {"yellow", "#FFFF00"},
+                              {"blue", "#0000FF"},
+                              {"fuchsia", "#FF00FF"},
+                              {"aqua", "#00FFFF"},
+                              {"white", "#FFFFFF"}};
     for (const auto& row : table)
         QTest::newRow(row[0]) << QByteArray(row[0]) << QByteArray(row[1]);
 }
@@ -287,8 +314,8 @@ void tst_ParseColor::asciiCase()
     QVERIFY(!EqualIgnoringAsciiCase("red", "reds"));
     QVERIFY(!EqualIgnoringAsciiCase("r\xC3\xA9"
                                     "d",
-        "R\xC3\x89"
-        "D"));
+                                    "R\xC3\x89"
+                                    "D"));
     QCOMPARE(AsciiLowered("A:LINK"), std::string("a:link"));
 }
 
@@ -352,12 +379,12 @@ void tst_ParseColor::quoted()
     // Cut at a character, never inside one.
     QCOMPARE(QByteArray::fromStdString(Quoted("ab\xC3\xA9"
                                               "cd",
-                 3)),
-        QByteArray("'ab'..."));
+                                              3)),
+             QByteArray("'ab'..."));
     QCOMPARE(QByteArray::fromStdString(Quoted("ab\xC3\xA9"
                                               "cd",
-                 4)),
-        QByteArray("'ab\xC3\xA9'..."));
+                                              4)),
+             QByteArray("'ab\xC3\xA9'..."));
     QCOMPARE(QByteArray::fromStdString(Quoted("abc", 3)), QByteArray("'abc'"));
 }
 

@@ -52,7 +52,6 @@ std::uint64_t envNumber(const char* name, std::uint64_t fallback)
     return ok ? v : fallback;
 }
 
-
 QPoint randomPointIn(Rng& rng, const QRect& r)
 {
     return {rng.between(r.left(), r.right()), rng.between(r.top(), r.bottom())};
@@ -228,16 +227,24 @@ struct PasteText {
     bool oneColor = false;
     TColor color = 0;
     std::array<std::optional<TColor>, SlotCount> named{};
-    bool changes() const { return oneColor || std::any_of(named.begin(), named.end(), [](const auto& c) { return c.has_value(); }); }
+    bool changes() const
+    {
+        return oneColor || std::any_of(named.begin(), named.end(), [](const auto& c) { return c.has_value(); });
+    }
 };
 
 // A colour written as people write them; the names are CSS's.
 QString writtenColor(Rng& rng, TColor& c, bool spacesAllowed)
 {
-    static const QList<QPair<QString, TColor>> names = {
-        {u"black"_s, rgbColor(0, 0, 0)},     {u"White"_s, rgbColor(255, 255, 255)}, {u"navy"_s, rgbColor(0, 0, 128)},
-        {u"TEAL"_s, rgbColor(0, 128, 128)},  {u"olive"_s, rgbColor(128, 128, 0)},   {u"orange"_s, rgbColor(255, 165, 0)},
-        {u"RebeccaPurple"_s, rgbColor(102, 51, 153)}, {u"gold"_s, rgbColor(255, 215, 0)}, {u"lime"_s, rgbColor(0, 255, 0)}};
+    static const QList<QPair<QString, TColor>> names = {{u"black"_s, rgbColor(0, 0, 0)},
+                                                        {u"White"_s, rgbColor(255, 255, 255)},
+                                                        {u"navy"_s, rgbColor(0, 0, 128)},
+                                                        {u"TEAL"_s, rgbColor(0, 128, 128)},
+                                                        {u"olive"_s, rgbColor(128, 128, 0)},
+                                                        {u"orange"_s, rgbColor(255, 165, 0)},
+                                                        {u"RebeccaPurple"_s, rgbColor(102, 51, 153)},
+                                                        {u"gold"_s, rgbColor(255, 215, 0)},
+                                                        {u"lime"_s, rgbColor(0, 255, 0)}};
     const int r = rng.below(256), g = rng.below(256), b = rng.below(256);
     c = rgbColor(r, g, b);
     switch (rng.below(spacesAllowed ? 5 : 3)) {
@@ -296,7 +303,10 @@ PasteText randomPasteText(Rng& rng)
             css += u"body{color:%1}\n"_s.arg(writtenColor(rng, c, true));
             p.named[slText] = c;
         }
-        const struct { const char* selector; TColorSlot slot; } links[] = {{"a:link", slLink}, {"a:visited", slVisitedLink}, {"a:active", slActiveLink}};
+        const struct {
+            const char* selector;
+            TColorSlot slot;
+        } links[] = {{"a:link", slLink}, {"a:visited", slVisitedLink}, {"a:active", slActiveLink}};
         for (const auto& l : links)
             if (rng.percent(50)) {
                 css += u"%1 { color: %2 }\n"_s.arg(QString::fromLatin1(l.selector), writtenColor(rng, c, true));
@@ -306,8 +316,9 @@ PasteText randomPasteText(Rng& rng)
         break;
     }
     default: {
-        static const QList<QString> nothing = {u"hello, world"_s, u"#12345"_s, u"rgb(1,2)"_s, QString(), u"<body>"_s,
-                                               u"p { color: red }"_s, u"rgba(0, 0, 0, 0.5)"_s, u"transparent"_s, u"<b>bold</b>"_s};
+        static const QList<QString> nothing = {u"hello, world"_s, u"#12345"_s,           u"rgb(1,2)"_s,           QString(),
+                                               u"<body>"_s,       u"p { color: red }"_s, u"rgba(0, 0, 0, 0.5)"_s, u"transparent"_s,
+                                               u"<b>bold</b>"_s};
         if (rng.percent(70)) {
             p.text = rng.pick(nothing);
         } else {
@@ -507,16 +518,31 @@ bool tst_RandomUse::keyAction()
     const int kind = rng_.below(100);
     if (kind < 40) {
         key = Qt::Key(Qt::Key_A + rng_.below(26));
-        static const QList<Qt::KeyboardModifiers> letterMods = {{}, Qt::AltModifier, Qt::ShiftModifier, Qt::AltModifier | Qt::ShiftModifier};
+        static const QList<Qt::KeyboardModifiers> letterMods = {
+            {}, Qt::AltModifier, Qt::ShiftModifier, Qt::AltModifier | Qt::ShiftModifier};
         mods = rng_.pick(letterMods);
     } else {
-        struct Choice { Qt::Key key; Qt::KeyboardModifiers mods; };
+        struct Choice {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+        };
         static const QList<Choice> others = {
-            {Qt::Key_Left, {}},     {Qt::Key_Right, {}},  {Qt::Key_Up, {}},         {Qt::Key_Down, {}},
-            {Qt::Key_Tab, {}},      {Qt::Key_Tab, Qt::ShiftModifier},               {Qt::Key_Backtab, Qt::ShiftModifier},
-            {Qt::Key_Tab, Qt::ControlModifier},           {Qt::Key_Return, {}},     {Qt::Key_Enter, Qt::KeypadModifier},
-            {Qt::Key_Space, {}},    {Qt::Key_Escape, {}}, {Qt::Key_Home, {}},       {Qt::Key_End, {}},
-            {Qt::Key_PageUp, {}},   {Qt::Key_PageDown, {}},
+            {Qt::Key_Left, {}},
+            {Qt::Key_Right, {}},
+            {Qt::Key_Up, {}},
+            {Qt::Key_Down, {}},
+            {Qt::Key_Tab, {}},
+            {Qt::Key_Tab, Qt::ShiftModifier},
+            {Qt::Key_Backtab, Qt::ShiftModifier},
+            {Qt::Key_Tab, Qt::ControlModifier},
+            {Qt::Key_Return, {}},
+            {Qt::Key_Enter, Qt::KeypadModifier},
+            {Qt::Key_Space, {}},
+            {Qt::Key_Escape, {}},
+            {Qt::Key_Home, {}},
+            {Qt::Key_End, {}},
+            {Qt::Key_PageUp, {}},
+            {Qt::Key_PageDown, {}},
         };
         const Choice& c = rng_.pick(others);
         key = c.key;
@@ -545,8 +571,7 @@ bool tst_RandomUse::clickAction(bool onControl, bool doubleClick)
     const Qt::MouseButton button = rng_.pick(buttons);
     const Qt::KeyboardModifiers mods = rng_.pick(clickMods);
     activate(Form1);
-    log(u"%1%2 %3click at %4%5"_s.arg(modsText(mods), buttonName(button), doubleClick ? u"double "_s : QString(), where,
-                                       pointText(at)));
+    log(u"%1%2 %3click at %4%5"_s.arg(modsText(mods), buttonName(button), doubleClick ? u"double "_s : QString(), where, pointText(at)));
     clickForm(button, mods, at, doubleClick);
     return true;
 }
@@ -670,9 +695,11 @@ bool tst_RandomUse::swatchAction()
 
 bool tst_RandomUse::slotAction()
 {
-    static const QList<QPair<QString, Qt::Key>> slots = {
-        {u"RadioButton1"_s, Qt::Key_T}, {u"RadioButton2"_s, Qt::Key_S}, {u"RadioButton3"_s, Qt::Key_V},
-        {u"RadioButton4"_s, Qt::Key_L}, {u"RadioButton5"_s, Qt::Key_B}};
+    static const QList<QPair<QString, Qt::Key>> slots = {{u"RadioButton1"_s, Qt::Key_T},
+                                                         {u"RadioButton2"_s, Qt::Key_S},
+                                                         {u"RadioButton3"_s, Qt::Key_V},
+                                                         {u"RadioButton4"_s, Qt::Key_L},
+                                                         {u"RadioButton5"_s, Qt::Key_B}};
     const auto& [name, letter] = rng_.pick(slots);
     TControl* rb = Form1->FindChildControl(name);
     activate(Form1);
@@ -710,7 +737,8 @@ bool tst_RandomUse::languageAction()
 
 bool tst_RandomUse::infoAction()
 {
-    const QPoint at = formPoint(Form1->Button2, randomPointIn(rng_, QRect(2, 2, Form1->Button2->Width() - 4, Form1->Button2->Height() - 4)));
+    const QPoint at =
+        formPoint(Form1->Button2, randomPointIn(rng_, QRect(2, 2, Form1->Button2->Width() - 4, Form1->Button2->Height() - 4)));
     activate(Form1);
     log(u"left click on Button2 at %1"_s.arg(pointText(at)));
     // With a menu open, the click only closes it.
@@ -799,15 +827,20 @@ QString tst_RandomUse::checkInvariants()
     lastSlot_ = s.EditSlot;
 
     // The tag worked out here from the five colours, whatever the composer makes of them.
-    const QString tag = ExpectedBodyTag(s.SlotColors[slBackground], s.SlotColors[slText], s.SlotColors[slLink],
-                                        s.SlotColors[slVisitedLink], s.SlotColors[slActiveLink]);
+    const QString tag = ExpectedBodyTag(s.SlotColors[slBackground], s.SlotColors[slText], s.SlotColors[slLink], s.SlotColors[slVisitedLink],
+                                        s.SlotColors[slActiveLink]);
     expect(tag.size() == 76, u"the colours give a tag of %1 characters"_s.arg(tag.size()));
     expect(QString::fromStdString(BodyTag) == tag, u"BodyTag is %1, the colours give %2"_s.arg(QString::fromStdString(BodyTag), tag));
     expect(Form1->LabelStringa->Caption() == tag, u"LabelStringa's caption is "_s + Form1->LabelStringa->Caption());
     expect(Form1->LabelStringa->text() == tag, u"LabelStringa shows "_s + Form1->LabelStringa->text());
 
-    const struct { TLabel* label; TScrollBar* bar; int value; } components[] = {
-        {Form1->RLabel, Form1->RedBar, s.RedValue}, {Form1->GLabel, Form1->GreenBar, s.GreenValue}, {Form1->BLabel, Form1->BlueBar, s.BlueValue}};
+    const struct {
+        TLabel* label;
+        TScrollBar* bar;
+        int value;
+    } components[] = {{Form1->RLabel, Form1->RedBar, s.RedValue},
+                      {Form1->GLabel, Form1->GreenBar, s.GreenValue},
+                      {Form1->BLabel, Form1->BlueBar, s.BlueValue}};
     for (const auto& c : components) {
         const QString number = QString::number(c.value);
         expect(c.label->Caption() == number && c.label->text() == number,
@@ -894,7 +927,11 @@ void tst_RandomUse::randomAction(int& skipped)
         while (!done) {
             const int kind = rng_.below(112);
             if (kind >= 100)
-                done = kind < 103 ? pasteAction() : kind < 107 ? historyAction() : kind < 109 ? pickAction() : kind < 111 ? copyAction() : menuAction();
+                done = kind < 103   ? pasteAction()
+                       : kind < 107 ? historyAction()
+                       : kind < 109 ? pickAction()
+                       : kind < 111 ? copyAction()
+                                    : menuAction();
             else if (kind < 36)
                 done = keyAction();
             else if (kind < 50)
@@ -921,7 +958,6 @@ void tst_RandomUse::randomAction(int& skipped)
         }
     }
 }
-
 
 // ---------------------------------------------------------------- colours in and back, and the account of changes
 
@@ -996,7 +1032,7 @@ QString tst_RandomUse::checkHistory()
     historyProblem_.clear();
     if (history_->current() != ColorState.SlotColors)
         problems << u"the colours are %1, the last change the test saw left %2"_s.arg(colorsText(ColorState.SlotColors),
-                                                                                    colorsText(history_->current()));
+                                                                                      colorsText(history_->current()));
     if (ColorHistory.UndoCount() != history_->undoCount() || ColorHistory.RedoCount() != history_->redoCount()) {
         problems << u"the window can undo %1 and redo %2 steps, the account of changes %3 and %4"_s.arg(ColorHistory.UndoCount())
                         .arg(ColorHistory.RedoCount())
@@ -1005,10 +1041,10 @@ QString tst_RandomUse::checkHistory()
     } else {
         if (ColorHistory.CanUndo() && ColorHistory.UndoTarget() != history_->previous())
             problems << u"an undo would give %1, the account of changes %2"_s.arg(colorsText(ColorHistory.UndoTarget()),
-                                                                                colorsText(history_->previous()));
+                                                                                  colorsText(history_->previous()));
         if (ColorHistory.CanRedo() && ColorHistory.RedoTarget() != history_->next())
             problems << u"a redo would give %1, the account of changes %2"_s.arg(colorsText(ColorHistory.RedoTarget()),
-                                                                               colorsText(history_->next()));
+                                                                                 colorsText(history_->next()));
     }
     return problems.join(u"; "_s);
 }
@@ -1092,8 +1128,9 @@ bool tst_RandomUse::historyAction()
     const bool undo = kind < 6;
     if (rng_.percent(15))
         return chooseFromMenu(undo ? Form1->UndoItem : Form1->RedoItem);
-    return undo ? shortcut(Qt::Key_Z, Qt::ControlModifier)
-                : kind < 8 ? shortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier) : shortcut(Qt::Key_Y, Qt::ControlModifier);
+    return undo       ? shortcut(Qt::Key_Z, Qt::ControlModifier)
+           : kind < 8 ? shortcut(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier)
+                      : shortcut(Qt::Key_Y, Qt::ControlModifier);
 }
 
 bool tst_RandomUse::pickAction()
@@ -1111,9 +1148,9 @@ bool tst_RandomUse::pickAction()
         return true;
     }
     log(u"the screen answers %1 %2"_s.arg(screen_->lastResult == TPickResult::Picked      ? u"a colour"_s
-                                           : screen_->lastResult == TPickResult::Cancelled ? u"a cancel"_s
-                                                                                           : u"no picker"_s,
-                                           screen_->lastColor.name()));
+                                          : screen_->lastResult == TPickResult::Cancelled ? u"a cancel"_s
+                                                                                          : u"no picker"_s,
+                                          screen_->lastColor.name()));
     Colors expected = before;
     if (screen_->lastResult == TPickResult::Picked)
         expected[slot] = rgbColor(screen_->lastColor.red(), screen_->lastColor.green(), screen_->lastColor.blue());
@@ -1138,7 +1175,7 @@ bool tst_RandomUse::copyAction()
         css ? u"body { background-color: %1; color: %2; }\na:link { color: %3; }\na:visited { color: %4; }\na:active { color: %5; }"_s.arg(
                   hexOf(c[slBackground]), hexOf(c[slText]), hexOf(c[slLink]), hexOf(c[slVisitedLink]), hexOf(c[slActiveLink]))
             : u"<BODY BGCOLOR=%1 TEXT=%2 LINK=%3 VLINK=%4 ALINK=%5>"_s.arg(hexOf(c[slBackground]), hexOf(c[slText]), hexOf(c[slLink]),
-                                                                       hexOf(c[slVisitedLink]), hexOf(c[slActiveLink]));
+                                                                           hexOf(c[slVisitedLink]), hexOf(c[slActiveLink]));
     if (QGuiApplication::clipboard()->text() != expected && failure_.isEmpty())
         failure_ = report(step_, u"the clipboard holds %1, not %2"_s.arg(QGuiApplication::clipboard()->text(), expected));
     return true;

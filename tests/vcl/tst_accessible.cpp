@@ -74,10 +74,11 @@ public:
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TAccessForm"_s, {FormHandler("ShapeDown", &TAccessForm::ShapeDown)},
-            {FormField("Swatch", &TAccessForm::Swatch), FormField("Picture", &TAccessForm::Picture),
-                FormField("Named", &TAccessForm::Named), FormField("FaceShape", &TAccessForm::FaceShape),
-                FormField("Choice", &TAccessForm::Choice)}};
+        static const TFormClass cls{u"TAccessForm"_s,
+                                    {FormHandler("ShapeDown", &TAccessForm::ShapeDown)},
+                                    {FormField("Swatch", &TAccessForm::Swatch), FormField("Picture", &TAccessForm::Picture),
+                                     FormField("Named", &TAccessForm::Named), FormField("FaceShape", &TAccessForm::FaceShape),
+                                     FormField("Choice", &TAccessForm::Choice)}};
         return cls;
     }
 };

@@ -103,14 +103,13 @@ public:
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{
-            u"TLoopForm"_s,
-            {FormHandler("FailClick", &TLoopForm::FailClick), FormHandler("StdFailClick", &TLoopForm::StdFailClick),
-             FormHandler("OkClick", &TLoopForm::OkClick), FormHandler("HaltClick", &TLoopForm::HaltClick),
-             FormHandler("CloseClick", &TLoopForm::CloseClick)},
-            {FormField("FailButton", &TLoopForm::FailButton), FormField("StdFailButton", &TLoopForm::StdFailButton),
-             FormField("OkButton", &TLoopForm::OkButton), FormField("HaltButton", &TLoopForm::HaltButton),
-             FormField("CloseButton", &TLoopForm::CloseButton)}};
+        static const TFormClass cls{u"TLoopForm"_s,
+                                    {FormHandler("FailClick", &TLoopForm::FailClick), FormHandler("StdFailClick", &TLoopForm::StdFailClick),
+                                     FormHandler("OkClick", &TLoopForm::OkClick), FormHandler("HaltClick", &TLoopForm::HaltClick),
+                                     FormHandler("CloseClick", &TLoopForm::CloseClick)},
+                                    {FormField("FailButton", &TLoopForm::FailButton), FormField("StdFailButton", &TLoopForm::StdFailButton),
+                                     FormField("OkButton", &TLoopForm::OkButton), FormField("HaltButton", &TLoopForm::HaltButton),
+                                     FormField("CloseButton", &TLoopForm::CloseButton)}};
         return cls;
     }
 };
@@ -157,9 +156,7 @@ private Q_SLOTS:
     {
         app_ = MakeTestApplication();
         Application->SetTitle(u"Prova 1.0"_s);
-        Application->MessageBoxHook = [](const QString& title, const QString& message) {
-            eventLog << u"box %1: %2"_s.arg(title, message);
-        };
+        Application->MessageBoxHook = [](const QString& title, const QString& message) { eventLog << u"box %1: %2"_s.arg(title, message); };
     }
     void cleanupTestCase() { app_.reset(); }
     void init() { eventLog.clear(); }
@@ -169,9 +166,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("layout");
         QTest::addColumn<bool>("plain");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown property")
-            << QByteArray("object BrokenForm: TBrokenForm\n  ClientWidth = 100\n  Colour = clRed\nend\n") << false
-            << "TBROKENFORM, line 3, at 'Colour': unknown property of BrokenForm (TBrokenForm)";
+        QTest::newRow("unknown property") << QByteArray("object BrokenForm: TBrokenForm\n  ClientWidth = 100\n  Colour = clRed\nend\n")
+                                          << false << "TBROKENFORM, line 3, at 'Colour': unknown property of BrokenForm (TBrokenForm)";
         QTest::newRow("unknown class") << QByteArray("object BrokenForm: TBrokenForm\n  object X: TEdit\n  end\nend\n") << false
                                        << "TBROKENFORM, line 2, at 'TEdit': unknown class";
         QTest::newRow("another failure") << QByteArray() << true << "resource exhausted";

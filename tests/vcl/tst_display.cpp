@@ -437,10 +437,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("family");
         QTest::addColumn<int>("pixelSize");
-        QTest::newRow("System, 13") << "Presets" << "Liberation Sans" << 14;
-        QTest::newRow("System, 13, a caption's room") << "EditCaption" << "Liberation Sans" << 14;
-        QTest::newRow("Times New Roman, 16, the widest preview line") << "LinkSample" << "Liberation Serif" << 16;
-        QTest::newRow("MS Sans Serif, 11, bold") << "Version" << "Liberation Sans" << 11;
+        QTest::newRow("System, 13") << "Presets"
+                                    << "Liberation Sans" << 14;
+        QTest::newRow("System, 13, a caption's room") << "EditCaption"
+                                                      << "Liberation Sans" << 14;
+        QTest::newRow("Times New Roman, 16, the widest preview line") << "LinkSample"
+                                                                      << "Liberation Serif" << 16;
+        QTest::newRow("MS Sans Serif, 11, bold") << "Version"
+                                                 << "Liberation Sans" << 11;
     }
 
     void captionsFit()

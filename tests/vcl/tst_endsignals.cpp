@@ -137,15 +137,15 @@ private Q_SLOTS:
         // Ended as by a close of the main window: the loop ends, both windows go together, and the
         // process ends by the signal once the forms are destroyed.
         QTest::newRow("signal in the loop") << "loop" << SIGTERM << 0
-                                            << QStringList{"main shown", "second shown", "raised", "loop ended", "main hidden",
-                                                   "second hidden", "second destroyed", "main destroyed"};
+                                            << QStringList{"main shown",  "second shown",  "raised",           "loop ended",
+                                                           "main hidden", "second hidden", "second destroyed", "main destroyed"};
         // A second signal while ending ends at once: nothing after it happens.
         QTest::newRow("second signal while ending")
             << "second" << SIGINT << 0 << QStringList{"main shown", "second shown", "raised", "loop ended", "main hidden"};
         // Whoever started it ignoring SIGHUP (nohup) has it ignored: the program ends as usual.
-        QTest::newRow("an ignored signal stays ignored") << "nohup" << 0 << 0
-                                                         << QStringList{"main shown", "second shown", "raised", "loop ended", "main hidden",
-                                                                "second hidden", "second destroyed", "main destroyed", "exited"};
+        QTest::newRow("an ignored signal stays ignored")
+            << "nohup" << 0 << 0 << QStringList{"main shown",    "second shown",     "raised",         "loop ended", "main hidden",
+                                                "second hidden", "second destroyed", "main destroyed", "exited"};
         // During start-up: the main window is never shown.
         QTest::newRow("signal during start-up") << "startup" << SIGTERM << 0 << QStringList{"raised", "Run returned", "main destroyed"};
         QTest::newRow("signal while a start-up error box is up") << "error box" << SIGINT << 0 << QStringList{"raised"};

@@ -2,8 +2,8 @@
 // unless the environment asks for the system's. Each run has its own environment (see
 // CMakeLists.txt) and says in TST_FONTS which configuration it expects: "own" or "system".
 #include "fontsetup.h"
-#include "mainblock.h"
 #include "graphics.h"
+#include "mainblock.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -45,8 +45,8 @@ void put32(QByteArray& b, quint32 v)
 
 // An icon file of one rendering stored as a bitmap: the header, palette, pixel rows from the bottom
 // up and mask rows from the bottom up, each row already padded to four bytes by the caller.
-QByteArray iconFile(
-    int width, int height, int bits, const QList<quint32>& palette, const QByteArray& rows, const QByteArray& mask, quint32 compression = 0)
+QByteArray iconFile(int width, int height, int bits, const QList<quint32>& palette, const QByteArray& rows, const QByteArray& mask,
+                    quint32 compression = 0)
 {
     QByteArray bitmap;
     put32(bitmap, 40);
@@ -132,13 +132,13 @@ void tst_IconFile::smallIconFiles_data()
 
     // Black and white, 8 x 2: the top row alternates, the bottom row is white with its last pixel masked.
     QTest::newRow("1 bit, palette of 2") << iconFile(8, 2, 1, {0x000000, 0xffffff}, bytes({0xff, 0, 0, 0, 0x55, 0, 0, 0}),
-                                                bytes({0x01, 0, 0, 0, 0x00, 0, 0, 0}))
+                                                     bytes({0x01, 0, 0, 0, 0x00, 0, 0, 0}))
                                          << QList<quint32>{0xff000000, 0xffffffff, 0xff000000, 0xffffffff, 0xff000000, 0xffffffff,
-                                                0xff000000, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
-                                                0xffffffff, 0xffffffff, 0};
+                                                           0xff000000, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff,
+                                                           0xffffffff, 0xffffffff, 0xffffffff, 0};
     // Three colours, 3 x 1, nibbles high first; the middle pixel masked.
-    QTest::newRow("4 bits, palette of 3") << iconFile(
-                                                 3, 1, 4, {0x0000ff, 0x00ff00, 0xff0000}, bytes({0x01, 0x20, 0, 0}), bytes({0x40, 0, 0, 0}))
+    QTest::newRow("4 bits, palette of 3") << iconFile(3, 1, 4, {0x0000ff, 0x00ff00, 0xff0000}, bytes({0x01, 0x20, 0, 0}),
+                                                      bytes({0x40, 0, 0, 0}))
                                           << QList<quint32>{0xff0000ff, 0, 0xffff0000};
     QTest::newRow("8 bits, palette of 2") << iconFile(2, 1, 8, {0x102030, 0x405060}, bytes({1, 0, 0, 0}), bytes({0, 0, 0, 0}))
                                           << QList<quint32>{0xff405060, 0xff102030};

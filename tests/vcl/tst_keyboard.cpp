@@ -186,11 +186,15 @@ public:
     QStringList Log;
 
     // The modal result a button sets is there by the time its handler runs.
-    void ButtonClick(TObject* Sender) { Log << u"%1 click, result %2"_s.arg(dynamic_cast<TControl*>(Sender)->Name()).arg(int(ModalResult())); }
+    void ButtonClick(TObject* Sender)
+    {
+        Log << u"%1 click, result %2"_s.arg(dynamic_cast<TControl*>(Sender)->Name()).arg(int(ModalResult()));
+    }
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TDialogForm"_s, {FormHandler("ButtonClick", &TDialogForm::ButtonClick)}, {FormField("OKButton", &TDialogForm::OKButton)}};
+        static const TFormClass cls{
+            u"TDialogForm"_s, {FormHandler("ButtonClick", &TDialogForm::ButtonClick)}, {FormField("OKButton", &TDialogForm::OKButton)}};
         return cls;
     }
 };
@@ -216,7 +220,8 @@ QByteArray twoButtons(const char* formProperties, const char* firstProperties)
            "  end\n"
            "  object Second: TButton\n    Left = 100\n    Top = 10\n    Width = 80\n    Height = 25\n    TabOrder = 0\n  end\n"
            "  object Box: TGroupBox\n    Left = 10\n    Top = 40\n    Width = 180\n    Height = 50\n    TabOrder = 2\n"
-           "    object Choice: TRadioButton\n      Left = 10\n      Top = 20\n      Width = 100\n      Height = 20\n      Checked = True\n    end\n"
+           "    object Choice: TRadioButton\n      Left = 10\n      Top = 20\n      Width = 100\n      Height = 20\n      Checked = True\n "
+           "   end\n"
            "  end\n"
            "end\n";
 }
@@ -224,8 +229,8 @@ QByteArray twoButtons(const char* formProperties, const char* firstProperties)
 Qt::Key keyNamed(const QString& name)
 {
     static const QHash<QString, Qt::Key> keys = {
-        {u"Tab"_s, Qt::Key_Tab},     {u"Backtab"_s, Qt::Key_Backtab}, {u"Left"_s, Qt::Key_Left},   {u"Right"_s, Qt::Key_Right},
-        {u"Up"_s, Qt::Key_Up},       {u"Down"_s, Qt::Key_Down},       {u"Return"_s, Qt::Key_Return}, {u"Enter"_s, Qt::Key_Enter},
+        {u"Tab"_s, Qt::Key_Tab},       {u"Backtab"_s, Qt::Key_Backtab}, {u"Left"_s, Qt::Key_Left},     {u"Right"_s, Qt::Key_Right},
+        {u"Up"_s, Qt::Key_Up},         {u"Down"_s, Qt::Key_Down},       {u"Return"_s, Qt::Key_Return}, {u"Enter"_s, Qt::Key_Enter},
         {u"Escape"_s, Qt::Key_Escape}, {u"Space"_s, Qt::Key_Space},
     };
     if (keys.contains(name))
@@ -264,24 +269,40 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         // Tab order, depth first, tab stops only (the checked radio button, not the group box or the panel).
-        QTest::newRow("Tab round") << "GoButton" << "Tab Tab Tab Tab Tab Tab"
+        QTest::newRow("Tab round") << "GoButton"
+                                   << "Tab Tab Tab Tab Tab Tab"
                                    << "CopyButton RedRadio Bar MoreButton InfoButton GoButton" << QStringList{};
-        QTest::newRow("Shift+Tab round") << "GoButton" << "Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab"
+        QTest::newRow("Shift+Tab round") << "GoButton"
+                                         << "Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab Shift+Tab"
                                          << "InfoButton MoreButton Bar RedRadio CopyButton GoButton" << QStringList{};
-        QTest::newRow("Backtab") << "Bar" << "Shift+Backtab Backtab" << "RedRadio CopyButton" << QStringList{};
-        QTest::newRow("Ctrl+Tab does nothing") << "CopyButton" << "Ctrl+Tab Ctrl+Shift+Tab" << "CopyButton CopyButton" << QStringList{};
-        QTest::newRow("Tab from a control that is no tab stop") << "Panel1" << "Tab" << "MoreButton" << QStringList{};
-        QTest::newRow("Tab follows the checked radio button")
-            << "GreenRadio" << "Tab Shift+Tab" << "Bar GreenRadio" << QStringList{};
+        QTest::newRow("Backtab") << "Bar"
+                                 << "Shift+Backtab Backtab"
+                                 << "RedRadio CopyButton" << QStringList{};
+        QTest::newRow("Ctrl+Tab does nothing") << "CopyButton"
+                                               << "Ctrl+Tab Ctrl+Shift+Tab"
+                                               << "CopyButton CopyButton" << QStringList{};
+        QTest::newRow("Tab from a control that is no tab stop") << "Panel1"
+                                                                << "Tab"
+                                                                << "MoreButton" << QStringList{};
+        QTest::newRow("Tab follows the checked radio button") << "GreenRadio"
+                                                              << "Tab Shift+Tab"
+                                                              << "Bar GreenRadio" << QStringList{};
         // Arrows: among the focused control's siblings in tab order, tab stops or not, wrapping.
-        QTest::newRow("Right wraps from the last sibling") << "InfoButton" << "Right Right Right" << "GoButton CopyButton ColourBox"
-                                                           << QStringList{};
-        QTest::newRow("Left wraps from the first sibling") << "GoButton" << "Left Left Left" << "InfoButton MoreButton Panel1"
-                                                           << QStringList{};
-        QTest::newRow("Down from the group box itself") << "ColourBox" << "Down Up" << "Bar Bar" << QStringList{};
-        QTest::newRow("Up onto the panel, then the bar keeps the arrows")
-            << "MoreButton" << "Up Up Up" << "Panel1 Bar Bar" << QStringList{};
-        QTest::newRow("inside the group box") << "RedRadio" << "Down Down Right" << "GreenRadio RedRadio GreenRadio"
+        QTest::newRow("Right wraps from the last sibling") << "InfoButton"
+                                                           << "Right Right Right"
+                                                           << "GoButton CopyButton ColourBox" << QStringList{};
+        QTest::newRow("Left wraps from the first sibling") << "GoButton"
+                                                           << "Left Left Left"
+                                                           << "InfoButton MoreButton Panel1" << QStringList{};
+        QTest::newRow("Down from the group box itself") << "ColourBox"
+                                                        << "Down Up"
+                                                        << "Bar Bar" << QStringList{};
+        QTest::newRow("Up onto the panel, then the bar keeps the arrows") << "MoreButton"
+                                                                          << "Up Up Up"
+                                                                          << "Panel1 Bar Bar" << QStringList{};
+        QTest::newRow("inside the group box") << "RedRadio"
+                                              << "Down Down Right"
+                                              << "GreenRadio RedRadio GreenRadio"
                                               << QStringList{"GreenRadio click", "RedRadio click", "GreenRadio click"};
     }
 
@@ -327,23 +348,42 @@ private Q_SLOTS:
 
         // The first control in creation order takes the letter, not the first in tab order; a push button
         // is clicked where the focus is.
-        QTest::newRow("Alt+letter clicks the earlier button") << "Bar" << "Alt+i" << "Bar" << QStringList{"InfoButton click, focus Bar"};
-        QTest::newRow("bare letter clicks the earlier button") << "Bar" << "i" << "Bar" << QStringList{"InfoButton click, focus Bar"};
-        QTest::newRow("capital letter") << "Bar" << "Shift+i" << "Bar" << QStringList{"InfoButton click, focus Bar"};
-        QTest::newRow("the focused button's own letter") << "MoreButton" << "Alt+i" << "MoreButton"
-                                                         << QStringList{"InfoButton click, focus MoreButton"};
+        QTest::newRow("Alt+letter clicks the earlier button") << "Bar"
+                                                              << "Alt+i"
+                                                              << "Bar" << QStringList{"InfoButton click, focus Bar"};
+        QTest::newRow("bare letter clicks the earlier button") << "Bar"
+                                                               << "i"
+                                                               << "Bar" << QStringList{"InfoButton click, focus Bar"};
+        QTest::newRow("capital letter") << "Bar"
+                                        << "Shift+i"
+                                        << "Bar" << QStringList{"InfoButton click, focus Bar"};
+        QTest::newRow("the focused button's own letter") << "MoreButton"
+                                                         << "Alt+i"
+                                                         << "MoreButton" << QStringList{"InfoButton click, focus MoreButton"};
         // The group box after it marks the same letter; its title must not have put a shortcut in the way.
-        QTest::newRow("button before a group box with the same letter") << "GoButton" << "Alt+c" << "GoButton"
-                                                                        << QStringList{"CopyButton click, focus GoButton"};
-        QTest::newRow("bare letter before a group box with the same letter") << "GoButton" << "c" << "GoButton"
-                                                                             << QStringList{"CopyButton click, focus GoButton"};
+        QTest::newRow("button before a group box with the same letter") << "GoButton"
+                                                                        << "Alt+c"
+                                                                        << "GoButton" << QStringList{"CopyButton click, focus GoButton"};
+        QTest::newRow("bare letter before a group box with the same letter")
+            << "GoButton"
+            << "c"
+            << "GoButton" << QStringList{"CopyButton click, focus GoButton"};
         // A radio button inside the group box was created before the push button that marks the same letter.
-        QTest::newRow("radio button in a group box before a later button") << "CopyButton" << "Alt+v" << "GreenRadio"
-                                                                           << QStringList{"GreenRadio click"};
-        QTest::newRow("checked radio button takes the focus only") << "CopyButton" << "r" << "RedRadio" << QStringList{};
-        QTest::newRow("only the first & marks a letter") << "CopyButton" << "Alt+t" << "CopyButton" << QStringList{};
-        QTest::newRow("a letter nothing marks") << "CopyButton" << "Alt+x" << "CopyButton" << QStringList{};
-        QTest::newRow("Ctrl+letter is no mnemonic") << "Bar" << "Ctrl+i" << "Bar" << QStringList{};
+        QTest::newRow("radio button in a group box before a later button") << "CopyButton"
+                                                                           << "Alt+v"
+                                                                           << "GreenRadio" << QStringList{"GreenRadio click"};
+        QTest::newRow("checked radio button takes the focus only") << "CopyButton"
+                                                                   << "r"
+                                                                   << "RedRadio" << QStringList{};
+        QTest::newRow("only the first & marks a letter") << "CopyButton"
+                                                         << "Alt+t"
+                                                         << "CopyButton" << QStringList{};
+        QTest::newRow("a letter nothing marks") << "CopyButton"
+                                                << "Alt+x"
+                                                << "CopyButton" << QStringList{};
+        QTest::newRow("Ctrl+letter is no mnemonic") << "Bar"
+                                                    << "Ctrl+i"
+                                                    << "Bar" << QStringList{};
     }
 
     void mnemonics()
@@ -382,25 +422,45 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("checked");
 
-        QTest::newRow("Enter on a radio button clicks the default button") << "YesRadio" << "Return" << QStringList{"OKButton click, result 1"} << "YesRadio";
-        QTest::newRow("keypad Enter") << "YesRadio" << "Keypad+Enter" << QStringList{"OKButton click, result 1"} << "YesRadio";
-        QTest::newRow("Enter on the scroll bar") << "Bar" << "Return" << QStringList{"OKButton click, result 1"} << "YesRadio";
-        QTest::newRow("Enter on the default button clicks it once") << "OKButton" << "Return" << QStringList{"OKButton click, result 1"} << "YesRadio";
-        QTest::newRow("Enter on another push button clicks that one") << "OtherButton" << "Return" << QStringList{"OtherButton click, result 0"} << "YesRadio";
-        QTest::newRow("Shift+Enter") << "YesRadio" << "Shift+Return" << QStringList{} << "YesRadio";
-        QTest::newRow("Ctrl+Enter") << "YesRadio" << "Ctrl+Return" << QStringList{} << "YesRadio";
-        QTest::newRow("Alt+Enter") << "Bar" << "Alt+Return" << QStringList{} << "YesRadio";
+        QTest::newRow("Enter on a radio button clicks the default button")
+            << "YesRadio"
+            << "Return" << QStringList{"OKButton click, result 1"} << "YesRadio";
+        QTest::newRow("keypad Enter") << "YesRadio"
+                                      << "Keypad+Enter" << QStringList{"OKButton click, result 1"} << "YesRadio";
+        QTest::newRow("Enter on the scroll bar") << "Bar"
+                                                 << "Return" << QStringList{"OKButton click, result 1"} << "YesRadio";
+        QTest::newRow("Enter on the default button clicks it once") << "OKButton"
+                                                                    << "Return" << QStringList{"OKButton click, result 1"} << "YesRadio";
+        QTest::newRow("Enter on another push button clicks that one")
+            << "OtherButton"
+            << "Return" << QStringList{"OtherButton click, result 0"} << "YesRadio";
+        QTest::newRow("Shift+Enter") << "YesRadio"
+                                     << "Shift+Return" << QStringList{} << "YesRadio";
+        QTest::newRow("Ctrl+Enter") << "YesRadio"
+                                    << "Ctrl+Return" << QStringList{} << "YesRadio";
+        QTest::newRow("Alt+Enter") << "Bar"
+                                   << "Alt+Return" << QStringList{} << "YesRadio";
         // With the focus on the default button itself, a modified Enter presses it no more than elsewhere.
-        QTest::newRow("Shift+Enter on the default button") << "OKButton" << "Shift+Return" << QStringList{} << "YesRadio";
-        QTest::newRow("Ctrl+Enter on the default button") << "OKButton" << "Ctrl+Return" << QStringList{} << "YesRadio";
-        QTest::newRow("Alt+Enter on the default button") << "OKButton" << "Alt+Return" << QStringList{} << "YesRadio";
-        QTest::newRow("Shift+keypad Enter on the default button") << "OKButton" << "Shift+Keypad+Enter" << QStringList{} << "YesRadio";
-        QTest::newRow("Ctrl+Enter on another push button") << "OtherButton" << "Ctrl+Return" << QStringList{} << "YesRadio";
-        QTest::newRow("Escape without a Cancel button") << "YesRadio" << "Escape" << QStringList{} << "YesRadio";
-        QTest::newRow("Escape on a push button") << "OtherButton" << "Escape" << QStringList{} << "YesRadio";
-        QTest::newRow("Space on a push button") << "OtherButton" << "Space" << QStringList{"OtherButton click, result 0"} << "YesRadio";
-        QTest::newRow("Space on the default button") << "OKButton" << "Space" << QStringList{"OKButton click, result 1"} << "YesRadio";
-        QTest::newRow("mnemonic of a radio button") << "OtherButton" << "n" << QStringList{} << "NoRadio";
+        QTest::newRow("Shift+Enter on the default button") << "OKButton"
+                                                           << "Shift+Return" << QStringList{} << "YesRadio";
+        QTest::newRow("Ctrl+Enter on the default button") << "OKButton"
+                                                          << "Ctrl+Return" << QStringList{} << "YesRadio";
+        QTest::newRow("Alt+Enter on the default button") << "OKButton"
+                                                         << "Alt+Return" << QStringList{} << "YesRadio";
+        QTest::newRow("Shift+keypad Enter on the default button") << "OKButton"
+                                                                  << "Shift+Keypad+Enter" << QStringList{} << "YesRadio";
+        QTest::newRow("Ctrl+Enter on another push button") << "OtherButton"
+                                                           << "Ctrl+Return" << QStringList{} << "YesRadio";
+        QTest::newRow("Escape without a Cancel button") << "YesRadio"
+                                                        << "Escape" << QStringList{} << "YesRadio";
+        QTest::newRow("Escape on a push button") << "OtherButton"
+                                                 << "Escape" << QStringList{} << "YesRadio";
+        QTest::newRow("Space on a push button") << "OtherButton"
+                                                << "Space" << QStringList{"OtherButton click, result 0"} << "YesRadio";
+        QTest::newRow("Space on the default button") << "OKButton"
+                                                     << "Space" << QStringList{"OKButton click, result 1"} << "YesRadio";
+        QTest::newRow("mnemonic of a radio button") << "OtherButton"
+                                                    << "n" << QStringList{} << "NoRadio";
     }
 
     void dialogKeys()
@@ -426,13 +486,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("expected");
         // A form without a default button: Enter alone clicks the focused push button, and nothing else.
-        QTest::newRow("Enter on a push button") << "InfoButton" << "Return" << QStringList{"InfoButton click, focus InfoButton"};
-        QTest::newRow("keypad Enter on a push button") << "CopyButton" << "Keypad+Enter" << QStringList{"CopyButton click, focus CopyButton"};
-        QTest::newRow("Shift+Enter on a push button") << "InfoButton" << "Shift+Return" << QStringList{};
-        QTest::newRow("Ctrl+Enter on a push button") << "InfoButton" << "Ctrl+Return" << QStringList{};
-        QTest::newRow("Alt+Enter on a push button") << "InfoButton" << "Alt+Return" << QStringList{};
-        QTest::newRow("Enter on a radio button") << "RedRadio" << "Return" << QStringList{};
-        QTest::newRow("Enter on the scroll bar") << "Bar" << "Return" << QStringList{};
+        QTest::newRow("Enter on a push button") << "InfoButton"
+                                                << "Return" << QStringList{"InfoButton click, focus InfoButton"};
+        QTest::newRow("keypad Enter on a push button") << "CopyButton"
+                                                       << "Keypad+Enter" << QStringList{"CopyButton click, focus CopyButton"};
+        QTest::newRow("Shift+Enter on a push button") << "InfoButton"
+                                                      << "Shift+Return" << QStringList{};
+        QTest::newRow("Ctrl+Enter on a push button") << "InfoButton"
+                                                     << "Ctrl+Return" << QStringList{};
+        QTest::newRow("Alt+Enter on a push button") << "InfoButton"
+                                                    << "Alt+Return" << QStringList{};
+        QTest::newRow("Enter on a radio button") << "RedRadio"
+                                                 << "Return" << QStringList{};
+        QTest::newRow("Enter on the scroll bar") << "Bar"
+                                                 << "Return" << QStringList{};
     }
 
     void enterWithoutADefaultButton()
@@ -466,7 +533,8 @@ private Q_SLOTS:
         QTest::newRow("first tab stop in tab order, not in creation order") << twoButtons("", "") << "Second";
         QTest::newRow("ActiveControl") << twoButtons("  ActiveControl = First\n", "") << "First";
         QTest::newRow("ActiveControl names a radio button in a group box") << twoButtons("  ActiveControl = Choice\n", "") << "Choice";
-        QTest::newRow("first in tab order is no tab stop") << twoButtons("", "").replace("TabOrder = 0\n  end", "TabOrder = 0\n    TabStop = False\n  end") << "First";
+        QTest::newRow("first in tab order is no tab stop")
+            << twoButtons("", "").replace("TabOrder = 0\n  end", "TabOrder = 0\n    TabStop = False\n  end") << "First";
     }
 
     void firstFocus()

@@ -85,7 +85,7 @@ private Q_SLOTS:
             form("  Left = 1\n  object Panel1: TPanel\n    object Button1: TButton\n      Caption = 'Vai'\n    end\n"
                  "    Width = 50\n  end\n  object Label1: TLabel\n  end\n  Top = 3\n"),
             {"Form1: TForm1 @1", "  Left = 1 @2", "  Top = 3 @11", "  Panel1: TPanel @3", "    Width = 50 @7", "    Button1: TButton @4",
-                "      Caption = 'Vai' @5", "  Label1: TLabel @9"});
+             "      Caption = 'Vai' @5", "  Label1: TLabel @9"});
         row("blank lines, tabs and no final line break", u"\n\nobject Form1: TForm1\n\n\tLeft\t=\t4\n  \nend"_s,
             {"Form1: TForm1 @3", "  Left = 4 @5"});
         row("Windows line ends", u"object Form1: TForm1\r\n  Left = 4\r\n  Caption = 'a'\r\nend\r\n"_s,
@@ -137,8 +137,7 @@ private Q_SLOTS:
             "TPARSED, line 3, at '%': expected a property, an object or 'end'");
         row("a layout that does not start with object", u"objet Form1: TForm1\nend\n"_s, "TPARSED, line 1, at 'objet': expected 'object'");
         row("an object without a colon", u"object Form1 TForm1\nend\n"_s, "TPARSED, line 1, at 'TForm1': expected ':'");
-        row("a class name that starts with a digit", u"object Form1: 1Form\nend\n"_s,
-            "TPARSED, line 1, at '1Form': expected a class name");
+        row("a class name that starts with a digit", u"object Form1: 1Form\nend\n"_s, "TPARSED, line 1, at '1Form': expected a class name");
         row("the last end missing", u"object Form1: TForm1\n  Left = 1\n"_s, "TPARSED, line 3, at '': the layout ends before 'end'");
         row("an inner object's end taken for the form's", u"object Form1: TForm1\n  object Button1: TButton\n    Left = 1\nend\n"_s,
             "TPARSED, line 5, at '': the layout ends before 'end'");

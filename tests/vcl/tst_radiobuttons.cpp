@@ -117,12 +117,12 @@ public:
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{
-            u"TRadioForm"_s,
-            {FormHandler("RadioClick", &TRadioForm::RadioClick)},
-            {FormField("Radio1", &TRadioForm::Radio1), FormField("Radio2", &TRadioForm::Radio2), FormField("Radio3", &TRadioForm::Radio3),
-             FormField("Radio4", &TRadioForm::Radio4), FormField("Radio5", &TRadioForm::Radio5),
-             FormField("GroupBox1", &TRadioForm::GroupBox1), FormField("Button1", &TRadioForm::Button1)}};
+        static const TFormClass cls{u"TRadioForm"_s,
+                                    {FormHandler("RadioClick", &TRadioForm::RadioClick)},
+                                    {FormField("Radio1", &TRadioForm::Radio1), FormField("Radio2", &TRadioForm::Radio2),
+                                     FormField("Radio3", &TRadioForm::Radio3), FormField("Radio4", &TRadioForm::Radio4),
+                                     FormField("Radio5", &TRadioForm::Radio5), FormField("GroupBox1", &TRadioForm::GroupBox1),
+                                     FormField("Button1", &TRadioForm::Button1)}};
         return cls;
     }
 };
@@ -198,12 +198,11 @@ private Q_SLOTS:
         QTest::newRow("click on the form leaves the group box's set alone")
             << "click Radio2" << QStringList{"Radio2 click, checked Radio2 Radio3, stops Radio2 Radio3"} << "Radio2 Radio3";
         QTest::newRow("click on the checked one does nothing") << "click Radio3" << QStringList{} << "Radio1 Radio3";
-        QTest::newRow("clicks back and forth")
-            << "click Radio5, click Radio4, click Radio4, click Radio5"
-            << QStringList{"Radio5 click, checked Radio1 Radio5, stops Radio1 Radio5",
-                           "Radio4 click, checked Radio1 Radio4, stops Radio1 Radio4",
-                           "Radio5 click, checked Radio1 Radio5, stops Radio1 Radio5"}
-            << "Radio1 Radio5";
+        QTest::newRow("clicks back and forth") << "click Radio5, click Radio4, click Radio4, click Radio5"
+                                               << QStringList{"Radio5 click, checked Radio1 Radio5, stops Radio1 Radio5",
+                                                              "Radio4 click, checked Radio1 Radio4, stops Radio1 Radio4",
+                                                              "Radio5 click, checked Radio1 Radio5, stops Radio1 Radio5"}
+                                               << "Radio1 Radio5";
         QTest::newRow("checked by the program")
             << "check Radio5" << QStringList{"Radio5 click, checked Radio1 Radio5, stops Radio1 Radio5"} << "Radio1 Radio5";
         QTest::newRow("checked by the program when checked already") << "check Radio3" << QStringList{} << "Radio1 Radio3";
@@ -283,23 +282,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
 
         QTest::newRow("down through the group box, wrapping inside it")
-            << "Radio3" << "Down Down Down" << QStringList{"Radio4", "Radio5", "Radio3"}
+            << "Radio3"
+            << "Down Down Down" << QStringList{"Radio4", "Radio5", "Radio3"}
             << QStringList{"Radio4 click, checked Radio1 Radio4, stops Radio1 Radio4",
                            "Radio5 click, checked Radio1 Radio5, stops Radio1 Radio5",
                            "Radio3 click, checked Radio1 Radio3, stops Radio1 Radio3"};
         QTest::newRow("up from the first wraps to the last")
-            << "Radio3" << "Up" << QStringList{"Radio5"} << QStringList{"Radio5 click, checked Radio1 Radio5, stops Radio1 Radio5"};
-        QTest::newRow("right and left as down and up")
-            << "Radio3" << "Right Left" << QStringList{"Radio4", "Radio3"}
-            << QStringList{"Radio4 click, checked Radio1 Radio4, stops Radio1 Radio4",
-                           "Radio3 click, checked Radio1 Radio3, stops Radio1 Radio3"};
+            << "Radio3"
+            << "Up" << QStringList{"Radio5"} << QStringList{"Radio5 click, checked Radio1 Radio5, stops Radio1 Radio5"};
+        QTest::newRow("right and left as down and up") << "Radio3"
+                                                       << "Right Left" << QStringList{"Radio4", "Radio3"}
+                                                       << QStringList{"Radio4 click, checked Radio1 Radio4, stops Radio1 Radio4",
+                                                                      "Radio3 click, checked Radio1 Radio3, stops Radio1 Radio3"};
         // On the form the siblings are the two buttons, the group box and the push button.
         QTest::newRow("on the form, through the group box and the push button")
-            << "Radio1" << "Down Down Down Down" << QStringList{"Radio2", "GroupBox1", "Button1", "Radio1"}
+            << "Radio1"
+            << "Down Down Down Down" << QStringList{"Radio2", "GroupBox1", "Button1", "Radio1"}
             << QStringList{"Radio2 click, checked Radio2 Radio3, stops Radio2 Radio3",
                            "Radio1 click, checked Radio1 Radio3, stops Radio1 Radio3"};
-        QTest::newRow("on the form, up from the first")
-            << "Radio1" << "Up Up" << QStringList{"Button1", "GroupBox1"} << QStringList{};
+        QTest::newRow("on the form, up from the first") << "Radio1"
+                                                        << "Up Up" << QStringList{"Button1", "GroupBox1"} << QStringList{};
     }
 
     void arrows()

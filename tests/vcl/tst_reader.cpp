@@ -26,8 +26,8 @@ public:
     static const TFormClass& Class()
     {
         static const TFormClass cls{u"TReaderForm"_s,
-                                    {FormHandler("ButtonClick", &TReaderForm::ButtonClick), FormHandler("BarScroll", &TReaderForm::BarScroll),
-                                     FormHandler("ShapeDown", &TReaderForm::ShapeDown)},
+                                    {FormHandler("ButtonClick", &TReaderForm::ButtonClick),
+                                     FormHandler("BarScroll", &TReaderForm::BarScroll), FormHandler("ShapeDown", &TReaderForm::ShapeDown)},
                                     {}};
         return cls;
     }
@@ -63,7 +63,8 @@ private Q_SLOTS:
         };
         row("unknown class", oneControl("TWidget", "    Left = 1\n"), 4, "TWidget", "unknown class");
         row("unknown property", oneControl("TButton", "    Left = 1\n    Colour = clRed\n"), 6, "Colour", "unknown property");
-        row("graphic control has no tab order", oneControl("TLabel", "    Caption = 'x'\n    TabOrder = 2\n"), 6, "TabOrder", "unknown property");
+        row("graphic control has no tab order", oneControl("TLabel", "    Caption = 'x'\n    TabOrder = 2\n"), 6, "TabOrder",
+            "unknown property");
         row("unknown enumeration value", oneControl("TScrollBar", "    Kind = sbDiagonal\n"), 5, "Kind", "sbDiagonal");
         row("unknown set member", oneControl("TButton", "    Font.Style = [fsBold, fsBlink]\n"), 5, "Font.Style", "fsBlink");
         row("unknown colour", oneControl("TShape", "    Brush.Color = clPink\n"), 5, "Brush.Color", "clPink");
@@ -75,14 +76,19 @@ private Q_SLOTS:
         row("unknown event", oneControl("TButton", "    OnWobble = ButtonClick\n"), 5, "OnWobble", "unknown event");
         row("event the class does not have", oneControl("TScrollBar", "    OnClick = ButtonClick\n"), 5, "OnClick", "unknown event");
         row("handler of the wrong kind", oneControl("TButton", "    OnClick = BarScroll\n"), 5, "BarScroll", "wrong parameters");
-        row("mouse handler for a notification", oneControl("TRadioButton", "    OnClick = ShapeDown\n"), 5, "ShapeDown", "wrong parameters");
-        row("control inside a control that holds none", oneControl("TButton", "    object Inner: TButton\n    end\n"), 5, "Inner", "cannot hold controls");
+        row("mouse handler for a notification", oneControl("TRadioButton", "    OnClick = ShapeDown\n"), 5, "ShapeDown",
+            "wrong parameters");
+        row("control inside a control that holds none", oneControl("TButton", "    object Inner: TButton\n    end\n"), 5, "Inner",
+            "cannot hold controls");
         row("two controls of one name", oneControl("TButton", "  end\n  object Thing: TLabel\n"), 6, "Thing", "exists already");
         row("string not closed", oneControl("TButton", "    Caption = 'Vai\n"), 5, "Vai", "not closed");
-        row("line count after a joined string", oneControl("TLabel", "    Caption = 'uno ' +\n      'due'\n    Wrap = True\n"), 7, "Wrap", "unknown property");
-        row("a form shown by its layout", QByteArray("object ReaderForm: TReaderForm\n  Visible = True\nend\n"), 2, "Visible", "shown by the program");
+        row("line count after a joined string", oneControl("TLabel", "    Caption = 'uno ' +\n      'due'\n    Wrap = True\n"), 7, "Wrap",
+            "unknown property");
+        row("a form shown by its layout", QByteArray("object ReaderForm: TReaderForm\n  Visible = True\nend\n"), 2, "Visible",
+            "shown by the program");
         row("layout of another class", QByteArray("object OtherForm: TOtherForm\nend\n"), 1, "TOtherForm", "not TReaderForm");
-        row("layout ends early", QByteArray("object ReaderForm: TReaderForm\n  object B: TButton\n    Left = 1\n  end\n"), 5, "", "ends before 'end'");
+        row("layout ends early", QByteArray("object ReaderForm: TReaderForm\n  object B: TButton\n    Left = 1\n  end\n"), 5, "",
+            "ends before 'end'");
         row("text after the last end", QByteArray("object ReaderForm: TReaderForm\nend\nmore\n"), 3, "more", "after the last 'end'");
     }
 

@@ -70,10 +70,10 @@ public:
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TBarForm"_s,
-                                    {FormHandler("BarScroll", &TBarForm::BarScroll)},
-                                    {FormField("HBar", &TBarForm::HBar), FormField("VBar", &TBarForm::VBar),
-                                     FormField("Button1", &TBarForm::Button1)}};
+        static const TFormClass cls{
+            u"TBarForm"_s,
+            {FormHandler("BarScroll", &TBarForm::BarScroll)},
+            {FormField("HBar", &TBarForm::HBar), FormField("VBar", &TBarForm::VBar), FormField("Button1", &TBarForm::Button1)}};
         return cls;
     }
 };
@@ -291,18 +291,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("finalPosition");
-        QTest::newRow("line step sent elsewhere") << Act::Key << Qt::Key_Right << int(scLineDown) << 4
-                                                  << QStringList{"HBar 1 11 @10", "HBar 8 4 @4"} << 4;
+        QTest::newRow("line step sent elsewhere")
+            << Act::Key << Qt::Key_Right << int(scLineDown) << 4 << QStringList{"HBar 1 11 @10", "HBar 8 4 @4"} << 4;
         QTest::newRow("page step refused") << Act::TroughAdd << Qt::Key_unknown << int(scPageDown) << 10
                                            << QStringList{"HBar 3 15 @10", "HBar 8 10 @10"} << 10;
-        QTest::newRow("answer above Max is clamped") << Act::Key << Qt::Key_Left << int(scLineUp) << 500
-                                                     << QStringList{"HBar 0 9 @10", "HBar 8 20 @20"} << 20;
-        QTest::newRow("answer below Min is clamped") << Act::ArrowAdd << Qt::Key_unknown << int(scLineDown) << -3
-                                                     << QStringList{"HBar 1 11 @10", "HBar 8 0 @0"} << 0;
-        QTest::newRow("end-scroll moves the bar") << Act::Key << Qt::Key_End << int(scEndScroll) << 7
-                                                  << QStringList{"HBar 7 20 @10", "HBar 8 20 @20"} << 7;
-        QTest::newRow("thumb position replaced") << Act::ThumbClick << Qt::Key_unknown << int(scPosition) << 2
-                                                 << QStringList{"HBar 4 10 @10", "HBar 8 2 @2"} << 2;
+        QTest::newRow("answer above Max is clamped")
+            << Act::Key << Qt::Key_Left << int(scLineUp) << 500 << QStringList{"HBar 0 9 @10", "HBar 8 20 @20"} << 20;
+        QTest::newRow("answer below Min is clamped")
+            << Act::ArrowAdd << Qt::Key_unknown << int(scLineDown) << -3 << QStringList{"HBar 1 11 @10", "HBar 8 0 @0"} << 0;
+        QTest::newRow("end-scroll moves the bar")
+            << Act::Key << Qt::Key_End << int(scEndScroll) << 7 << QStringList{"HBar 7 20 @10", "HBar 8 20 @20"} << 7;
+        QTest::newRow("thumb position replaced")
+            << Act::ThumbClick << Qt::Key_unknown << int(scPosition) << 2 << QStringList{"HBar 4 10 @10", "HBar 8 2 @2"} << 2;
     }
 
     void handlerAnswer()

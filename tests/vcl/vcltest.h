@@ -83,7 +83,6 @@ inline QString FocusedName()
     return c ? c->Name() : QString();
 }
 
-
 // The offscreen platform cannot raise windows and says so at every Show; the rest of Qt's messages pass.
 inline void QuietRaiseWarnings()
 {

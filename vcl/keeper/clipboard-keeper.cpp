@@ -110,8 +110,7 @@ class Keeper {
 public:
     Keeper(xcb_connection_t* c, const Atoms& a, std::string text, xcb_timestamp_t t)
         : c_(c), a_(a), utf8_(std::move(text)), latin1_(toLatin1(utf8_)), time_(t)
-    {
-    }
+    {}
 
     // Converts one target into the requestor's property; false when the target is not offered.
     bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property)
@@ -235,8 +234,8 @@ int main(int argc, char** argv)
         xcb_screen_next(&it);
     const xcb_screen_t* screen = it.data;
 
-    Atoms a{intern(c, "CLIPBOARD"), intern(c, "TARGETS"), intern(c, "MULTIPLE"), intern(c, "TIMESTAMP"), intern(c, "ATOM_PAIR"),
-            intern(c, "text/plain"), intern(c, "UTF8_STRING"), intern(c, "TEXT"), XCB_ATOM_STRING};
+    Atoms a{intern(c, "CLIPBOARD"),  intern(c, "TARGETS"),     intern(c, "MULTIPLE"), intern(c, "TIMESTAMP"), intern(c, "ATOM_PAIR"),
+            intern(c, "text/plain"), intern(c, "UTF8_STRING"), intern(c, "TEXT"),     XCB_ATOM_STRING};
 
     const xcb_window_t w = xcb_generate_id(c);
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
