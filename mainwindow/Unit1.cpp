@@ -458,9 +458,8 @@ void TForm1::pickDone(TPickResult result, QColor color)
     ColorHistory.Record(before, ColorState.SlotColors);
 }
 
-void TForm1::UndoItemClick(TObject*)
+void TForm1::restoreColors(const std::optional<TSlotColors>& colors)
 {
-    const std::optional<TSlotColors> colors = ColorHistory.Undo();
     if (!colors)
         return;
     ColorState.SetSlotColors(*colors);
@@ -469,15 +468,14 @@ void TForm1::UndoItemClick(TObject*)
     ShowScrollPositions();
 }
 
+void TForm1::UndoItemClick(TObject*)
+{
+    restoreColors(ColorHistory.Undo());
+}
+
 void TForm1::RedoItemClick(TObject*)
 {
-    const std::optional<TSlotColors> colors = ColorHistory.Redo();
-    if (!colors)
-        return;
-    ColorState.SetSlotColors(*colors);
-    RefreshPreview();
-    ShowComponentValues();
-    ShowScrollPositions();
+    restoreColors(ColorHistory.Redo());
 }
 
 void TForm1::PopupMenu1Popup(TObject*)

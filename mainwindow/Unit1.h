@@ -199,6 +199,8 @@ private:
     void describeContrast();
     void selectSlot(TColorSlot slot);
     void applyPreset(int n);
+    // Undo and redo: the five colours they give back, shown as after a swatch; nothing when there were none.
+    void restoreColors(const std::optional<TSlotColors>& colors);
     void scrollTo(TComponent component, int ScrollPos);
     void switchLanguage(QString TLanguageRow::*language);
     void buildPopupMenu();
