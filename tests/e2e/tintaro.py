@@ -2,6 +2,7 @@
 xdotool at places computed from the windows' geometry, the widget tree read over the accessibility
 bus, the clipboard read by xclip, pixels read from a screenshot."""
 
+import os
 import re
 import subprocess
 
@@ -201,13 +202,20 @@ class Accessibility:
 START_TIMEOUT = 30.0
 
 
-def _child_of(pid):
+def _child_running(pid, program):
+    """The child of pid that runs program, or None while there is none."""
     try:
         with open(f"/proc/{pid}/task/{pid}/children") as f:
             children = f.read().split()
     except OSError:
         return None
-    return int(children[0]) if children else None
+    for child in children:
+        try:
+            if os.path.realpath(f"/proc/{child}/exe") == os.path.realpath(program):
+                return int(child)
+        except OSError:
+            continue
+    return None
 
 
 class Tintaro:
@@ -221,8 +229,10 @@ class Tintaro:
 
     def start(self, *args, wrapper=(), env=None, **popen):
         self.proc = self.d.start_program(*args, wrapper=wrapper, env=env, **popen)
-        # Under a wrapper the program is the wrapper's child.
-        self.pid = self.proc.pid if not wrapper else wait_for("the program under its wrapper", lambda: _child_of(self.proc.pid))
+        # Under a wrapper the program is the wrapper's child: the one that runs the program, since a wrapper
+        # may have other children for a moment (strace forks before it starts the program).
+        self.pid = self.proc.pid if not wrapper else wait_for(
+            "the program under its wrapper", lambda: _child_running(self.proc.pid, self.d.program), timeout=START_TIMEOUT)
         # A start under strace or valgrind, on a loaded machine, takes several times as long as a plain one.
         self.main = wait_for("the main window to be mapped", lambda: self.find_window(TITLE, visible=True), timeout=START_TIMEOUT)
         self.a11y = Accessibility(self.pid)
