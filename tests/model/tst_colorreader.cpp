@@ -2,6 +2,7 @@
 // and the CSS and tag the model writes read back.
 #include "bodytag.h"
 #include "colorreader.h"
+#include "colortext.h"
 
 #include <QtTest>
 
@@ -9,18 +10,6 @@
 #include <random>
 
 namespace {
-
-std::string_view view(const QByteArray& b)
-{
-    return std::string_view(b.constData(), std::size_t(b.size()));
-}
-
-QByteArray html(TColor c)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    return text;
-}
 
 const char* errorName(TReadError e)
 {
@@ -42,11 +31,11 @@ const char* errorName(TReadError e)
 QByteArray outcome(const TReadResult& r)
 {
     switch (r.Kind) {
-    case TReadKind::OneColor: return "one " + html(r.Color);
+    case TReadKind::OneColor: return "one " + HtmlOf(r.Color);
     case TReadKind::Slots: {
         QByteArray s = "slots";
         for (const auto& slot : r.Slots)
-            s += " " + (slot ? html(*slot) : QByteArray("-"));
+            s += " " + (slot ? HtmlOf(*slot) : QByteArray("-"));
         return s;
     }
     case TReadKind::Failed: break;
@@ -139,7 +128,7 @@ void tst_ColorReader::readColors()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
-    const TReadResult r = ReadColors(view(text), TDuplicateAttributes::Refuse);
+    const TReadResult r = ReadColors(AsView(text), TDuplicateAttributes::Refuse);
     QCOMPARE(outcome(r), expected);
     QCOMPARE(r.Kind == TReadKind::Failed, r.Error != TReadError::None);
     QCOMPARE(r.Message.empty(), r.Kind != TReadKind::Failed);
@@ -209,9 +198,9 @@ void tst_ColorReader::bodyTags()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
-    QCOMPARE(outcome(ReadBodyTag(view(text), TDuplicateAttributes::Refuse)), expected);
-    QCOMPARE(outcome(ReadBodyTag(view(text), TDuplicateAttributes::TakeFirst)), expected);
-    QCOMPARE(outcome(ReadColors(view(text), TDuplicateAttributes::Refuse)), expected);
+    QCOMPARE(outcome(ReadBodyTag(AsView(text), TDuplicateAttributes::Refuse)), expected);
+    QCOMPARE(outcome(ReadBodyTag(AsView(text), TDuplicateAttributes::TakeFirst)), expected);
+    QCOMPARE(outcome(ReadColors(AsView(text), TDuplicateAttributes::Refuse)), expected);
 }
 
 void tst_ColorReader::duplicateAttributes_data()
@@ -245,14 +234,14 @@ void tst_ColorReader::duplicateAttributes()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, refused);
     QFETCH(QByteArray, takingFirst);
-    const TReadResult strict = ReadColors(view(text), TDuplicateAttributes::Refuse);
+    const TReadResult strict = ReadColors(AsView(text), TDuplicateAttributes::Refuse);
     if (refused.isEmpty()) {
         QCOMPARE(outcome(strict), takingFirst);
     } else {
         QCOMPARE(outcome(strict), QByteArray("DuplicateAttribute"));
         QCOMPARE(QByteArray::fromStdString(strict.Message), refused);
     }
-    QCOMPARE(outcome(ReadColors(view(text), TDuplicateAttributes::TakeFirst)), takingFirst);
+    QCOMPARE(outcome(ReadColors(AsView(text), TDuplicateAttributes::TakeFirst)), takingFirst);
 }
 
 void tst_ColorReader::pageStyles_data()
@@ -296,7 +285,7 @@ void tst_ColorReader::pageStyles()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
-    QCOMPARE(outcome(ReadColors(view(text), TDuplicateAttributes::Refuse)), expected);
+    QCOMPARE(outcome(ReadColors(AsView(text), TDuplicateAttributes::Refuse)), expected);
 }
 
 void tst_ColorReader::cssRules_data()
@@ -349,7 +338,7 @@ void tst_ColorReader::cssRules()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
-    QCOMPARE(outcome(ReadCssRules(view(text))), expected);
+    QCOMPARE(outcome(ReadCssRules(AsView(text))), expected);
 }
 
 void tst_ColorReader::messages_data()
@@ -383,7 +372,7 @@ void tst_ColorReader::messages()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, message);
-    QCOMPARE(QByteArray::fromStdString(ReadColors(view(text), TDuplicateAttributes::Refuse).Message), message);
+    QCOMPARE(QByteArray::fromStdString(ReadColors(AsView(text), TDuplicateAttributes::Refuse).Message), message);
 }
 
 void tst_ColorReader::limits_data()
@@ -408,14 +397,14 @@ void tst_ColorReader::limits()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
-    const TReadResult r = ReadColors(view(text), TDuplicateAttributes::TakeFirst);
+    const TReadResult r = ReadColors(AsView(text), TDuplicateAttributes::TakeFirst);
     QCOMPARE(outcome(r), expected);
     if (r.Error == TReadError::TooLarge)
         QCOMPARE(QByteArray::fromStdString(r.Message), QByteArray("the text has more than 1048576 bytes (1 MB); none of it was read"));
     // Each reader refuses such text by itself too.
     if (r.Error == TReadError::TooLarge || r.Error == TReadError::NotText) {
-        QCOMPARE(ReadBodyTag(view(text), TDuplicateAttributes::TakeFirst).Error, r.Error);
-        QCOMPARE(ReadCssRules(view(text)).Error, r.Error);
+        QCOMPARE(ReadBodyTag(AsView(text), TDuplicateAttributes::TakeFirst).Error, r.Error);
+        QCOMPARE(ReadCssRules(AsView(text)).Error, r.Error);
     }
 }
 
@@ -426,10 +415,10 @@ void tst_ColorReader::manyAttributesWithOneRepeated()
     for (int i = 0; i < 5000; ++i)
         tag += " a" + QByteArray::number(i) + "=" + QByteArray::number(i);
     tag += " text=red A4999=x>";
-    const TReadResult r = ReadColors(view(tag), TDuplicateAttributes::Refuse);
+    const TReadResult r = ReadColors(AsView(tag), TDuplicateAttributes::Refuse);
     QCOMPARE(outcome(r), QByteArray("DuplicateAttribute"));
     QCOMPARE(QByteArray::fromStdString(r.Message), QByteArray("A4999 is given twice"));
-    QCOMPARE(outcome(ReadColors(view(tag), TDuplicateAttributes::TakeFirst)), QByteArray("slots - #FF0000 - - -"));
+    QCOMPARE(outcome(ReadColors(AsView(tag), TDuplicateAttributes::TakeFirst)), QByteArray("slots - #FF0000 - - -"));
 }
 
 void tst_ColorReader::deepNestingIsRefusedInTime()
@@ -438,7 +427,7 @@ void tst_ColorReader::deepNestingIsRefusedInTime()
     QByteArray page = "<body text=navy>";
     while (page.size() + 3 <= qsizetype(MaxReadBytes))
         page += "<b>";
-    const TReadResult r = ReadColors(view(page), TDuplicateAttributes::Refuse);
+    const TReadResult r = ReadColors(AsView(page), TDuplicateAttributes::Refuse);
     QCOMPARE(outcome(r), QByteArray("TooComplex"));
     QCOMPARE(QByteArray::fromStdString(r.Message),
              QByteArray("the page is too complex to read: the HTML parser needed more than 2 seconds or 256 MB"));

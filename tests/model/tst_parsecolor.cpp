@@ -2,6 +2,7 @@
 #include "asciitext.h"
 #include "colornames.h"
 #include "colorreader.h"
+#include "colortext.h"
 
 #include <QtTest>
 
@@ -16,20 +17,11 @@ TColor fromHtml(const char* html)
     return TColor((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
 }
 
-std::string_view view(const QByteArray& b)
-{
-    return std::string_view(b.constData(), std::size_t(b.size()));
-}
-
 // What ParseColor gave, as a test reads it: "#RRGGBB" or the error's name.
 QByteArray outcome(const TParsedColor& p)
 {
     switch (p.Error) {
-    case TReadError::None: {
-        char text[8];
-        std::snprintf(text, sizeof text, "#%02X%02X%02X", p.Color & 0xFF, (p.Color >> 8) & 0xFF, (p.Color >> 16) & 0xFF);
-        return text;
-    }
+    case TReadError::None: return HtmlOf(p.Color);
     case TReadError::UnknownColor: return "unknown";
     case TReadError::MalformedColor: return "malformed";
     case TReadError::TransparentColor: return "transparent";
@@ -180,7 +172,7 @@ void tst_ParseColor::parseColor()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, expected);
-    const TParsedColor parsed = ParseColor(view(text));
+    const TParsedColor parsed = ParseColor(AsView(text));
     QCOMPARE(outcome(parsed), expected);
     if (parsed.Error != TReadError::None)
         QCOMPARE(parsed.Color, 0);
@@ -212,7 +204,7 @@ void tst_ParseColor::errorMessages()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, where);
     QFETCH(QByteArray, message);
-    QCOMPARE(QByteArray::fromStdString(ColorErrorMessage(ParseColor(view(text)).Error, view(text), view(where))), message);
+    QCOMPARE(QByteArray::fromStdString(ColorErrorMessage(ParseColor(AsView(text)).Error, AsView(text), AsView(where))), message);
 }
 
 void tst_ParseColor::cssNames_data()
@@ -264,9 +256,9 @@ void tst_ParseColor::cssNames()
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, html);
     const std::optional<TColor> expected = fromHtml(html.constData());
-    QCOMPARE(CssColorByName(view(name)), expected);
-    QCOMPARE(CssColorByName(view(name.toUpper())), expected);
-    QCOMPARE(outcome(ParseColor(view(name))), html);
+    QCOMPARE(CssColorByName(AsView(name)), expected);
+    QCOMPARE(CssColorByName(AsView(name.toUpper())), expected);
+    QCOMPARE(outcome(ParseColor(AsView(name))), html);
 }
 
 void tst_ParseColor::cssNameTable()
@@ -278,7 +270,7 @@ void tst_ParseColor::cssNameTable()
         const QByteArray name(c.Name.data(), qsizetype(c.Name.size()));
         QVERIFY2(!seen.contains(name), name.constData());
         seen.insert(name);
-        QCOMPARE(CssColorByName(view(name.toUpper())), std::optional<TColor>(c.Value));
+        QCOMPARE(CssColorByName(AsView(name.toUpper())), std::optional<TColor>(c.Value));
     }
     QCOMPARE(CssColorByName(""), std::optional<TColor>());
     QCOMPARE(CssColorByName("transparent"), std::optional<TColor>());
@@ -345,8 +337,8 @@ void tst_ParseColor::utf8SequenceLength()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, length);
-    QCOMPARE(Utf8SequenceLength(view(text), 0), std::size_t(length));
-    QCOMPARE(Utf8SequenceLength(view(text), std::size_t(text.size())), std::size_t(0));
+    QCOMPARE(Utf8SequenceLength(AsView(text), 0), std::size_t(length));
+    QCOMPARE(Utf8SequenceLength(AsView(text), std::size_t(text.size())), std::size_t(0));
 }
 
 void tst_ParseColor::quoted_data()
@@ -375,7 +367,7 @@ void tst_ParseColor::quoted()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, quoted);
-    QCOMPARE(QByteArray::fromStdString(Quoted(view(text))), quoted);
+    QCOMPARE(QByteArray::fromStdString(Quoted(AsView(text))), quoted);
     // Cut at a character, never inside one.
     QCOMPARE(QByteArray::fromStdString(Quoted("ab\xC3\xA9"
                                               "cd",
