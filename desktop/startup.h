@@ -1,11 +1,12 @@
-// The program's start and end around its main block: the display checks, the Qt and the class
-// library's application objects, and the clipboard's hand-over once the windows have gone.
+// A program's start and end around the display: the display checks, the Qt application object, the
+// ending signals, and an end by the signal that asked for it.
 #pragma once
 
 #include <functional>
 
-// Runs a program's main block: checks that there is a display, makes the Qt and the class
-// library's application objects, runs the block, shuts down, returns the exit status.
-// The command line is the program's own: Qt is given only its name. SIGTERM, SIGINT and SIGHUP
-// end the program as a close of its main window does, and the process then ends by that signal.
-int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock);
+// Runs a program on a display: checks that there is one, makes the Qt application object, runs life
+// and returns the status life gives. The command line is the program's own: Qt is given only its name.
+// The first SIGTERM, SIGINT or SIGHUP calls endRequested from the event loop, for the program to end
+// as a close of its main window does; one that arrives while Qt starts ends the start there, before
+// life runs. Once life has returned, the process ends by that signal.
+int RunOnDisplay(int& argc, char** argv, const std::function<int()>& life, const std::function<void()>& endRequested);
