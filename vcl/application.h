@@ -23,7 +23,6 @@ public:
     TApplication();
     ~TApplication() override;
 
-    QString Title() const { return title_; }
     void SetTitle(const QString& title);
     TForm* MainForm() const { return mainForm_; }
     // Every form, in creation order. The application object owns them all; the main form is only the
