@@ -7,6 +7,7 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
@@ -29,7 +30,10 @@ TApplication::TApplication()
     if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
         if (QStyle* classic = QStyleFactory::create(u"Windows"_s))
             QApplication::setStyle(classic);
-    InitFontMapping();
+    // Qt asks for tooltips and context menus with events that pass the application first; those the
+    // program makes itself (its menus, notes and message boxes) ask for the face where they are made.
+    if (InitFontMapping())
+        qApp->installEventFilter(this);
     if (QFile::exists(u":/MAINICON"_s))
         QApplication::setWindowIcon(ReadWindowIcon(u":/MAINICON"_s));
     clipboard_ = std::make_unique<TClipboard>();
@@ -44,6 +48,15 @@ TApplication::~TApplication()
     Shutdown();
     clipboard_.reset();
     Application = nullptr;
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip || event->type() == QEvent::ContextMenu) {
+        qApp->removeEventFilter(this);
+        DesktopFaceNeeded();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TApplication::SetTitle(const QString& title)
@@ -188,6 +201,7 @@ void TApplication::showMessage(const QString& message)
         MessageBoxHook(title_, message);
         return;
     }
+    DesktopFaceNeeded();
     QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

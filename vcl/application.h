@@ -55,6 +55,10 @@ public:
     // Shows failures as message boxes; tests can take them instead.
     std::function<void(const QString& title, const QString& message)> MessageBoxHook;
 
+protected:
+    // Until the desktop's own face is needed: the first tooltip or context menu asked for anywhere.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend class TForm;
     void registerForm(TForm* form);

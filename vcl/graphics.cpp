@@ -130,11 +130,17 @@ const FaceMapping& mappingFor(const QString& name)
 
 } // namespace
 
-void InitFontMapping()
+bool InitFontMapping()
 {
-    SetUpFontConfiguration();
+    const bool own = SetUpFontConfiguration();
     // Touch the table once so the choice is made at start-up, not at the first control.
     (void)mappingFor(u"System"_s);
+    return own;
+}
+
+void DesktopFaceNeeded()
+{
+    SwitchToSystemFontConfiguration();
 }
 
 QFont MapFont(const TFont& font)

@@ -41,4 +41,10 @@ struct TFont {
 QFont MapFont(const TFont& font);
 
 // Builds the table of faces at start-up rather than at the first control; the faces are fixed by name.
-void InitFontMapping();
+// Returns whether the desktop's own face waits for DesktopFaceNeeded.
+bool InitFontMapping();
+
+// Called before anything is drawn in the desktop's own face, the application font that menus, tooltips
+// and message boxes take: the font configuration that start-up reads knows the layouts' faces alone, so
+// that face is found with the system's, read at this first call. Nothing changes in the windows' faces.
+void DesktopFaceNeeded();

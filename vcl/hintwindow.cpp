@@ -1,6 +1,7 @@
 #include "hintwindow.h"
 
 #include "accessiblefactory.h"
+#include "graphics.h"
 
 #include <QAccessibleWidget>
 #include <QStyleOption>
@@ -45,6 +46,8 @@ THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::Frame
 
 void THintWindow::ActivateHint(QPoint screen, const QString& text, int msec)
 {
+    // In the tooltips' face, the desktop's, which is found only when first needed.
+    DesktopFaceNeeded();
     setText(text);
     adjustSize();
     move(screen);

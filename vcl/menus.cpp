@@ -1,6 +1,7 @@
 #include "menus.h"
 
 #include "controls.h"
+#include "graphics.h"
 
 #include <QAction>
 #include <QMenu>
@@ -84,6 +85,8 @@ QMenu* TPopupMenu::Menu()
 
 void TPopupMenu::Popup(QPoint screen)
 {
+    // Its entries are drawn in the desktop's face, which is found only when first needed.
+    DesktopFaceNeeded();
     Menu()->popup(screen);
 }
 
