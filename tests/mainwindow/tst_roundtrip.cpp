@@ -2,6 +2,7 @@
 // tag field and the preview, the preview lines' tooltips; all on the real main window, as a user meets them.
 #include "Unit1.h"
 #include "Unit2.h"
+#include "colortext.h"
 #include "programfixture.h"
 #include "scrollbarparts.h"
 
@@ -43,9 +44,8 @@ QString components(int r, int g, int b)
 // What the preview shows, as "background text link visited active" in the tag's #RRGGBB.
 QString preview()
 {
-    auto html = [](TColor c) { return QString::asprintf("%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
-    return QStringList{html(Form1->Panel1->Color()), html(Form1->Label1->Font().Color), html(Form1->Label2->Font().Color),
-                       html(Form1->Label3->Font().Color), html(Form1->Label4->Font().Color)}
+    return QStringList{HtmlHex(Form1->Panel1->Color()), HtmlHex(Form1->Label1->Font().Color), HtmlHex(Form1->Label2->Font().Color),
+                       HtmlHex(Form1->Label3->Font().Color), HtmlHex(Form1->Label4->Font().Color)}
         .join(u' ');
 }
 
