@@ -1,6 +1,7 @@
 """The copied tag outlives the program: the keeper it hands the tag to, what the keeper keeps and
 serves, the signals that end the program, and clipboard managers that save, refuse or never answer."""
 
+import contextlib
 import os
 import re
 import select
@@ -170,6 +171,55 @@ def ending_signals(d, c):
             d.stop(holder)
 
 
+def process_group_members(group):
+    """The live processes of a process group."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        state, _, pgrp = stat[stat.rindex(")") + 2 :].split()[:3]
+        if state != "Z" and int(pgrp) == group:
+            found.append(int(pid))
+    return found
+
+
+def terminal_signals(d, c):
+    """Started from a terminal: a shell runs the program in a process group of its own, and the terminal
+    sends Ctrl+C, and its hang-up when it closes, to that whole group. The keeper lives in a session of its
+    own, so that neither reaches it once the program has ended."""
+    colors = dict(START_COLORS, text="010000")
+    with c.check("Copy, then Ctrl+C to the program's group: it ends by SIGINT, and a keeper serves the tag"):
+        t = Tintaro(d).start(process_group=0)
+        group = t.proc.pid
+        expect_equal("the program's process group", os.getpgid(t.pid), group)
+        t.key("Right")
+        t.wait_editor("editor", colors, "text")
+        t.click_control(COPY_BUTTON)
+        wait_equal("clipboard", t.xclip_out, body_tag(colors))
+        os.killpg(group, signal.SIGINT)
+        expect_equal("exit status", d.exit_status(), -signal.SIGINT)
+        keeper, = wait_for("one keeper", lambda: keepers(d), lambda k: len(k) == 1)
+        wait_equal("clipboard after the end", t.xclip_out, body_tag(colors))
+    with c.check("the keeper leads a session and a process group of its own; nothing is left in the program's group"):
+        expect_equal("the keeper's session and group", (os.getsid(keeper), os.getpgid(keeper)), (keeper, keeper))
+        expect_equal("the program's group", process_group_members(group), [])
+    for sig in (signal.SIGINT, signal.SIGHUP):
+        with c.check(f"{sig.name} to the program's group, as the terminal sends it: the keeper still serves the tag"):
+            # Nobody left in the group is the right outcome: the signal then reaches no process.
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(group, sig)
+            # The keeper answers only after any signal it was sent has been acted on.
+            wait_equal("clipboard", t.xclip_out, body_tag(colors))
+            expect_equal("keepers", keepers(d), [keeper])
+    with c.check("another program takes the clipboard: the keeper ends by itself"):
+        holder = hold_clipboard(d, t, "after the terminal closed")
+        wait_equal("keepers", lambda: keepers(d), [])
+        d.stop(holder)
+
+
 def clipboard_managers(d, c):
     """A clipboard manager that saves the tag takes it over; one that refuses or never answers neither
     loses the tag nor keeps the program's end waiting."""
@@ -246,4 +296,4 @@ def clipboard_managers(d, c):
         expect(took < times["no manager"] + 1.0, f"{took:.2f} s, against {times['no manager']:.2f} s without a manager")
 
 
-SCENARIOS = [clipboard_kept, keeper_inherits_nothing, keeper_display, ending_signals, clipboard_managers]
+SCENARIOS = [clipboard_kept, keeper_inherits_nothing, keeper_display, ending_signals, terminal_signals, clipboard_managers]
