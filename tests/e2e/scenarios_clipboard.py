@@ -251,6 +251,17 @@ def clipboard_managers(d, c):
         wait_equal("keepers", lambda: keepers(d), [])
         d.stop(holder)
 
+    def asker_waited(log):
+        """Milliseconds from the request's arrival at the manager to the program giving up on it, as the manager
+        timed them; the manager must still run."""
+        text = wait_for("the manager to see the program stop waiting", lambda: open(log).read(), lambda s: "asker waited" in s)
+        return float(re.search(r"asker waited ([0-9.]+) ms", text).group(1))
+
+    def expect_short_wait(waited):
+        # The end gives a manager 300 ms to answer; the margin covers the waking of the two processes under load.
+        print(f"     the program waited {waited:.0f} ms for the manager's answer")
+        expect(waited <= 300 + 200, f"the program waited {waited:.0f} ms for the manager's answer, not at most 300")
+
     times = {}
     with c.check("no manager: the keeper takes the tag"):
         t, times["no manager"] = copy_then_exit()
@@ -264,9 +275,11 @@ def clipboard_managers(d, c):
             wait_equal("clipboard after the end", t.xclip_out, tag)
             expect_equal("keepers", len(keepers(d)), 1)
             expect("asked" in open(log).read(), "the manager was not asked to save the clipboard")
+            waited = asker_waited(log)
             end_keeper(t)
             d.stop(p)
-        with c.check(f"the end waited about half a second at most for it ({mode})"):
+        with c.check(f"the end waited at most 300 ms for the manager ({mode})"):
+            expect_short_wait(waited)
             print(f"     Exit to end: {times[mode] * 1000:.0f} ms, without a manager {times['no manager'] * 1000:.0f} ms")
             # Qt's own hand-over waits 5 s for a manager that does not answer.
             expect(times[mode] < times["no manager"] + 1.0, f"{times[mode]:.2f} s, against {times['no manager']:.2f} s without a manager")
@@ -283,6 +296,7 @@ def clipboard_managers(d, c):
             d.program = program
         print(f"     Exit to end: {took * 1000:.0f} ms")
         expect_equal("keepers", keepers(d), [])
+        expect_short_wait(asker_waited(log))
         expect(took < times["no manager"] + 1.0, f"{took:.2f} s, against {times['no manager']:.2f} s without a manager")
         d.stop(p)
     with c.check("a manager that saves: it has the tag, and no keeper starts"):
@@ -290,9 +304,12 @@ def clipboard_managers(d, c):
         t, took = copy_then_exit()
         print(f"     Exit to end: {took * 1000:.0f} ms")
         expect_equal("keepers", keepers(d), [])
-        wait_for("the manager to serve the tag", lambda: open(log).read(), lambda text: f"saved {tag}\nserving" in text)
+        saved = f"saved {tag}\n"
+        wait_for("the manager to serve the tag", lambda: open(log).read(),
+                 lambda text: saved in text and text.index(saved) < text.rfind("serving\n"))
         wait_equal("clipboard after the end", t.xclip_out, tag)
         expect_equal("keepers", keepers(d), [])
+        expect_short_wait(asker_waited(log))
         expect(took < times["no manager"] + 1.0, f"{took:.2f} s, against {times['no manager']:.2f} s without a manager")
 
 
