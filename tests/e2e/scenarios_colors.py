@@ -68,11 +68,14 @@ def paste_and_undo(d, c):
             t.key("ctrl+shift+z" if i % 2 == 0 else "ctrl+y")
             wait_equal("tag", t.tag, tag)
         t.wait_editor("editor", colors, "text")
-    with c.check("Ctrl+Shift+C puts exactly what tintaro-tag --css prints for the tag, without its last line break"):
+    # The colours now, as CSS writes them, by hand.
+    css = ("body { background-color: #FFFFF0; color: #2A2020; }\na:link { color: #0000EE; }\na:visited { color: #551A8B; }\n"
+           "a:active { color: #EE0000; }")
+    with c.check("Ctrl+Shift+C puts the colours as CSS rules, exactly what tintaro-tag --css prints without its last line break"):
+        expect_equal("colours", colors, dict(background="FFFFF0", text="2A2020", link="0000EE", visited="551A8B", active="EE0000"))
         t.key("ctrl+shift+c")
-        css = tintaro_tag(d, "--from", body_tag(colors), "--css")
-        expect(css.endswith("\n"), f"tintaro-tag --css: {css!r}")
-        wait_equal("clipboard", t.xclip_out, css[:-1])
+        wait_equal("clipboard", t.xclip_out, css)
+        expect_equal("tintaro-tag --css", tintaro_tag(d, "--from", body_tag(colors), "--css"), css + "\n")
         targets = set(wait_for("the clipboard's targets", t.clipboard_targets))
         expect(not targets - PLAIN_TEXT_TARGETS - OPTIONAL_TEXT_TARGETS - PROTOCOL_TARGETS, f"targets {sorted(targets)}")
     with c.check("Ctrl+C copies the tag, as the Copy button does"):
@@ -82,7 +85,7 @@ def paste_and_undo(d, c):
         holders.append(hold_clipboard(d, t, "held by another program"))
         t.key("Menu")
         t.key("Down", "Down", "Return")
-        wait_equal("clipboard", t.xclip_out, tintaro_tag(d, "--from", body_tag(colors), "--css")[:-1])
+        wait_equal("clipboard", t.xclip_out, css)
     with c.check("the right button on the tag field opens it too: Down and Return copy the tag"):
         holders.append(hold_clipboard(d, t, "held again"))
         x, y = TAG_LABEL
