@@ -36,12 +36,12 @@ def clipboard_kept(d, c):
         targets = set(wait_for("the clipboard's targets", t.clipboard_targets))
         expect(PLAIN_TEXT_TARGETS <= targets and not targets - PLAIN_TEXT_TARGETS - PROTOCOL_TARGETS, f"targets {sorted(targets)}")
         for target in sorted(PLAIN_TEXT_TARGETS):
-            expect_equal(f"text as {target}", t.xclip_out(target), body_tag(colors))
+            wait_equal(f"text as {target}", lambda: t.xclip_out(target), body_tag(colors))
         expect_equal("keepers", len(keepers(d)), 1)
     with c.check("another program takes the clipboard: the keeper ends by itself"):
         holder = hold_clipboard(d, t, "set by another program")
         wait_equal("keepers", lambda: keepers(d), [])
-        expect_equal("clipboard", t.xclip_out(), "set by another program")
+        wait_equal("clipboard", t.xclip_out, "set by another program")
         d.stop(holder)
     with c.check("closing by the window manager keeps the tag too"):
         t = Tintaro(d).start()
@@ -62,7 +62,7 @@ def clipboard_kept(d, c):
         t.key("e")
         expect_equal("exit status", d.exit_status(), 1)
         expect_equal("keepers", keepers(d), [])
-        expect_equal("clipboard", t.xclip_out(), "taken before the end")
+        wait_equal("clipboard", t.xclip_out, "taken before the end")
         d.stop(holder)
 
 

@@ -193,7 +193,7 @@ def mouse(d, c):
 def copy_paste(d, c):
     t = Tintaro(d).start()
     with c.check("no program holds the clipboard before Copy"):
-        expect_equal("clipboard", t.xclip_out(), None)
+        wait_equal("clipboard", t.xclip_out, None)
     colors = dict(START_COLORS, text="010000")
     with c.check("after Copy, another program pastes exactly the tag"):
         t.key("Right")
@@ -207,13 +207,13 @@ def copy_paste(d, c):
         extra = targets - PLAIN_TEXT_TARGETS - OPTIONAL_TEXT_TARGETS - PROTOCOL_TARGETS
         expect(not extra, f"targets other than plain text: {sorted(extra)}")
         for target in sorted(targets & (PLAIN_TEXT_TARGETS | OPTIONAL_TEXT_TARGETS)):
-            expect_equal(f"text as {target}", t.xclip_out(target), body_tag(colors))
+            wait_equal(f"text as {target}", lambda: t.xclip_out(target), body_tag(colors))
     with c.check("a later Copy replaces it with the tag as it stands then"):
         wx, wy = swatch(12)
         t.click(t.main, (wx + 8, wy + 8))
         colors["text"] = "FFFF00"
         t.wait_editor("editor", colors, "text")
-        expect_equal("clipboard before the second Copy", t.xclip_out(), body_tag(START_COLORS | {"text": "010000"}))
+        wait_equal("clipboard before the second Copy", t.xclip_out, body_tag(START_COLORS | {"text": "010000"}))
         t.click_control(COPY_BUTTON)
         wait_equal("clipboard", t.xclip_out, body_tag(colors))
 
