@@ -172,17 +172,12 @@ def ending_signals(d, c):
 
 
 def process_group_members(group):
-    """The live processes of a process group."""
+    """The processes of a process group."""
     found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        state, _, pgrp = stat[stat.rindex(")") + 2 :].split()[:3]
-        if state != "Z" and int(pgrp) == group:
-            found.append(int(pid))
+    for pid in map(int, filter(str.isdigit, os.listdir("/proc"))):
+        with contextlib.suppress(ProcessLookupError):
+            if os.getpgid(pid) == group:
+                found.append(pid)
     return found
 
 
