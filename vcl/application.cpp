@@ -3,16 +3,17 @@
 #include "clipbrd.h"
 #include "endsignals.h"
 #include "forms.h"
+#include "hintwindow.h"
 #include "iconfile.h"
 #include "startup.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,10 +31,8 @@ TApplication::TApplication()
     if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
         if (QStyle* classic = QStyleFactory::create(u"Windows"_s))
             QApplication::setStyle(classic);
-    // Qt asks for tooltips and context menus with events that pass the application first; those the
-    // program makes itself (its menus, notes and message boxes) ask for the face where they are made.
-    if (InitFontMapping())
-        qApp->installEventFilter(this);
+    InitFontMapping();
+    ApplyTooltipColors();
     if (QFile::exists(u":/MAINICON"_s))
         QApplication::setWindowIcon(ReadWindowIcon(u":/MAINICON"_s));
     clipboard_ = std::make_unique<TClipboard>();
@@ -50,13 +49,10 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
-bool TApplication::eventFilter(QObject* watched, QEvent* event)
+void TApplication::ShowHint(QPoint screen, const QString& text, TControl* control)
 {
-    if (event->type() == QEvent::ToolTip || event->type() == QEvent::ContextMenu) {
-        qApp->removeEventFilter(this);
-        DesktopFaceNeeded();
-    }
-    return QObject::eventFilter(watched, event);
+    DesktopFaceNeeded();
+    QToolTip::showText(screen, text, control ? control->Widget() : nullptr);
 }
 
 void TApplication::SetTitle(const QString& title)

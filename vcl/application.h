@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <exception>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class TClipboard;
+class TControl;
 class TForm;
 
 class TApplication : public QObject, public TObject {
@@ -52,12 +54,12 @@ public:
     // Calls changed whenever a screen reader starts or stops listening, for as long as the form lives.
     void SubscribeScreenReader(TForm* form, std::function<void()> changed);
 
+    // Shows a tooltip with text for control at a point on the screen, in the desktop's face and the
+    // tooltips' colours; it replaces the one on show.
+    void ShowHint(QPoint screen, const QString& text, TControl* control);
+
     // Shows failures as message boxes; tests can take them instead.
     std::function<void(const QString& title, const QString& message)> MessageBoxHook;
-
-protected:
-    // Until the desktop's own face is needed: the first tooltip or context menu asked for anywhere.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TForm;

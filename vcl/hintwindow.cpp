@@ -4,6 +4,7 @@
 #include "graphics.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QStyleOption>
 #include <QStylePainter>
 #include <QToolTip>
@@ -26,6 +27,28 @@ public:
 
 } // namespace
 
+void ApplyTooltipColors()
+{
+    static bool changed = false;
+    static QPalette original;
+    // What a tooltip is drawn with when nobody set its palette.
+    const QPalette natural = QApplication::palette("QTipLabel");
+    QPalette readable = natural;
+    bool fixed = false;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        if (const auto c = ReadableTextColor(natural.color(g, QPalette::ToolTipText), natural.color(g, QPalette::ToolTipBase),
+                                             DesignColor(g, QPalette::ToolTipText), DesignColor(g, QPalette::ToolTipBase))) {
+            readable.setColor(g, QPalette::ToolTipText, *c);
+            fixed = true;
+        }
+    if (!fixed && !changed)
+        return;
+    if (!changed)
+        original = QToolTip::palette();
+    changed = fixed;
+    QToolTip::setPalette(fixed ? readable : original);
+}
+
 THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::BypassGraphicsProxyWidget)
 {
     InstallAccessibleFactory<THintWindow, HintAccessible>();
@@ -46,8 +69,9 @@ THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::Frame
 
 void THintWindow::ActivateHint(QPoint screen, const QString& text, int msec)
 {
-    // In the tooltips' face, the desktop's, which is found only when first needed.
+    // In the tooltips' face, the desktop's, which is found only when first needed, and their colours now.
     DesktopFaceNeeded();
+    setPalette(QToolTip::palette());
     setText(text);
     adjustSize();
     move(screen);
