@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Builds the Debian package into a temporary folder and checks its control fields and contents.
 
-    check_deb.py BUILD_DIR APP_ID VERSION HAVE_TAG_TOOL HARDENING
+    check_deb.py BUILD_DIR APP_ID VERSION HAVE_TAG_TOOL FLAGS
 
-HARDENING names what Debian's build flags promise on every program, comma-separated, of relro,
-bindnow, stack and fortify; empty where the build had no dpkg-buildflags.
+FLAGS says how the programs were built: "dpkg" with the flags dpkg-buildflags gives and -z now,
+"dpkg-sanitize" the same under the sanitizers (which leave out _FORTIFY_SOURCE), "none" without them.
+What the flags promise of every program is read from dpkg-buildflags here.
 """
 import datetime
 import email.utils
@@ -17,7 +18,19 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 build, app_id, version, have_tag = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4] == "1"
-hardening = set(filter(None, sys.argv[5].split(","))) if len(sys.argv) > 5 else set()
+flags = sys.argv[5] if len(sys.argv) > 5 else "none"
+hardening = set()
+if flags.startswith("dpkg"):
+    given = {kind: subprocess.run(["dpkg-buildflags", "--get", kind], capture_output=True, text=True).stdout.split()
+             for kind in ("CPPFLAGS", "CXXFLAGS", "LDFLAGS")}
+    hardening.add("bindnow")
+    if "-Wl,-z,relro" in given["LDFLAGS"]:
+        hardening.add("relro")
+    if any(f.startswith("-fstack-protector") for f in given["CXXFLAGS"]):
+        hardening.add("stack")
+    if flags != "dpkg-sanitize" and any(re.fullmatch(r"-D_FORTIFY_SOURCE=[1-9]", f) for f in given["CPPFLAGS"]):
+        hardening.add("fortify")
+    print(f"dpkg-buildflags promises: {', '.join(sorted(hardening))}")
 failures = []
 
 
