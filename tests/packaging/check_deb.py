@@ -141,6 +141,9 @@ with tempfile.TemporaryDirectory(prefix="tintaro-deb-") as out:
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", path).stdout)
         resolved = dict(re.findall(r"^\s*(\S+) => (/\S+)", run("ldd", path).stdout, re.M))
         check(len(needed) > 0, f"{b} needs no libraries?")
+        # The HTML parser is Debian's shared library, so that its security fixes reach the program.
+        if not b.endswith("tintaro-clipboard"):
+            check(any(n.startswith("libgumbo.so.") for n in needed), f"{b} does not load gumbo as a shared library: {needed}")
         for soname in needed:
             lib = resolved.get(soname)
             if not check(lib is not None, f"{b} needs {soname}, which is not found"):
