@@ -10,7 +10,7 @@
 // another program takes the clipboard or the X server goes away. It keeps nothing of its starter's open
 // but its standard streams, which go to /dev/null once it has answered; it reads no file and connects
 // to nothing but the display. With --version as its one argument it prints the version line its program
-// gives it (VCL_KEEPER_VERSION) and ends.
+// gives it (KEEPER_VERSION) and ends.
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
 {
     // No display is named so.
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        constexpr std::string_view version = VCL_KEEPER_VERSION "\n";
+        constexpr std::string_view version = KEEPER_VERSION "\n";
         return write(STDOUT_FILENO, version.data(), version.size()) == ssize_t(version.size()) ? 0 : 1;
     }
     closeInherited();
