@@ -231,6 +231,52 @@ QByteArray describe(const std::vector<TCondition>& conditions)
     return s;
 }
 
+// What went wrong with the fix of page (0xRRGGBB, in slot order), or nothing: the background stays; a role
+// that passes stays; one that moved passes and nothing on the cube nearer to it passes; one named unfixable
+// has no colour on the cube that passes. The links are judged against the text as it was settled.
+struct TPageCount {
+    int Kept = 0, Moved = 0, Unfixable = 0;
+};
+
+QByteArray checkPage(const std::array<std::uint32_t, SlotCount>& page, bool aaa, bool linksApart, const TFixResult& result,
+                     TPageCount& count)
+{
+    const double level = aaa ? 7.0 : 4.5;
+    const QByteArray context =
+        "page " + hex(page[0]) + " " + hex(page[1]) + " " + hex(page[2]) + " " + hex(page[3]) + " " + hex(page[4]) + ": ";
+    if (rrggbbOf(result.Colors[slBackground]) != page[slBackground] || result.Roles[slBackground] != TRoleFix::Kept)
+        return context + "the background moved";
+    const std::uint32_t settledText = rrggbbOf(result.Colors[slText]);
+    bool anyUnfixable = false;
+    for (TColorSlot role : {slText, slLink, slVisitedLink, slActiveLink}) {
+        std::vector<TCondition> conditions{{page[slBackground], level}};
+        if (role != slText && linksApart)
+            conditions.push_back({settledText, 3.0});
+        const std::uint32_t before = page[role];
+        const std::uint32_t after = rrggbbOf(result.Colors[role]);
+        const QByteArray where = context + "slot " + QByteArray::number(int(role)) + describe(conditions) + ": ";
+        if (passes(before, conditions)) {
+            ++count.Kept;
+            if (after != before || result.Roles[role] != TRoleFix::Kept)
+                return where + "a passing colour moved";
+            continue;
+        }
+        const bool named = result.Roles[role] == TRoleFix::Unfixable;
+        anyUnfixable = anyUnfixable || named;
+        if (!named && result.Roles[role] != TRoleFix::Moved)
+            return where + "a failing colour kept";
+        if (named && after != before)
+            return where + "an unfixable colour moved";
+        if (const QByteArray problem = checkNearest(before, conditions, named ? std::nullopt : std::optional<TColor>(result.Colors[role]));
+            !problem.isEmpty())
+            return where + problem;
+        ++(named ? count.Unfixable : count.Moved);
+    }
+    if (result.allPass() == anyUnfixable)
+        return context + "allPass() says otherwise";
+    return {};
+}
+
 } // namespace
 
 class tst_FixColors : public QObject {
@@ -305,6 +351,7 @@ void tst_FixColors::nearest_data()
     row("more than 21:1: none", 0x000000, {0xFFFFFF}, {21.5}, -1);
     // The start colours' active link, red on silver at 2.2:1.
     row("red on silver at 4.5:1", 0xFF0000, {0xC0C0C0}, {4.5}, 0xA30107);
+    row("red on white at 4.5:1", 0xFF0000, {0xFFFFFF}, {4.5}, 0xEE0701);
     row("red on silver at 4.5:1 and 3:1 against black: none", 0xFF0000, {0xC0C0C0, 0x000000}, {4.5, 3.0}, -1);
     row("mid grey at 7:1: none", 0x000000, {0x777777}, {7.0}, -1);
     row("#777777 on white", 0x777777, {0xFFFFFF}, {4.5}, 0x777676);
@@ -365,11 +412,16 @@ void tst_FixColors::fix_data()
     const QList<uint> start = {0xC0C0C0, 0x000000, 0x0000FF, 0x800080, 0xFF0000};
     QTest::newRow("start colours, AA: the active link alone moves")
         << start << false << false << QList<uint>{0xC0C0C0, 0x000000, 0x0000FF, 0x800080, 0xA30107} << QList<int>{};
+    QTest::newRow("start colours, AAA: the three links move")
+        << start << true << false << QList<uint>{0xC0C0C0, 0x000000, 0x0101B2, 0x5C0066, 0x6C0205} << QList<int>{};
     QTest::newRow("start colours, links apart: on silver no link can be 3:1 from black")
         << start << false << true << start << QList<int>{slLink, slVisitedLink, slActiveLink};
     QTest::newRow("grey page, AAA: nothing reaches 7:1 against #808080")
         << QList<uint>{0x808080, 0x000000, 0x0000FF, 0x800080, 0xFF0000} << true << false
         << QList<uint>{0x808080, 0x000000, 0x0000FF, 0x800080, 0xFF0000} << QList<int>{slText, slLink, slVisitedLink, slActiveLink};
+    QTest::newRow("links apart: the text moves first, the links go 3:1 from where it went")
+        << QList<uint>{0xFFFFFF, 0x777777, 0x0000EE, 0x551A8B, 0xEE0000} << false << true
+        << QList<uint>{0xFFFFFF, 0x777676, 0x0100A5, 0x45007C, 0x640008} << QList<int>{};
     QTest::newRow("a passing page stays as it is") << QList<uint>{0xFFFFFF, 0x000000, 0x0000EE, 0x551A8B, 0xEE0000} << false << false
                                                    << QList<uint>{0xFFFFFF, 0x000000, 0x0000EE, 0x551A8B, 0xEE0000} << QList<int>{};
 }
@@ -394,7 +446,11 @@ void tst_FixColors::fix()
     }
     QCOMPARE(got, fixed);
     QCOMPARE(failing, unfixable);
-    QCOMPARE(result.allPass(), unfixable.isEmpty());
+    std::array<std::uint32_t, SlotCount> mine;
+    std::copy(page.begin(), page.end(), mine.begin());
+    TPageCount count;
+    const QByteArray problem = checkPage(mine, aaa, linksApart, result, count);
+    QVERIFY2(problem.isEmpty(), problem.constData());
 }
 
 void tst_FixColors::randomPages_data()
@@ -409,12 +465,8 @@ void tst_FixColors::randomPages_data()
 
 void tst_FixColors::randomPages()
 {
-    // Random pages: the background stays; a role that passes stays; one that moved passes and nothing on the
-    // cube nearer to it passes; one named unfixable has no colour on the cube that passes. The links are
-    // judged against the text as it was settled.
     QFETCH(bool, aaa);
     QFETCH(bool, linksApart);
-    const double level = aaa ? 7.0 : 4.5;
     std::mt19937 rng(aaa * 2 + linksApart + 1291);
     // Every other page as pages are made: a light or a dark background with text of the other kind and links
     // of any lightness; the rest wholly at random.
@@ -424,7 +476,7 @@ void tst_FixColors::randomPages()
             c = c << 8 | std::uint32_t(from + int(rng() % std::uint32_t(to - from + 1)));
         return c;
     };
-    int moved = 0, unfixableCount = 0, kept = 0;
+    TPageCount count;
     for (int round = 0; round < PagesEach; ++round) {
         std::array<std::uint32_t, SlotCount> page;
         for (std::uint32_t& c : page)
@@ -438,34 +490,10 @@ void tst_FixColors::randomPages()
         for (int slot = 0; slot < SlotCount; ++slot)
             colours[std::size_t(slot)] = modelColour(page[std::size_t(slot)]);
         const TFixResult result = FixColors(colours, {aaa ? TContrastLevel::AAA : TContrastLevel::AA, linksApart});
-        const QByteArray context = "round " + QByteArray::number(round) + ", page " + hex(page[0]) + " " + hex(page[1]) + " " +
-                                   hex(page[2]) + " " + hex(page[3]) + " " + hex(page[4]) + ": ";
-        QVERIFY2(result.Colors[slBackground] == colours[slBackground] && result.Roles[slBackground] == TRoleFix::Kept,
-                 (context + "the background moved").constData());
-        const std::uint32_t settledText = rrggbbOf(result.Colors[slText]);
-        for (TColorSlot role : {slText, slLink, slVisitedLink, slActiveLink}) {
-            std::vector<TCondition> conditions{{page[slBackground], level}};
-            if (role != slText && linksApart)
-                conditions.push_back({settledText, 3.0});
-            const std::uint32_t before = page[role];
-            const std::uint32_t after = rrggbbOf(result.Colors[role]);
-            const QByteArray where = context + "slot " + QByteArray::number(int(role)) + describe(conditions) + ": ";
-            if (passes(before, conditions)) {
-                ++kept;
-                QVERIFY2(after == before && result.Roles[role] == TRoleFix::Kept, (where + "a passing colour moved").constData());
-                continue;
-            }
-            const bool named = result.Roles[role] == TRoleFix::Unfixable;
-            QVERIFY2(named || result.Roles[role] == TRoleFix::Moved, (where + "a failing colour kept").constData());
-            QVERIFY2(!named || after == before, (where + "an unfixable colour moved").constData());
-            const QByteArray problem = checkNearest(before, conditions, named ? std::nullopt : std::optional<TColor>(result.Colors[role]));
-            QVERIFY2(problem.isEmpty(), (where + problem).constData());
-            ++(named ? unfixableCount : moved);
-        }
-        QCOMPARE(result.allPass(),
-                 std::none_of(result.Roles.begin(), result.Roles.end(), [](TRoleFix r) { return r == TRoleFix::Unfixable; }));
+        const QByteArray problem = checkPage(page, aaa, linksApart, result, count);
+        QVERIFY2(problem.isEmpty(), ("round " + QByteArray::number(round) + ", " + problem).constData());
     }
-    qInfo("%d roles kept, %d moved, %d unfixable", kept, moved, unfixableCount);
+    qInfo("%d roles kept, %d moved, %d unfixable", count.Kept, count.Moved, count.Unfixable);
 }
 
 QTEST_APPLESS_MAIN(tst_FixColors)
