@@ -24,11 +24,6 @@ constexpr double LuminanceMargin = 1e-12;
 constexpr double DistanceMargin = 1e-12;
 // Widens every range the bound works with, for the rounding in computing it.
 constexpr double BoundSlack = 1e-12;
-// OKLab's two matrices: linear sRGB to cone responses, cube-rooted cones to L, a and b.
-constexpr double ConeWeights[3][3] = {
-    {0.4122214708, 0.5363325363, 0.0514459929}, {0.2119034982, 0.6806995451, 0.1073969566}, {0.0883024619, 0.2817188376, 0.6299787005}};
-constexpr double LabWeights[3][3] = {
-    {0.2104542553, 0.7936177850, -0.0040720468}, {1.9779984951, -2.4285922050, 0.4505937099}, {0.0259040371, 0.7827717662, -0.8086757660}};
 // A box of at most this many colours is looked at colour by colour.
 constexpr int LeafColours = 8;
 
@@ -202,7 +197,7 @@ private:
         double offset[3];   // the chord of cone i at linear RGB 0
         double gap[3];      // how far the cube root of cone i rises above its chord on the box
         for (std::size_t i = 0; i < 3; ++i) {
-            const double* w = ConeWeights[i];
+            const double* w = OkLabConeWeights[i];
             const double u0 = w[0] * lo[0] + w[1] * lo[1] + w[2] * lo[2];
             const double u1 = w[0] * hi[0] + w[1] * hi[1] + w[2] * hi[2];
             const double f0 = std::cbrt(u0), f1 = std::cbrt(u1);
@@ -217,7 +212,7 @@ private:
         double d = 0;
         const double t[3] = {target_.L, target_.a, target_.b};
         for (std::size_t axis = 0; axis < 3; ++axis) {
-            const double* c = LabWeights[axis];
+            const double* c = OkLabWeights[axis];
             double min = 0, max = 0;
             for (std::size_t i = 0; i < 3; ++i) {
                 const double base = c[i] * offset[i];

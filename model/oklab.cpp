@@ -7,11 +7,12 @@
 TOkLab LinearSrgbToOkLab(double red, double green, double blue)
 {
     // Linear sRGB to the cone responses, then their cube roots to lightness and the two opponent axes.
-    const double l = std::cbrt(0.4122214708 * red + 0.5363325363 * green + 0.0514459929 * blue);
-    const double m = std::cbrt(0.2119034982 * red + 0.6806995451 * green + 0.1073969566 * blue);
-    const double s = std::cbrt(0.0883024619 * red + 0.2817188376 * green + 0.6299787005 * blue);
-    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s, 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+    const auto& c = OkLabConeWeights;
+    const auto& w = OkLabWeights;
+    const double l = std::cbrt(c[0][0] * red + c[0][1] * green + c[0][2] * blue);
+    const double m = std::cbrt(c[1][0] * red + c[1][1] * green + c[1][2] * blue);
+    const double s = std::cbrt(c[2][0] * red + c[2][1] * green + c[2][2] * blue);
+    return {w[0][0] * l + w[0][1] * m + w[0][2] * s, w[1][0] * l + w[1][1] * m + w[1][2] * s, w[2][0] * l + w[2][1] * m + w[2][2] * s};
 }
 
 TOkLab ToOkLab(TColor value)
