@@ -1,5 +1,6 @@
 // tintaro-tag: the BODY tag, the same colours in other forms, or their contrast report, from the command line.
 #include "arguments.h"
+#include "colornames.h"
 #include "output.h"
 #include "version.h"
 
@@ -39,59 +40,63 @@ int finish(const std::string& output, int status)
 
 std::string usage()
 {
-    return R"(Usage: tintaro-tag [OPTION]...
-Print the HTML BODY tag that sets five colours, the same colours in another
-form, or their contrast ratios.
-
-  --bgcolor=C        page background (default #C0C0C0)
-  --text=C           normal text (default #000000)
-  --link=C           unvisited links (default #0000FF)
-  --vlink=C          visited links (default #800080)
-  --alink=C          active links (default #FF0000)
-  --from=TEXT        take the colours of a BODY tag, a whole HTML page or
-                     CSS rules; '-' reads them from standard input. The
-                     options above still win over them
-  --from-file=FILE   the same, read from FILE ('-' for standard input)
-  --format=FORM      print the colours as FORM: tag (the default), css (CSS
-                     rules), vars (CSS custom properties), scss (SCSS
-                     variables), json, or gpl (a GIMP and Inkscape palette)
-  --css              the same as --format=css
-  --fix[=LEVEL]      move each colour that fails against the background to
-                     the nearest colour (in OKLab) that passes; LEVEL is AA
-                     (4.5:1, the default) or AAA (7:1). The background never
-                     moves; the text is fixed first, the links after it
-  --links-apart      for links without an underline: with --fix, each link
-                     must also reach 3:1 against the normal text; with
-                     --check, each link that does not is named
-  --simulate=VISION  the colours as a reader with VISION sees them:
-                     protanopia, deuteranopia, tritanopia or achromatopsia
-                     (after --fix, when both are given)
-  --check            print the contrast ratios instead of the colours
-  -h, --help         print this help and exit
-  -V, --version      print the version and exit
-
-An option's value may follow it as the next argument or after '='.
-C is #RRGGBB, RRGGBB, #RGB (each digit doubled), one of the 148 CSS colour
-names (navy, rebeccapurple, ...) in any case, rgb(R, G, B) or hsl(H, S%, L%),
-also as rgb(R G B) and with numbers or percentages; an alpha must be 1.
-A page's colours come from its BODY tag and from the CSS for body, a:link,
-a:visited and a:active in its style elements, which win over the tag. A text
-has at most 1 MB.
-
---check prints seven lines of the form PAIR RATIO:1 VERDICT, for the pairs
-text/background, link/background, visited/background, active/background,
-link/text, visited/text and active/text. RATIO has two decimals. Against
-the background VERDICT is AAA (7:1 or more), AA (4.5:1 or more) or fail;
-against the text it is pass (3:1 or more) or fail. The verdict is taken
-on the exact ratio, so 4.50 shown may still be a fail.
-
-A colour --fix cannot fix keeps its value and is named on standard error,
-one line each.
-
-Exit status: 0 when all is well, 1 when --check finds a fail or --fix
-leaves a colour failing, 2 for bad input or when the output cannot be
-written.
-)";
+    const auto dflt = [](TColorSlot slot) { return " (default " + ColorToHtml(DefaultSlotColors[slot]) + ")\n"; };
+    // A line of the help a line of the source, as it prints.
+    // clang-format off
+    return "Usage: tintaro-tag [OPTION]...\n"
+           "Print the HTML BODY tag that sets five colours, the same colours in another\n"
+           "form, or their contrast ratios.\n"
+           "\n"
+           "  --bgcolor=C       page background" + dflt(slBackground) +
+           "  --text=C          normal text" + dflt(slText) +
+           "  --link=C          unvisited links" + dflt(slLink) +
+           "  --vlink=C         visited links" + dflt(slVisitedLink) +
+           "  --alink=C         active links" + dflt(slActiveLink) +
+           "  --from=TEXT       take the colours of a BODY tag, a whole HTML page or\n"
+           "                    CSS rules; '-' reads them from standard input. The\n"
+           "                    options above still win over them\n"
+           "  --from-file=FILE  the same, read from FILE ('-' for standard input)\n"
+           "  --format=FORM     print the colours as FORM: tag (the default), css (CSS\n"
+           "                    rules), vars (CSS custom properties), scss (SCSS\n"
+           "                    variables), json, or gpl (a GIMP and Inkscape palette)\n"
+           "  --css             the same as --format=css\n"
+           "  --fix[=LEVEL]     move each colour that fails against the background to\n"
+           "                    the nearest colour (in OKLab) that passes; LEVEL is AA\n"
+           "                    (4.5:1, the default) or AAA (7:1). The background never\n"
+           "                    moves; the text is fixed first, the links after it\n"
+           "  --links-apart     for links without an underline: with --fix, each link\n"
+           "                    must also reach 3:1 against the normal text; with\n"
+           "                    --check, each link that does not is named\n"
+           "  --simulate=VISION\n"
+           "                    the colours as a reader with VISION sees them:\n"
+           "                    protanopia, deuteranopia, tritanopia or achromatopsia\n"
+           "                    (after --fix, when both are given)\n"
+           "  --check           print the contrast ratios instead of the colours\n"
+           "  -h, --help        print this help and exit\n"
+           "  -V, --version     print the version and exit\n"
+           "\n"
+           "An option's value may follow it as the next argument or after '='.\n"
+           "C is #RRGGBB, RRGGBB, #RGB (each digit doubled), one of the 148 CSS colour\n"
+           "names (navy, rebeccapurple, ...) in any case, rgb(R, G, B) or hsl(H, S%, L%),\n"
+           "also as rgb(R G B) and with numbers or percentages; an alpha must be 1.\n"
+           "A page's colours come from its BODY tag and from the CSS for body, a:link,\n"
+           "a:visited and a:active in its style elements, which win over the tag. A text\n"
+           "has at most 1 MB.\n"
+           "\n"
+           "--check prints seven lines of the form PAIR RATIO:1 VERDICT, for the pairs\n"
+           "text/background, link/background, visited/background, active/background,\n"
+           "link/text, visited/text and active/text. RATIO has two decimals. Against\n"
+           "the background VERDICT is AAA (7:1 or more), AA (4.5:1 or more) or fail;\n"
+           "against the text it is pass (3:1 or more) or fail. The verdict is taken\n"
+           "on the exact ratio, so 4.50 shown may still be a fail.\n"
+           "\n"
+           "A colour --fix cannot fix keeps its value and is named on standard error,\n"
+           "one line each.\n"
+           "\n"
+           "Exit status: 0 when all is well, 1 when --check finds a fail or --fix\n"
+           "leaves a colour failing, 2 for bad input or when the output cannot be\n"
+           "written.\n";
+    // clang-format on
 }
 
 std::string version()
