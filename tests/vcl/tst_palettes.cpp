@@ -111,6 +111,22 @@ const char* const PaletteLayout = R"(object PaletteForm: TPaletteForm
     Height = 40
     Caption = 'Frame'
   end
+  object Box: TGroupBox
+    Left = 212
+    Top = 8
+    Width = 80
+    Height = 60
+    Caption = 'Navy'
+    Font.Color = clNavy
+    ParentFont = False
+    object Boxed: TLabel
+      Left = 8
+      Top = 24
+      Caption = 'white'
+      Color = clWhite
+      ParentColor = False
+    end
+  end
   object Push: TButton
     Left = 212
     Top = 124
@@ -133,16 +149,18 @@ public:
     TPanel* Plate = nullptr;
     TLabel* Line = nullptr;
     TGroupBox* Frame = nullptr;
+    TGroupBox* Box = nullptr;
+    TLabel* Boxed = nullptr;
     TButton* Push = nullptr;
 
     static const TFormClass& Class()
     {
-        static const TFormClass cls{u"TPaletteForm"_s,
-                                    {},
-                                    {FormField("Field", &TPaletteForm::Field), FormField("Blue", &TPaletteForm::Blue),
-                                     FormField("Red", &TPaletteForm::Red), FormField("Plate", &TPaletteForm::Plate),
-                                     FormField("Line", &TPaletteForm::Line), FormField("Frame", &TPaletteForm::Frame),
-                                     FormField("Push", &TPaletteForm::Push)}};
+        static const TFormClass cls{
+            u"TPaletteForm"_s,
+            {},
+            {FormField("Field", &TPaletteForm::Field), FormField("Blue", &TPaletteForm::Blue), FormField("Red", &TPaletteForm::Red),
+             FormField("Plate", &TPaletteForm::Plate), FormField("Line", &TPaletteForm::Line), FormField("Frame", &TPaletteForm::Frame),
+             FormField("Box", &TPaletteForm::Box), FormField("Boxed", &TPaletteForm::Boxed), FormField("Push", &TPaletteForm::Push)}};
         return cls;
     }
 };
@@ -276,6 +294,10 @@ void tst_Palettes::controlsBuiltUnderAnotherPalette()
     QCOMPARE(drawnIn(form.Red).name(), u"#ff0000"_s);
     QVERIFY(contrast(drawnIn(form.Blue), darkFace) >= 4.5);
     QVERIFY(contrast(drawnIn(form.Push, QPalette::ButtonText), darkFace) >= 4.5);
+    // A navy caption is drawn lighter on the dark face; the label inside, on white, keeps the navy it
+    // takes from the box rather than the box's lighter colour.
+    QVERIFY(contrast(drawnIn(form.Box), darkFace) >= 4.5);
+    QCOMPARE(drawnIn(form.Boxed).name(), u"#000080"_s);
     // As drawn: the field's text in the picture.
     const QImage image = form.grab().toImage();
     bool black = false;
