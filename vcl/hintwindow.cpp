@@ -29,9 +29,9 @@ public:
 
 void ApplyTooltipColors()
 {
+    // Left alone while nothing needs it; once set, set again at every change, back to the scheme's own.
     static bool changed = false;
-    static QPalette original;
-    // What a tooltip is drawn with when nobody set its palette.
+    // What a tooltip is drawn with when nobody set its palette: the scheme's tooltip palette.
     const QPalette natural = QApplication::palette("QTipLabel");
     QPalette readable = natural;
     bool fixed = false;
@@ -43,10 +43,8 @@ void ApplyTooltipColors()
         }
     if (!fixed && !changed)
         return;
-    if (!changed)
-        original = QToolTip::palette();
     changed = fixed;
-    QToolTip::setPalette(fixed ? readable : original);
+    QToolTip::setPalette(readable);
 }
 
 THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::BypassGraphicsProxyWidget)

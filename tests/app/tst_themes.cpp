@@ -150,6 +150,35 @@ QWidget* shownTooltip()
     return nullptr;
 }
 
+// The menu, by the right button on the tag field; null if it did not open.
+QMenu* openMenu()
+{
+    QWidget* field = Form1->LabelStringa;
+    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10), field->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(field, &press);
+    QMenu* menu = Form1->PopupMenu1->Menu();
+    return QTest::qWaitFor([menu] { return menu->isVisible(); }) ? menu : nullptr;
+}
+
+// The tooltip of the pointer at rest on the normal-text line; null if none showed.
+QWidget* openTooltip()
+{
+    QHelpEvent rest(QEvent::ToolTip, QPoint(20, 8), Form1->Label1->mapToGlobal(QPoint(20, 8)));
+    QApplication::sendEvent(Form1->Label1, &rest);
+    QWidget* tip = nullptr;
+    return QTest::qWaitFor([&tip] { return (tip = shownTooltip()) != nullptr; }) ? tip : nullptr;
+}
+
+// The note after a paste with no colour in it; null if it did not show. The clipboard is emptied again.
+QWidget* openNote()
+{
+    QGuiApplication::clipboard()->setText(u"no colours here"_s);
+    Form1->PasteItem->Click();
+    QGuiApplication::clipboard()->clear();
+    THintWindow* note = Form1->NoteWindow;
+    return QTest::qWaitFor([note] { return note->isVisible(); }) ? note : nullptr;
+}
+
 // As a desktop changes it: the windows hear of it through the event loop.
 void changePalette(const QPalette& p)
 {
@@ -181,10 +210,12 @@ private:
     // Every text of the windows, the menu, the tooltip and the note in the palette in use, by name.
     bool readAll(std::map<QString, std::pair<Reading, bool>>& out, QString& why);
     std::map<QString, QImage> windowPictures();
+    std::map<QString, QImage> popupPictures();
 
     ProgramFixture program_;
     QPalette startPalette_;
     std::map<QString, QImage> startPictures_;
+    std::map<QString, QImage> startPopups_;
 };
 
 void tst_Themes::initTestCase()
@@ -195,6 +226,8 @@ void tst_Themes::initTestCase()
     startPictures_ = windowPictures();
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    startPopups_ = popupPictures();
+    QCOMPARE(startPopups_.size(), 3u);
 }
 
 void tst_Themes::cleanupTestCase()
@@ -212,6 +245,24 @@ std::map<QString, QImage> tst_Themes::windowPictures()
     Form1->RadioButton6->SetChecked(true);
     pictures[u"main-it"_s] = picture(Form1);
     pictures[u"about"_s] = picture(AboutBox);
+    return pictures;
+}
+
+std::map<QString, QImage> tst_Themes::popupPictures()
+{
+    std::map<QString, QImage> pictures;
+    if (QMenu* menu = openMenu()) {
+        pictures[u"menu"_s] = picture(menu);
+        menu->hide();
+    }
+    if (QWidget* tip = openTooltip()) {
+        pictures[u"tooltip"_s] = picture(tip);
+        QToolTip::hideText();
+    }
+    if (QWidget* note = openNote()) {
+        pictures[u"note"_s] = picture(note);
+        Form1->NoteWindow->ReleaseHint();
+    }
     return pictures;
 }
 
@@ -244,12 +295,9 @@ bool tst_Themes::readAll(std::map<QString, std::pair<Reading, bool>>& out, QStri
         take(picture(Form1), formTexts(Form1, mainTexts), language);
         take(picture(AboutBox), formTexts(AboutBox, aboutTexts), language);
 
-        // The menu, by the right button on the tag field; its grey entries as they are.
-        QWidget* field = Form1->LabelStringa;
-        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10), field->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(field, &press);
-        QMenu* menu = Form1->PopupMenu1->Menu();
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) {
+        // The menu's grey entries as they are.
+        QMenu* menu = openMenu();
+        if (!menu) {
             why = u"no menu"_s;
             return false;
         }
@@ -259,28 +307,21 @@ bool tst_Themes::readAll(std::map<QString, std::pair<Reading, bool>>& out, QStri
         take(picture(menu), entries, language);
         menu->hide();
 
-        // The pointer at rest on the normal-text line.
-        QHelpEvent rest(QEvent::ToolTip, QPoint(20, 8), Form1->Label1->mapToGlobal(QPoint(20, 8)));
-        QApplication::sendEvent(Form1->Label1, &rest);
-        QWidget* tip = nullptr;
-        if (!QTest::qWaitFor([&tip] { return (tip = shownTooltip()) != nullptr; })) {
+        QWidget* tip = openTooltip();
+        if (!tip) {
             why = u"no tooltip"_s;
             return false;
         }
         take(picture(tip), {{u"tooltip"_s, tip->rect().adjusted(2, 2, -2, -2), true}}, language);
         QToolTip::hideText();
 
-        // A paste with no colour in it.
-        QGuiApplication::clipboard()->setText(u"no colours here"_s);
-        Form1->PasteItem->Click();
-        THintWindow* note = Form1->NoteWindow;
-        if (!QTest::qWaitFor([note] { return note->isVisible(); })) {
+        QWidget* note = openNote();
+        if (!note) {
             why = u"no note"_s;
             return false;
         }
         take(picture(note), {{u"note"_s, note->rect().adjusted(2, 2, -2, -2), true}}, language);
-        note->ReleaseHint();
-        QGuiApplication::clipboard()->clear();
+        Form1->NoteWindow->ReleaseHint();
     }
     Form1->RadioButton6->SetChecked(true);
     return true;
@@ -351,12 +392,17 @@ void tst_Themes::textsReadable()
     QVERIFY2(faint.isEmpty(), qPrintable(faint.join(u"; "_s)));
 }
 
-// After other palettes and back, the windows are drawn exactly as at start.
+// After other palettes and back, the windows, the menu and the tooltips are drawn exactly as at start.
 void tst_Themes::backInTheFirstPaletteAsBefore()
 {
-    changePalette(schemePalette(u"/usr/share/qt6ct/colors/darker.conf"_s));
-    changePalette(schemePalette(QStringLiteral(TST_THEMES "/highcontrast.conf")));
+    for (const QString& scheme : {u"/usr/share/qt6ct/colors/airy.conf"_s, QStringLiteral(TST_THEMES "/faint.conf")}) {
+        changePalette(schemePalette(scheme));
+        QCOMPARE(popupPictures().size(), 3u);
+    }
     changePalette(startPalette_);
+    const std::map<QString, QImage> popups = popupPictures();
+    for (const auto& [name, before] : startPopups_)
+        QVERIFY2(popups.count(name) && popups.at(name) == before, qPrintable(name));
     Form1->hide();
     const std::map<QString, QImage> now = windowPictures();
     for (const auto& [name, before] : startPictures_)
