@@ -488,6 +488,8 @@ void TForm1::PickItemClick(TObject*)
 
 void TForm1::pickDone(TPickResult result, QColor color)
 {
+    if (result == TPickResult::Held)
+        return refuseChange(Texts::PickHeld);
     if (result == TPickResult::Unavailable || (result == TPickResult::Picked && !color.isValid()))
         return refuseChange(Texts::NoPicker);
     if (result != TPickResult::Picked)
