@@ -22,11 +22,11 @@ inline constexpr int Across = 2 * Reach + 1;
 
 // Sizes at a user-interface scale (1, 1.5, 2, ...).
 struct TLayout {
-    int Square;   // one screen pixel's square
-    int Frame;    // the width of each of the two lines framing the centre square
-    int Border;   // the line around the whole window
-    int Grid;     // Across squares
-    int TextTop;  // where the text's first line begins
+    int Square;  // one screen pixel's square
+    int Frame;   // the width of each of the two lines framing the centre square
+    int Border;  // the line around the whole window
+    int Grid;    // Across squares
+    int TextTop; // where the text's first line begins
     int LineHeight;
     int FontPixels;
     QSize Size; // the whole window

@@ -104,7 +104,8 @@ struct TPixelFormat {
         std::uint32_t raw = 0;
         for (int k = 0; k < 3; ++k) {
             const int bits = std::popcount(Masks[k]);
-            const std::uint32_t v = bits >= 8 ? std::uint32_t(rgb[k]) << (bits - 8) : (std::uint32_t(rgb[k]) * ((1u << bits) - 1) + 127) / 255;
+            const std::uint32_t v =
+                bits >= 8 ? std::uint32_t(rgb[k]) << (bits - 8) : (std::uint32_t(rgb[k]) * ((1u << bits) - 1) + 127) / 255;
             raw |= v << std::countr_zero(Masks[k]);
         }
         const int bytes = BitsPerPixel / 8;
@@ -181,9 +182,8 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name)
 // that screen readers (and tests) can tell a pick is under way. It sees the X events of the pick before Qt.
 class TPointerGrabPicker::GrabWindow : public QWidget, public QAbstractNativeEventFilter {
 public:
-    explicit GrabWindow(const TColorNamer& namer) :
-        QWidget(nullptr, Qt::Window | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-        namer_(namer)
+    explicit GrabWindow(const TColorNamer& namer)
+        : QWidget(nullptr, Qt::Window | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), namer_(namer)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setGeometry(-100, -100, 1, 1);

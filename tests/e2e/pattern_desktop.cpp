@@ -1,17 +1,20 @@
 // A desktop for the end-to-end tests of the screen pick, on which every pixel's colour says where it is:
 // red is x modulo 256, green y modulo 256, blue x / 256 in its high half and y / 256 in its low half. So no
 // picture of it shifted by a pixel, or scaled wrongly, matches it anywhere.
-//   pattern_desktop [REPAINT_MS]
+//   pattern_desktop
 // A desktop window over the whole screen (_NET_WM_WINDOW_TYPE_DESKTOP, which the window manager keeps below
-// every other) with no background of its own: where another window leaves it, the screen goes on showing
-// that window's pixels until this program paints there again, REPAINT_MS milliseconds later (0 if not given),
-// as a slow program would. It prints "ready" once the pattern is on the screen and runs until the X server
-// goes away or it is ended. On SIGUSR1 it paints the whole pattern again with every colour inverted (each
-// component c becomes 255 - c), and on the next SIGUSR1 as it was: the screen changing under a pick.
+// every other) with no background of its own, which paints the pattern again wherever another window leaves
+// it; when told to, it holds back, and the screen goes on showing that window's pixels, as it does over a
+// program that is slow to paint:
+//   SIGUSR2  holds back from now on; the next SIGUSR2 paints where other windows have left it meanwhile and
+//            paints at once again from then on
+//   SIGUSR1  paints the whole pattern with every colour inverted (each component c becomes 255 - c), and on
+//            the next SIGUSR1 as it was: the screen changing under a pick
+// It prints "ready" once the pattern is on the screen, "holding" and "painted" as it is told, and runs until
+// the X server goes away or it is ended.
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -37,8 +40,8 @@ xcb_atom_t intern(const char* name)
     return atom;
 }
 
-// SIGUSR1 writes to this pipe, which the loop below waits on with the display.
-int flips[2] = {-1, -1};
+// The signals write their numbers to this pipe, which the loop below waits on with the display.
+int signals[2] = {-1, -1};
 bool inverted = false;
 
 std::uint32_t patternAt(int x, int y)
@@ -65,9 +68,8 @@ void paint(int x0, int y0, int w, int h)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    const int delay = argc > 1 ? std::atoi(argv[1]) : 0;
     c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "pattern_desktop: cannot open the display\n");
@@ -100,46 +102,50 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
 
-    if (pipe2(flips, O_NONBLOCK | O_CLOEXEC) != 0)
+    if (pipe2(signals, O_NONBLOCK | O_CLOEXEC) != 0)
         return 1;
-    struct sigaction flip = {};
-    flip.sa_handler = [](int) { [[maybe_unused]] const auto n = write(flips[1], "f", 1); };
-    sigaction(SIGUSR1, &flip, nullptr);
-
-    using Clock = std::chrono::steady_clock;
-    struct Pending {
-        Clock::time_point due;
-        int x, y, w, h;
+    struct sigaction told = {};
+    told.sa_handler = [](int signal) {
+        const char number = char(signal);
+        [[maybe_unused]] const auto n = write(signals[1], &number, 1);
     };
-    std::vector<Pending> pending;
+    sigaction(SIGUSR1, &told, nullptr);
+    sigaction(SIGUSR2, &told, nullptr);
+
+    std::vector<xcb_rectangle_t> uncovered;
+    bool holding = false;
     for (;;) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
             if ((e->response_type & 0x7F) == XCB_EXPOSE) {
                 const auto* x = reinterpret_cast<xcb_expose_event_t*>(e);
-                pending.push_back({Clock::now() + std::chrono::milliseconds(delay), x->x, x->y, x->width, x->height});
+                uncovered.push_back({std::int16_t(x->x), std::int16_t(x->y), x->width, x->height});
             }
             std::free(e);
         }
-        char flipped[16];
-        for (ssize_t n; (n = read(flips[0], flipped, sizeof flipped)) > 0;)
+        char numbers[16];
+        for (ssize_t n; (n = read(signals[0], numbers, sizeof numbers)) > 0;)
             for (ssize_t i = 0; i < n; ++i) {
-                inverted = !inverted;
-                paint(0, 0, w, h);
+                if (numbers[i] == SIGUSR1) {
+                    inverted = !inverted;
+                    paint(0, 0, w, h);
+                    uncovered.clear();
+                } else {
+                    holding = !holding;
+                    std::printf(holding ? "holding\n" : "painted\n");
+                }
             }
-        const Clock::time_point now = Clock::now();
-        for (const Pending& p : pending)
-            if (p.due <= now)
-                paint(p.x, p.y, p.w, p.h);
-        std::erase_if(pending, [now](const Pending& p) { return p.due <= now; });
+        if (!holding) {
+            for (const xcb_rectangle_t& r : uncovered)
+                paint(r.x, r.y, r.width, r.height);
+            uncovered.clear();
+        }
+        // Said once what it was told is done.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        std::fflush(stdout);
         xcb_flush(c);
         if (xcb_connection_has_error(c))
             return 0;
-        int wait = -1;
-        for (const Pending& p : pending) {
-            const int due = std::max(0, int(std::chrono::duration_cast<std::chrono::milliseconds>(p.due - now).count()) + 1);
-            wait = wait < 0 ? due : std::min(wait, due);
-        }
-        pollfd fds[] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {flips[0], POLLIN, 0}};
-        poll(fds, 2, wait);
+        pollfd fds[] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {signals[0], POLLIN, 0}};
+        poll(fds, 2, -1);
     }
 }
