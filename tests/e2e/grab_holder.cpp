@@ -1,6 +1,8 @@
 // Another program's grab, for the end-to-end tests of the screen pick:
 //   grab_holder hold pointer|keyboard|both   grabs them, prints "held", and keeps them until its standard
-//                                            input ends or it is ended
+//                                            input ends or it is ended; a line "swap" on its standard input
+//                                            makes one that holds the pointer grab the keyboard and then let
+//                                            go of the pointer, and print "swapped"
 //   grab_holder try                          tries to grab the pointer and the keyboard, prints
 //                                            "pointer granted|refused" and "keyboard granted|refused",
 //                                            and lets go
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +70,15 @@ int main(int argc, char** argv)
     std::printf("held\n");
     std::fflush(stdout);
     char buffer[64];
-    while (read(0, buffer, sizeof buffer) > 0) {
+    for (ssize_t n; (n = read(0, buffer, sizeof buffer)) > 0;) {
+        if (std::string_view(buffer, std::size_t(n)).starts_with("swap") && pointer && !keyboard) {
+            if (!grabKeyboard())
+                std::fprintf(stderr, "grab_holder: the keyboard was refused\n");
+            xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            std::printf("swapped\n");
+            std::fflush(stdout);
+        }
     }
     xcb_disconnect(c);
     return 0;

@@ -260,14 +260,15 @@ def keys_scenario(scale):
 def grab_holder(d, what):
     """Another program that holds the pointer, the keyboard or both until it is let go."""
     p = d.spawn("grab-holder", [tool(d, "grab_holder"), "hold", what], stdin=subprocess.PIPE)
-    log = d.procs[-1][2]
-
-    def said():
-        with open(log) as f:
-            return f.read()
-
-    wait_for(f"another program to hold the {what}", lambda: "held" in said())
+    wait_for(f"another program to hold the {what}", lambda: "held" in said(d, p))
     return p
+
+
+def said(d, p):
+    """What a program the desktop started has printed so far."""
+    log = next(log for _, proc, log in d.procs if proc is p)
+    with open(log) as f:
+        return f.read()
 
 
 def grabs_left(d):
@@ -284,6 +285,7 @@ def pick_grab_held(d, c):
         with c.check(f"while another program holds the pointer, Ctrl+D says so in a note, in {language}, and holds nothing"):
             if language == "english":
                 t.key("n")
+            wait_equal("the notes", t.tool_tips, [], timeout=15)
             holder = grab_holder(d, "pointer")
             t.key("ctrl+d")
             wait_equal("the notes", t.tool_tips, [note])
@@ -301,6 +303,19 @@ def pick_grab_held(d, c):
             t.key("Escape")
             pick.ended()
             expect_equal("what a second client is granted", grabs_left(d), (True, True))
+    with c.check("another program that takes the keyboard and lets go of the pointer while the pick tries: the note, nothing held"):
+        wait_equal("the notes", t.tool_tips, [], timeout=15)
+        holder = grab_holder(d, "pointer")
+        t.key("ctrl+d")
+        # Within the half second the pick goes on trying: it is granted the pointer now, and refused the keyboard.
+        holder.stdin.write(b"swap\n")
+        holder.stdin.flush()
+        wait_for("the other program to hold the keyboard alone", lambda: "swapped" in said(d, holder))
+        wait_equal("the notes", t.tool_tips, ["Another program holds the mouse and keyboard."])
+        expect_equal("what a second client is granted", grabs_left(d), (True, False))
+        holder.stdin.close()
+        holder.wait(5)
+        expect_equal("what a second client is granted", grabs_left(d), (True, True))
 
 
 SCENARIOS = [magnifier_scenario(1), magnifier_scenario(2), keys_scenario(1), keys_scenario(2), pick_grab_held]
