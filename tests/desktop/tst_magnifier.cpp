@@ -76,6 +76,10 @@ void tst_Magnifier::standsBesideThePointer_data()
     QTest::newRow("in the middle") << QPoint(500, 300) << first << 1.0 << true << true;
     QTest::newRow("in the middle, scale 2") << QPoint(500, 300) << first << 2.0 << true << true;
     QTest::newRow("at the right edge") << QPoint(1020, 300) << first << 1.0 << false << true;
+    // 16 pixels from the pointer, the magnifier just fits on its right, or just does not.
+    const int wide = LayoutAt(1).Size.width();
+    QTest::newRow("just room on the right") << QPoint(1024 - 16 - wide, 300) << first << 1.0 << true << true;
+    QTest::newRow("just too little room on the right") << QPoint(1024 - 16 - wide + 1, 300) << first << 1.0 << false << true;
     QTest::newRow("at the bottom edge, scale 1.5") << QPoint(500, 760) << first << 1.5 << true << false;
     QTest::newRow("in the bottom right corner, scale 2") << QPoint(1023, 767) << first << 2.0 << false << false;
     QTest::newRow("in the top left corner") << QPoint(0, 0) << first << 1.0 << true << true;
@@ -126,7 +130,7 @@ void tst_Magnifier::showsThePixelsAroundThePointer()
     QCOMPARE(picture.size(), l.Size);
     // Each square is of its pixel's colour, but for its edges, where the centre's frame may lie; off the
     // screen it is of the window's colour.
-    const int edge = 3 * l.Frame;
+    const int edge = 2 * l.Frame;
     for (int j = 0; j < 15; ++j) {
         for (int i = 0; i < 15; ++i) {
             const QPoint shown = pointer + QPoint(i - 7, j - 7);

@@ -76,7 +76,8 @@ class Pick:
     def view(self):
         """(the magnifier's place and size, its text, and the colour of each of its 15 x 15 squares, None where
         a square is not of one colour). Each square is 8 pixels at scale 1, inside a line 1 pixel wide; the
-        frame around the centre square lies on its neighbours' edges, which are not looked at."""
+        frame around the centre square, two lines as wide as that one, lies on its neighbours' edges, which are
+        not looked at."""
         wid = self.magnifier()
         if wid is None:
             return None
@@ -84,7 +85,7 @@ class Pick:
         text = re.search(r'"(.*)"', self.t.prop(wid, "WM_NAME"))
         shot = self.t.screenshot()
         square, line = round(8 * self.scale), max(1, round(self.scale))
-        margin = 3 * line
+        margin = 2 * line
         squares = []
         for j in range(2 * REACH + 1):
             row = []
@@ -129,10 +130,13 @@ def clear_of_program(t, places):
             expect(not g.contains(sx, sy), f"the main window covers the desktop around {(x, y)}: {g!r}")
 
 
-def magnifier_scenario(scale):
+def magnifier_scenario(scale, variable="QT_SCALE_FACTOR"):
+    """The magnifier at a scale, which the variable sets: QT_SCALE_FACTOR for every screen, or
+    QT_SCREEN_SCALE_FACTORS screen by screen."""
+
     def scenario(d, c):
         desktop = PatternDesktop(d)
-        t = Tintaro(d).start(env={"QT_SCALE_FACTOR": str(scale)})
+        t = Tintaro(d).start(env={variable: str(scale)})
         pick = Pick(d, t, scale)
         colors = dict(START_COLORS)
         # The window to the bottom left, out of the way of the magnifier, which is larger than the space around
@@ -191,7 +195,7 @@ def magnifier_scenario(scale):
             t.wait_editor("editor", colors, "text")
             desktop.invert()
 
-    scenario.__name__ = "pick_magnifier" if scale == 1 else f"pick_magnifier_scale{scale}"
+    scenario.__name__ = "pick_magnifier" + ("" if scale == 1 else f"_scale{scale}".replace(".", "_"))
     return scenario
 
 
@@ -318,4 +322,4 @@ def pick_grab_held(d, c):
         expect_equal("what a second client is granted", grabs_left(d), (True, True))
 
 
-SCENARIOS = [magnifier_scenario(1), magnifier_scenario(2), keys_scenario(1), keys_scenario(2), pick_grab_held]
+SCENARIOS = [magnifier_scenario(1), magnifier_scenario(1.5, "QT_SCREEN_SCALE_FACTORS"), magnifier_scenario(2), keys_scenario(1), keys_scenario(2), pick_grab_held]
