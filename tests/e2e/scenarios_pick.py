@@ -261,6 +261,55 @@ def keys_scenario(scale):
     return scenario
 
 
+def pick_second_monitor(d, c):
+    # Two monitors side by side, 640 x 1024 each, on one root window: Xephyr's Xinerama on this desktop's Xvfb.
+    # (Xvfb lays the screens of its own Xinerama over one another, all at 0, 0.) Qt sees one screen there.
+    _, display = d.start_x_server("Xephyr", server=["Xephyr", "-no-host-grab", "+xinerama", "-screen", "640x1024+0+0",
+                                                    "-origin", "640,0", "-screen", "640x1024+640+0"])
+    d.use_display(display)
+    with c.check("the X server has two monitors side by side"):
+        heads = re.findall(r"head #\d+: (\d+)x(\d+) @ (\d+),(\d+)", d.run("xdpyinfo", "-ext", "XINERAMA").stdout)
+        expect_equal("the monitors", heads, [("640", "1024", "0", "0"), ("640", "1024", "640", "0")])
+    PatternDesktop(d)
+    t = Tintaro(d).start()
+    pick = Pick(d, t)
+    colors = dict(START_COLORS)
+    # By the first monitor's right edge, by the second's, and in the second's bottom right corner.
+    first_edge, second, second_edge, corner = (635, 150), (900, 150), (1274, 150), (1277, 1020)
+    with c.check("the desktop shows its pattern on both monitors"):
+        clear_of_program(t, [first_edge, second, second_edge, corner])
+        shot = t.screenshot()
+        for x, y in [first_edge, second, second_edge, corner, (639, 500), (640, 500)]:
+            expect_equal(f"the desktop at {(x, y)}", shot.pixel(x, y), pattern(x, y))
+    with c.check("on the second monitor the magnifier shows the pixels around the pointer"):
+        t.move_pointer(*second)
+        pick.start()
+        x, y, w, h = pick.shows(second)
+        expect(x > second[0] and y > second[1], f"the magnifier at {(x, y, w, h)} is not below and right of {second}")
+    with c.check("by the first monitor's right edge it stands on the pointer's left, on that monitor"):
+        t.move_pointer(*first_edge)
+        x, y, w, h = pick.shows(first_edge)
+        expect(x + w <= first_edge[0] - REACH, f"the magnifier at {(x, y, w, h)} is not left of {first_edge}")
+    with c.check("by the second monitor's right edge and in its corner, on the pointer's left"):
+        t.move_pointer(*second_edge)
+        x, y, w, h = pick.shows(second_edge)
+        expect(x + w <= second_edge[0] - REACH and x >= 640, f"the magnifier at {(x, y, w, h)} is not left of {second_edge}")
+        t.move_pointer(*corner)
+        x, y, w, h = pick.shows(corner)
+        expect(x + w <= corner[0] - REACH and y + h <= corner[1] - REACH, f"the magnifier at {(x, y, w, h)} is not above and left of {corner}")
+    with c.check("Shift+Right crosses from the first monitor to the second, and Return takes the pixel there"):
+        t.move_pointer(*first_edge)
+        pick.shows(first_edge)
+        t.key("shift+Right")
+        there = (first_edge[0] + 10, first_edge[1])
+        wait_equal("the pointer's place", t.pointer, there)
+        pick.shows(there)
+        t.key("Return")
+        pick.ended()
+        colors["text"] = pattern(*there)
+        t.wait_editor("editor", colors, "text")
+
+
 def grab_holder(d, what):
     """Another program that holds the pointer, the keyboard or both until it is let go."""
     p = d.spawn("grab-holder", [tool(d, "grab_holder"), "hold", what], stdin=subprocess.PIPE)
@@ -322,4 +371,5 @@ def pick_grab_held(d, c):
         expect_equal("what a second client is granted", grabs_left(d), (True, True))
 
 
-SCENARIOS = [magnifier_scenario(1), magnifier_scenario(1.5, "QT_SCREEN_SCALE_FACTORS"), magnifier_scenario(2), keys_scenario(1), keys_scenario(2), pick_grab_held]
+SCENARIOS = [magnifier_scenario(1), magnifier_scenario(1.5, "QT_SCREEN_SCALE_FACTORS"), magnifier_scenario(2), keys_scenario(1), keys_scenario(2), pick_grab_held,
+             pick_second_monitor]
