@@ -36,7 +36,7 @@ TLayout LayoutAt(double scale)
     l.Frame = scaled(1, scale);
     l.Border = scaled(1, scale);
     l.Grid = Across * l.Square;
-    l.FontPixels = scaled(12, scale);
+    l.FontPixels = scaled(11, scale);
     l.LineHeight = scaled(16, scale);
     const int padding = scaled(3, scale);
     l.TextTop = l.Border + l.Grid + padding;

@@ -13,6 +13,11 @@ from tintaro import PICK_PROMPTS, START_COLORS, Tintaro
 # The magnifier shows the pixels this far on each side of the pointer's.
 REACH = 7
 
+# The CSS names nearest in OKLab to desktop colours the checks look at, worked out apart from the program
+# (Ottosson's matrices, over the 148 names); for the others the magnifier's text needs only be a name.
+NEAREST_NAMES = {"2C9610": "forestgreen", "D369EF": "orchid", "F89640": "darkorange", "84FA33": "lawngreen", "FDFC43": "yellow",
+                 "7B9620": "olivedrab", "849630": "olivedrab"}
+
 
 def tool(d, name):
     """One of the small programs of the end-to-end tests, built next to the program."""
@@ -109,8 +114,11 @@ class Pick:
         # A view that stops at the edge and repeats its last pixels shows one of the screen's colours there.
         on_screen = {wanted for row in want for wanted in row if wanted}
 
+        color = pattern(*at, inverted)
+        text = re.compile(re.escape(f"#{color} {NEAREST_NAMES[color]}") + "$" if color in NEAREST_NAMES else re.escape(f"#{color} ") + "[a-z]+$")
+
         def right(view):
-            return view is not None and view[1] == "#" + pattern(*at, inverted) and all(
+            return view is not None and view[1] is not None and text.match(view[1]) and all(
                 shown == wanted if wanted else shown not in on_screen for shown_row, wanted_row in zip(view[2], want)
                 for shown, wanted in zip(shown_row, wanted_row))
 
