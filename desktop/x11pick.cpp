@@ -3,6 +3,7 @@
 // X server counts them, whatever scale Qt draws its windows at.
 #include "magnifier.h"
 #include "screenpick.h"
+#include "x11pixels.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -54,65 +54,27 @@ xcb_connection_t* qtConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// Pixels in the images of a root window's visual: true colour at 16, 24 or 32 bits a pixel.
-struct TPixelFormat {
-    int BitsPerPixel = 0;
-    int ScanlinePad = 32;
-    bool MostSignificantFirst = false;
-    std::uint32_t Masks[3] = {}; // red, green, blue
-
-    bool Read(xcb_connection_t* c, const xcb_screen_t* screen)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        MostSignificantFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-            if (f.data->depth == screen->root_depth) {
-                BitsPerPixel = f.data->bits_per_pixel;
-                ScanlinePad = f.data->scanline_pad;
+// How the images of a screen's root window hold their pixels; false where they are no true colour this
+// program can read.
+bool readPixelFormat(xcb_connection_t* c, const xcb_screen_t* screen, TPixelFormat& format)
+{
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    format.MostSignificantFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == screen->root_depth) {
+            format.BitsPerPixel = f.data->bits_per_pixel;
+            format.ScanlinePad = f.data->scanline_pad;
+        }
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == screen->root_visual &&
+                (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR || v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR)) {
+                format.Masks[0] = v.data->red_mask;
+                format.Masks[1] = v.data->green_mask;
+                format.Masks[2] = v.data->blue_mask;
             }
-        for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
-            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-                if (v.data->visual_id == screen->root_visual &&
-                    (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR || v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR)) {
-                    Masks[0] = v.data->red_mask;
-                    Masks[1] = v.data->green_mask;
-                    Masks[2] = v.data->blue_mask;
-                }
-        return (BitsPerPixel == 16 || BitsPerPixel == 24 || BitsPerPixel == 32) && Masks[0] && Masks[1] && Masks[2];
-    }
-
-    int Stride(int width) const { return (width * BitsPerPixel + ScanlinePad - 1) / ScanlinePad * ScanlinePad / 8; }
-
-    QRgb Decode(const std::uint8_t* p) const
-    {
-        const int bytes = BitsPerPixel / 8;
-        std::uint32_t raw = 0;
-        for (int i = 0; i < bytes; ++i)
-            raw |= std::uint32_t(p[MostSignificantFirst ? bytes - 1 - i : i]) << (8 * i);
-        int rgb[3];
-        for (int k = 0; k < 3; ++k) {
-            const int bits = std::popcount(Masks[k]);
-            const std::uint32_t v = (raw & Masks[k]) >> std::countr_zero(Masks[k]);
-            rgb[k] = bits >= 8 ? int(v >> (bits - 8)) : int(v * 255 / ((1u << bits) - 1));
-        }
-        return qRgb(rgb[0], rgb[1], rgb[2]);
-    }
-
-    void Encode(QRgb color, std::uint8_t* p) const
-    {
-        const int rgb[3] = {qRed(color), qGreen(color), qBlue(color)};
-        std::uint32_t raw = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int bits = std::popcount(Masks[k]);
-            const std::uint32_t v =
-                bits >= 8 ? std::uint32_t(rgb[k]) << (bits - 8) : (std::uint32_t(rgb[k]) * ((1u << bits) - 1) + 127) / 255;
-            raw |= v << std::countr_zero(Masks[k]);
-        }
-        const int bytes = BitsPerPixel / 8;
-        for (int i = 0; i < bytes; ++i)
-            p[MostSignificantFirst ? bytes - 1 - i : i] = std::uint8_t(raw >> (8 * i));
-    }
-};
+    return format.Usable();
+}
 
 // The pixels of a part of a root window, or a null image.
 QImage readScreen(xcb_connection_t* c, xcb_window_t root, const TPixelFormat& format, QRect area)
@@ -130,6 +92,12 @@ QImage readScreen(xcb_connection_t* c, xcb_window_t root, const TPixelFormat& fo
     for (int y = 0; y < area.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         const std::uint8_t* row = data + std::ptrdiff_t(y) * stride;
+        if (format.AsQImage()) {
+            std::memcpy(line, row, std::size_t(area.width()) * 4);
+            for (int x = 0; x < area.width(); ++x)
+                line[x] |= 0xFF000000u;
+            continue;
+        }
         for (int x = 0; x < area.width(); ++x)
             line[x] = format.Decode(row + x * bytes);
     }
@@ -285,7 +253,7 @@ private:
         for (auto it = xcb_setup_roots_iterator(xcb_get_setup(c_)); it.rem; xcb_screen_next(&it))
             if (it.data->root == pointer->root) {
                 screen_ = it.data;
-                return format_.Read(c_, screen_);
+                return readPixelFormat(c_, screen_, format_);
             }
         return false;
     }
