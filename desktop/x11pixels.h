@@ -46,7 +46,8 @@ struct TPixelFormat {
         std::uint32_t raw = 0;
         for (int k = 0; k < 3; ++k) {
             const int bits = std::popcount(Masks[k]);
-            const std::uint32_t v = bits >= 8 ? std::uint32_t(rgb[k]) << (bits - 8) : (std::uint32_t(rgb[k]) * ((1u << bits) - 1) + 127) / 255;
+            const std::uint32_t v =
+                bits >= 8 ? std::uint32_t(rgb[k]) << (bits - 8) : (std::uint32_t(rgb[k]) * ((1u << bits) - 1) + 127) / 255;
             raw |= v << std::countr_zero(Masks[k]);
         }
         const int bytes = BitsPerPixel / 8;

@@ -86,8 +86,7 @@ void tst_Magnifier::standsBesideThePointer_data()
     // The first monitor's right edge, with the second beyond it: the magnifier stays on the first.
     QTest::newRow("at the first monitor's right edge, beside the second") << QPoint(1000, 100) << first << 1.0 << false << true;
     QTest::newRow("at the second monitor's left edge") << QPoint(1024, 100) << second << 1.0 << true << true;
-    QTest::newRow("at the second monitor's bottom right, lower than the first's") << QPoint(1820, 590) << second << 2.0 << false
-                                                                                        << false;
+    QTest::newRow("at the second monitor's bottom right, lower than the first's") << QPoint(1820, 590) << second << 2.0 << false << false;
 }
 
 void tst_Magnifier::standsBesideThePointer()
@@ -139,7 +138,8 @@ void tst_Magnifier::showsThePixelsAroundThePointer()
                 for (int x = edge; x < l.Square - edge; ++x) {
                     const QRgb got = picture.pixel(l.Border + i * l.Square + x, l.Border + j * l.Square + y);
                     if (got != want)
-                        QFAIL(qPrintable(u"square %1,%2 at %3,%4: %5, not %6"_s.arg(i).arg(j).arg(x).arg(y).arg(got, 6, 16).arg(want, 6, 16)));
+                        QFAIL(qPrintable(
+                            u"square %1,%2 at %3,%4: %5, not %6"_s.arg(i).arg(j).arg(x).arg(y).arg(got, 6, 16).arg(want, 6, 16)));
                 }
         }
     }

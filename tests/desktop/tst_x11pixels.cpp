@@ -42,19 +42,18 @@ void tst_X11Pixels::decode_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<uint>("rgb");
     QTest::newRow("32 bits, least significant byte first") << Rgb888 << QByteArray("\x34\x12\xAB\x00", 4) << 0xAB1234u;
-    QTest::newRow("32 bits, most significant byte first") << format(32, true, 0xFF0000, 0xFF00, 0xFF) << QByteArray("\x00\xAB\x12\x34", 4)
-                                                          << 0xAB1234u;
+    QTest::newRow("32 bits, most significant byte first")
+        << format(32, true, 0xFF0000, 0xFF00, 0xFF) << QByteArray("\x00\xAB\x12\x34", 4) << 0xAB1234u;
     QTest::newRow("32 bits, blue high") << format(32, false, 0xFF, 0xFF00, 0xFF0000) << QByteArray("\x34\x12\xAB\x00", 4) << 0x3412ABu;
     QTest::newRow("24 bits") << format(24, false, 0xFF0000, 0xFF00, 0xFF) << QByteArray("\x34\x12\xAB", 3) << 0xAB1234u;
     QTest::newRow("16 bits, full red") << format(16, false, 0xF800, 0x07E0, 0x1F) << QByteArray("\x00\xF8", 2) << 0xFF0000u;
     QTest::newRow("16 bits, full green") << format(16, false, 0xF800, 0x07E0, 0x1F) << QByteArray("\xE0\x07", 2) << 0x00FF00u;
-    QTest::newRow("16 bits, full blue, most significant first") << format(16, true, 0xF800, 0x07E0, 0x1F) << QByteArray("\x00\x1F", 2)
-                                                                << 0x0000FFu;
+    QTest::newRow("16 bits, full blue, most significant first")
+        << format(16, true, 0xF800, 0x07E0, 0x1F) << QByteArray("\x00\x1F", 2) << 0x0000FFu;
     // 16 of 31, 32 of 63, 16 of 31: 131, 129, 131 of 255.
     QTest::newRow("16 bits, halfway") << format(16, false, 0xF800, 0x07E0, 0x1F) << QByteArray("\x10\x84", 2) << 0x838183u;
     // 1023, 512 and 0 of 1023.
-    QTest::newRow("30 bits in 32") << format(32, false, 0x3FF00000, 0xFFC00, 0x3FF) << QByteArray("\x00\x00\xF8\x3F", 4)
-                                   << 0xFF8000u;
+    QTest::newRow("30 bits in 32") << format(32, false, 0x3FF00000, 0xFFC00, 0x3FF) << QByteArray("\x00\x00\xF8\x3F", 4) << 0xFF8000u;
 }
 
 void tst_X11Pixels::decode()
@@ -85,7 +84,8 @@ void tst_X11Pixels::encodeIsDecodesInverse()
         for (const QRgb color : {qRgb(v, 0, 255 - v), qRgb(255 - v, v, 0), qRgb(0, 255 - v, v)}) {
             format.Encode(color, pixel);
             const QRgb back = format.Decode(pixel);
-            const int off = std::max({std::abs(qRed(back) - qRed(color)), std::abs(qGreen(back) - qGreen(color)), std::abs(qBlue(back) - qBlue(color))});
+            const int off = std::max(
+                {std::abs(qRed(back) - qRed(color)), std::abs(qGreen(back) - qGreen(color)), std::abs(qBlue(back) - qBlue(color))});
             if (off > step)
                 QFAIL(qPrintable(QStringLiteral("%1 came back as %2").arg(color & 0xFFFFFF, 6, 16).arg(back & 0xFFFFFF, 6, 16)));
         }
