@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include <vector>
+#include <cstring>
 
 namespace {
 
@@ -103,10 +103,10 @@ void tst_X11Pixels::theCommonLayoutIsQImages()
     QVERIFY(!format(32, true, 0xFF0000, 0xFF00, 0xFF).AsQImage());
     QVERIFY(!format(32, false, 0xFF, 0xFF00, 0xFF0000).AsQImage());
     QVERIFY(!format(32, false, 0x3FF00000, 0xFFC00, 0x3FF).AsQImage());
-    const QByteArray bytes("\x34\x12\xAB\x00", 4);
+    const std::uint8_t bytes[4] = {0x34, 0x12, 0xAB, 0x00};
     QRgb word;
-    std::memcpy(&word, bytes.constData(), 4);
-    QCOMPARE(word | 0xFF000000u, Rgb888.Decode(reinterpret_cast<const std::uint8_t*>(bytes.constData())));
+    std::memcpy(&word, bytes, 4);
+    QCOMPARE(word | 0xFF000000u, Rgb888.Decode(bytes));
 }
 
 void tst_X11Pixels::rowsArePadded()
