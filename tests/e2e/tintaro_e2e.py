@@ -1118,7 +1118,7 @@ def no_session_bus(d, c):
 # ---------------------------------------------------------------- colours in, and back
 
 
-PAGE_TAG = """<body bgcolor="#123456" text="#abcdef" link=#0f0 vlink=Navy alink='rgb(255, 128, 0)'>"""
+PAGE_TAG = """<body bgcolor="#123456" text="#abcdef" link=#0f0 vlink=Navy alink='#ff8000'>"""
 
 
 def tintaro_tag(d, *args):
