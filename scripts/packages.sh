@@ -11,8 +11,9 @@ HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # a headless Wayland compositor; the validators and tools that check the installed tree and the Debian package;
 # the bench's own packages, so that the check of the scripts' build step can run bench/run too; git and
 # clang-format for the check that the sources are formatted as .clang-format says; a stand-in desktop portal
-# (Python's GLib bindings) and a painter of the X root window for the screen pick.
-TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format python3-gi gir1.2-glib-2.0 x11-xserver-utils)
+# (Python's GLib bindings) and a painter of the X root window for the screen pick; the browser the colour
+# reader is checked against (ctest -L browser).
+TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format python3-gi gir1.2-glib-2.0 x11-xserver-utils chromium)
 
 # To benchmark it (bench/run): a private X server and session bus, callgrind and its client header,
 # and the X client libraries its start-up watcher is built with.
