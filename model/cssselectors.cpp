@@ -229,6 +229,7 @@ void TSelectorParser::nestingSelector(TCompoundSelector& out)
     if (context_.Parent) {
         s.Kind = TKind::PseudoClass;
         s.Name = "is";
+        budget_.Spend(4 * context_.Parent->size());
         s.Arguments = *context_.Parent;
     } else {
         // At the top level '&' is the scope of the sheet: the root element.

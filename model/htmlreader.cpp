@@ -10,7 +10,6 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -29,19 +28,22 @@ struct alignas(std::max_align_t) TBlock {
     TBlock* prev;
     TBlock* next;
     std::size_t size;
+    int depth;          // a node's depth in the tree, once known; -1 before
+    std::uint32_t node; // NodeMark for a block of a node's size
 };
+constexpr std::uint32_t NodeMark = 0x4E4F4445;
 
 // Every block gumbo allocates, linked, so that a parse abandoned halfway is freed whole; and so is a finished
 // one, without gumbo's recursive walk of a tree that may be deep.
 struct TParseArena {
-    TBlock head{&head, &head, 0};
+    TBlock head{&head, &head, 0, -1, 0};
     std::size_t live = 0;
     TWorkBudget* budget = nullptr;
     std::size_t allocatedSinceSpend = 0;
     int depthLimit = MaxDepth;
     int deepest = 0;
-    // The nodes gumbo made and the depth each was put at; nodes are found by their size and known by their parent.
-    std::unordered_map<const void*, int> depths;
+    // The nodes gumbo made whose parent is not known yet; nodes are found by their size, and told from other
+    // blocks of that size by their type (a string's first bytes are no small number) and their parent.
     std::vector<void*> pending;
     const void* document = nullptr;
     std::jmp_buf escape;
@@ -63,22 +65,24 @@ struct TParseArena {
     {
         std::size_t kept = 0;
         for (void* node : pending) {
+            std::uint32_t type = 0;
+            std::memcpy(&type, static_cast<char*>(node) + offsetof(GumboNode, type), sizeof type);
+            if (type > GUMBO_NODE_TEMPLATE)
+                continue; // no node: a string or a vector of the same size
             const GumboNode* parent = nullptr;
             std::memcpy(&parent, static_cast<char*>(node) + offsetof(GumboNode, parent), sizeof parent);
             if (!parent) {
                 pending[kept++] = node;
                 continue;
             }
-            int depth = 0;
-            if (parent == document) {
-                depth = 1;
-            } else {
-                const auto found = depths.find(parent);
-                if (found == depths.end())
-                    continue; // no node: a string of the same size
-                depth = found->second + 1;
+            int depth = 1;
+            if (parent != document) {
+                const TBlock* parentBlock = reinterpret_cast<const TBlock*>(parent) - 1;
+                if (parentBlock->node != NodeMark || parentBlock->depth < 0)
+                    continue;
+                depth = parentBlock->depth + 1;
             }
-            depths[node] = depth;
+            (static_cast<TBlock*>(node) - 1)->depth = depth;
             deepest = std::max(deepest, depth);
             if (depth > depthLimit)
                 return false;
@@ -103,10 +107,14 @@ static void* arenaAllocate(void* userdata, std::size_t size)
     }
     if (size > ParseMemoryLimit - arena->live || !arena->measure())
         std::longjmp(arena->escape, 1);
-    auto* block = static_cast<TBlock*>(std::calloc(1, sizeof(TBlock) + size));
+    // A block of a node's size is zeroed, so that its parent reads as none until gumbo has set it.
+    auto* block =
+        static_cast<TBlock*>(size == sizeof(GumboNode) ? std::calloc(1, sizeof(TBlock) + size) : std::malloc(sizeof(TBlock) + size));
     if (!block)
         std::longjmp(arena->escape, 1);
     block->size = size;
+    block->depth = -1;
+    block->node = size == sizeof(GumboNode) ? NodeMark : 0;
     block->prev = &arena->head;
     block->next = arena->head.next;
     arena->head.next->prev = block;
@@ -127,10 +135,8 @@ static void arenaFree(void* userdata, void* pointer)
         return;
     auto* arena = static_cast<TParseArena*>(userdata);
     TBlock* block = static_cast<TBlock*>(pointer) - 1;
-    if (block->size == sizeof(GumboNode)) {
-        arena->depths.erase(pointer);
+    if (block->size == sizeof(GumboNode))
         std::erase(arena->pending, pointer);
-    }
     block->prev->next = block->next;
     block->next->prev = block->prev;
     arena->live -= block->size;
@@ -394,9 +400,11 @@ TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget&
         parsed = parse(text, budget);
         if (!parsed.output)
             throw TTooComplex{};
+        parsed.arena->pending = {};
         if (!blankNoscripts(text, *parsed.output, blanked))
             break;
-        if (pass == 8)
+        // A page needs one more parse for its noscript elements; more only when one hides another, as in a comment.
+        if (pass == 2)
             throw TTooComplex{};
     }
     const GumboOutput& output = *parsed.output;

@@ -24,7 +24,7 @@ TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy);
 TReadResult ReadStyleSheetText(std::string_view utf8);
 
 // The work one reading may do; the window and tintaro-tag read with the same.
-inline constexpr std::uint64_t ReadingBudget = 40'000'000;
+inline constexpr std::uint64_t ReadingBudget = 20'000'000;
 
 // The text of a page as UTF-8, decoded as a browser decodes a file that declares no charset in its headers: by
 // its byte order mark, else by the charset its first 1024 bytes declare, else as UTF-8 where it is that, else as
