@@ -18,6 +18,9 @@ TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imag
 # To benchmark it (bench/run): a private X server and session bus, callgrind and its client header,
 # and the X client libraries its start-up watcher is built with.
 BENCH_PACKAGES=(xvfb dbus valgrind pkg-config libxcb1-dev libxcb-damage0-dev fonts-liberation)
+# To benchmark the colour reader (bench/readers): peak memory by GNU time, callgrind, and the real page and
+# style sheet it reads (Node.js's API manual, Bootstrap 4's style sheet).
+READER_BENCH_PACKAGES=(time valgrind python3 nodejs libjs-bootstrap4)
 
 # ensure_packages PKG...: installs whichever of them is missing; stops with one line when it cannot.
 ensure_packages() {
