@@ -869,7 +869,10 @@ struct TStyleCascade::TImpl {
                 return;
         } else if (name == "layer") {
             if (rule.Prelude.Trimmed().Empty()) {
-                scope.Layer = layer(scope.Layer, "\x01" + std::to_string(anonymous++));
+                // A name no written one can be: each anonymous layer is a layer of its own.
+                std::string name = std::to_string(anonymous++);
+                name.insert(name.begin(), '\x01');
+                scope.Layer = layer(scope.Layer, name);
             } else {
                 const auto l = layerPath(scope.Layer, rule.Prelude);
                 if (!l)

@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t ParseMemoryLimit = std::size_t(64) << 20; // live at once
 constexpr int MaxDepth = 512;                                   // as deep as a browser's parser nests elements
 // The depth allowed falls as the text holds more tags and characters: (20 x tags + bytes) x depth stays below this.
-constexpr std::uint64_t DepthWork = 400'000'000;
+constexpr std::uint64_t DepthWork = 250'000'000;
 
 struct alignas(std::max_align_t) TBlock {
     TBlock* prev;

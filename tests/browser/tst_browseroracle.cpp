@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <string>
@@ -108,6 +109,9 @@ void tst_BrowserOracle::agreesWithTheBrowser()
     QVERIFY2(r.Kind != TReadKind::OneColor, "the text reads as one colour");
     QVERIFY2(r.Kind == TReadKind::Slots || r.Error == TReadError::NothingFound,
              qPrintable(QString::fromStdString("refused: " + r.Message)));
+    // A text that sets no colour says so; it never reads as five colours left unset.
+    QVERIFY2(r.Kind != TReadKind::Slots || std::any_of(r.Slots.begin(), r.Slots.end(), [](const auto& s) { return s.has_value(); }),
+             "read with no colour set, not reported as no colour");
     for (int slot = 0; slot < SlotCount; ++slot) {
         const std::string& drawn = row.browser[std::size_t(slot)];
         const auto& read = r.Kind == TReadKind::Slots ? r.Slots[std::size_t(slot)] : std::optional<TColor>();

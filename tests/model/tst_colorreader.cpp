@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -88,6 +89,12 @@ private Q_SLOTS:
     void limits();
     void manyAttributesWithOneRepeated();
     void deepNestingIsRefusedInTime();
+    void nestingLimitIsCountedNotTimed_data();
+    void nestingLimitIsCountedNotTimed();
+    void legacyColours_data();
+    void legacyColours();
+    void charsets_data();
+    void charsets();
     void cssRulesOutput();
     void writtenColoursReadBack();
 };
@@ -436,6 +443,103 @@ void tst_ColorReader::deepNestingIsRefusedInTime()
     const TReadResult r = ReadColors(AsView(page), TDuplicateAttributes::Refuse);
     QCOMPARE(outcome(r), QByteArray("TooComplex"));
     QCOMPARE(QByteArray::fromStdString(r.Message), QByteArray("the page is too complex to read: it nests too deep or asks too much work"));
+}
+
+void tst_ColorReader::nestingLimitIsCountedNotTimed_data()
+{
+    // The depth a page may nest to: 512, and less as it holds more: (20 x tags + bytes + 1) x depth stays within
+    // 250 million. html and body stand above the nested elements, so n of them reach depth n + 2.
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("read");
+    const QByteArray head = "<body text=navy>";
+    const auto nested = [&](int n, const QByteArray& after) { return head + QByteArray("<div>").repeated(n) + after; };
+    QTest::newRow("510 nested, as deep as a page may go") << nested(510, {}) << true;
+    QTest::newRow("511 nested, one past") << nested(511, {}) << false;
+    // After them 900 KB of text, which lowers the limit (worked out here from the rule above) and is itself a
+    // node one deeper than the last element.
+    const QByteArray text(900 * 1024, 'x');
+    for (int n : {200, 265, 266, 267}) {
+        const double weight = 20.0 * (n + 1) + double(head.size() + 5 * n + text.size()) + 1;
+        const int limit = int(std::min(512.0, std::floor(250e6 / weight)));
+        QTest::newRow(qPrintable(QStringLiteral("%1 nested, then 900 KB of text (limit %2)").arg(n).arg(limit)))
+            << nested(n, text) << (n + 3 <= limit);
+    }
+}
+
+void tst_ColorReader::nestingLimitIsCountedNotTimed()
+{
+    // The same page gets the same answer every time, however busy the machine: the limit is counted.
+    QFETCH(QByteArray, page);
+    QFETCH(bool, read);
+    for (int run = 0; run < 3; ++run)
+        QCOMPARE(outcome(ReadColors(AsView(page), TDuplicateAttributes::TakeFirst)),
+                 read ? QByteArray("slots - #000080 - - -") : QByteArray("TooComplex"));
+}
+
+void tst_ColorReader::legacyColours_data()
+{
+    // HTML's rules for parsing a legacy colour value, worked out here by hand from the rules' own steps.
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("three digits, no #: 0f 0f 0f") << QByteArray("fff") << QByteArray("#0F0F0F");
+    QTest::newRow("#RGB is CSS's") << QByteArray("#fff") << QByteArray("#FFFFFF");
+    QTest::newRow("chucknorris: c00c 0000 0000") << QByteArray("chucknorris") << QByteArray("#C00000");
+    QTest::newRow("chucknorr: c00 c00 000") << QByteArray("chucknorr") << QByteArray("#C0C000");
+    QTest::newRow("five digits padded to six") << QByteArray("#12345") << QByteArray("#123450");
+    QTest::newRow("#RGBA is no CSS form here: f0 0f 00") << QByteArray("#f00f") << QByteArray("#F00F00");
+    QTest::newRow("rgb() read digit by digit: 00b0 2550 0000") << QByteArray("rgb(255,0,0)") << QByteArray("#002500");
+    QTest::newRow("a name in any case") << QByteArray("  NaVy\t") << QByteArray("#000080");
+    QTest::newRow("leading zeros dropped together: 00000f 00000f 00000f") << QByteArray("#00000f00000f00000f") << QByteArray("#0F0F0F");
+    QTest::newRow("past eight digits the last eight") << QByteArray("#1234567890abcdef") << QByteArray("#1278CD");
+    QTest::newRow("outside the plane, two digits: 00ff00") << QByteArray("\xF0\x9F\x98\x80"
+                                                                         "ff")
+                                                           << QByteArray("#00FF00");
+    QTest::newRow("a letter of two bytes, one digit: 0ff") << QByteArray("\xC3\xA9"
+                                                                         "ff")
+                                                           << QByteArray("#000F0F");
+    QTest::newRow("spaces only: 000") << QByteArray("  ") << QByteArray("#000000");
+    QTest::newRow("empty") << QByteArray() << QByteArray("none");
+    QTest::newRow("transparent") << QByteArray(" Transparent ") << QByteArray("none");
+}
+
+void tst_ColorReader::legacyColours()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, expected);
+    const std::optional<TColor> c = ParseLegacyColor(AsView(value));
+    QCOMPARE(c ? HtmlOf(*c) : QByteArray("none"), expected);
+}
+
+void tst_ColorReader::charsets_data()
+{
+    // A class of the body written in the page's bytes, and a rule naming it by a CSS escape of the character
+    // meant: the rule holds only where the bytes were decoded as the browser decodes them.
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("matches");
+    const auto page = [](const char* meta, const char* escape, const QByteArray& bytes) {
+        return QByteArray(meta) + "<style>.x" + escape + "{color:navy}</style><body class=\"x" + bytes + "\" bgcolor=red>";
+    };
+    QTest::newRow("no charset, not UTF-8: windows-1252") << page("", "\\e9", "\xE9") << true;
+    QTest::newRow("no charset, 0x80 is the euro sign") << page("", "\\20ac", "\x80") << true;
+    QTest::newRow("no charset, UTF-8 where it is that") << page("", "\\e9", "\xC3\xA9") << true;
+    QTest::newRow("latin1 means windows-1252") << page("<meta charset=latin1>", "\\20ac", "\x80") << true;
+    QTest::newRow("us-ascii means windows-1252") << page("<meta charset=US-ASCII>", "\\e9", "\xE9") << true;
+    QTest::newRow("a declared latin1 wins over UTF-8 bytes") << page("<meta charset=latin1>", "\\c3\\a9", "\xC3\xA9") << true;
+    QTest::newRow("http-equiv") << page("<meta http-equiv=content-type content='text/html;charset=iso-8859-1'>", "\\e9", "\xE9") << true;
+    QTest::newRow("content without http-equiv counts not")
+        << page("<meta content='text/html;charset=iso-8859-1'>", "\\c3\\a9", "\xC3\xA9") << false;
+    QTest::newRow("iso-8859-2 through iconv") << page("<meta charset=iso-8859-2>", "\\159", "\xF8") << true;
+    QTest::newRow("the byte order mark wins over the declaration")
+        << "\xEF\xBB\xBF" + page("<meta charset=latin1>", "\\e9", "\xC3\xA9") << true;
+    QTest::newRow("windows-1252 by its own table, 0x8A") << page("", "\\160", "\x8A") << true;
+}
+
+void tst_ColorReader::charsets()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, matches);
+    QCOMPARE(outcome(ReadColors(AsView(page), TDuplicateAttributes::TakeFirst)),
+             matches ? QByteArray("slots #FF0000 #000080 - - -") : QByteArray("slots #FF0000 - - - -"));
 }
 
 void tst_ColorReader::cssRulesOutput()
