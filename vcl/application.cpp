@@ -4,6 +4,7 @@
 #include "endsignals.h"
 #include "forms.h"
 #include "iconfile.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QFile>
@@ -211,4 +212,32 @@ void TApplication::startupFailed(std::exception_ptr failure)
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
     showMessage(message);
     Halt(1);
+}
+
+int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock)
+{
+    const auto life = [&mainBlock] {
+        int status = 0;
+        {
+            TApplication app;
+            try {
+                mainBlock();
+                status = app.ExitStatus();
+            } catch (const EHalt& h) {
+                status = h.status;
+            }
+            app.Shutdown();
+        }
+        // After the windows have gone, before Qt lets go of the display.
+        TClipboard::KeepAfterExit();
+        return status;
+    };
+    const auto endRequested = [] {
+        // As a close of the main window: the loop ends, and both windows go together at shutdown.
+        if (Application && Application->Running())
+            Application->Terminate();
+        else
+            QCoreApplication::exit(0); // a loop of its own before the program's, as an error box at start-up has
+    };
+    return RunOnDisplay(argc, argv, life, endRequested);
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "classes.h"
-#include "startup.h"
 
 #include <QAccessible>
 #include <QObject>
@@ -24,7 +23,6 @@ public:
     TApplication();
     ~TApplication() override;
 
-    QString Title() const { return title_; }
     void SetTitle(const QString& title);
     TForm* MainForm() const { return mainForm_; }
     // Every form, in creation order. The application object owns them all; the main form is only the
@@ -86,6 +84,12 @@ private:
 };
 
 extern TApplication* Application;
+
+// Runs a program's main block: checks that there is a display, makes the Qt and the class
+// library's application objects, runs the block, shuts down, hands the clipboard over, returns the
+// exit status. The command line is the program's own: Qt is given only its name. SIGTERM, SIGINT and
+// SIGHUP end the program as a close of its main window does, and the process then ends by that signal.
+int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock);
 
 // The immediate end with a status, from a handler or the main block.
 [[noreturn]] void Halt(int status);

@@ -67,15 +67,6 @@ QString TClipboard::AsText() const
     return QGuiApplication::clipboard()->text();
 }
 
-void TClipboard::SetAsText(const QString& text)
-{
-    if (!Open())
-        return;
-    Clear();
-    SetTextBuf(text);
-    Close();
-}
-
 namespace {
 
 QStringList keeperPaths;

@@ -24,7 +24,6 @@ public:
     // Places the text as the one plain-text format.
     void SetTextBuf(const QString& text);
     QString AsText() const;
-    void SetAsText(const QString& text);
 
     // On X11 the text lives in the program that set it. Called as the program ends, while it still
     // owns the clipboard: a clipboard manager is asked to save the text, and where none saves it in

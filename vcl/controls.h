@@ -106,7 +106,6 @@ public:
     virtual void Click() {}
 
     // The menu that the right button opens over the control; none by default.
-    TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* menu);
 
     // The layout reader's entry points. Each class handles its own names and passes the rest to its base.

@@ -81,7 +81,6 @@ public:
     TMouseEvent OnMouseDown;
 
     TColor BrushColor() const { return brushColor_; }
-    TColor PenColor() const { return penColor_; }
     // A press with the left button in the middle, as the accessibility bus's press action asks for.
     void PressForAccessibility();
     bool IsWindowed() const override { return false; }

@@ -14,7 +14,6 @@ public:
     // replaces the one on show and starts the time again.
     void ActivateHint(QPoint screen, const QString& text, int msec);
     void ReleaseHint();
-    bool Showing() const { return isVisible(); }
 
 protected:
     void paintEvent(QPaintEvent* e) override;

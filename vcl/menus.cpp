@@ -26,7 +26,6 @@ void TMenuItem::SetCaption(const QString& caption)
 
 void TMenuItem::SetShortCuts(const QList<QKeySequence>& keys)
 {
-    shortCuts_ = keys;
     menuAction_->setShortcuts(keys);
     keyAction_->setShortcuts(keys);
 }

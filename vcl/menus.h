@@ -26,7 +26,6 @@ public:
     void SetCaption(const QString& caption);
     // The first key is the one the menu shows. The keys work wherever the menu's owner window is active,
     // whether the item is enabled or not: OnClick decides what they do now.
-    const QList<QKeySequence>& ShortCuts() const { return shortCuts_; }
     void SetShortCuts(const QList<QKeySequence>& keys);
     // A disabled item shows grey in the menu and cannot be chosen there.
     bool Enabled() const;
@@ -41,7 +40,6 @@ private:
     friend class TPopupMenu;
     explicit TMenuItem(QWidget* owner);
     QString caption_;
-    QList<QKeySequence> shortCuts_;
     QPointer<QAction> menuAction_;
     QPointer<QAction> keyAction_;
 };
@@ -58,7 +56,6 @@ public:
     TNotifyEvent OnPopup;
 
     TMenuItem* Add();
-    const std::vector<std::unique_ptr<TMenuItem>>& Items() const { return items_; }
 
     // Opens the menu at a point on the screen and returns at once; the choice runs its item's OnClick.
     void Popup(QPoint screen);

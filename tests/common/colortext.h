@@ -4,8 +4,8 @@
 #include "tcolor.h"
 
 #include <QByteArray>
+#include <QString>
 
-#include <cstdio>
 #include <string_view>
 
 // The bytes of b, as the model's readers take text.
@@ -14,10 +14,20 @@ inline std::string_view AsView(const QByteArray& b)
     return std::string_view(b.constData(), std::size_t(b.size()));
 }
 
-// "#RRGGBB" of a colour stored as 0x00BBGGRR.
+// The model's text (ASCII: names, tags, CSS) as Qt holds text.
+inline QString AsQString(std::string_view s)
+{
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+// A colour stored as 0x00BBGGRR, written as HTML writes it: RRGGBB, red first, in capitals.
+inline QString HtmlHex(TColor c)
+{
+    return QString::asprintf("%02X%02X%02X", unsigned(c) & 0xFF, unsigned(c) >> 8 & 0xFF, unsigned(c) >> 16 & 0xFF);
+}
+
+// "#RRGGBB", as the model's readers take a colour.
 inline QByteArray HtmlOf(TColor c)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    return text;
+    return '#' + HtmlHex(c).toLatin1();
 }

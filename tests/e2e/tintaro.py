@@ -78,7 +78,7 @@ ITALIAN = ["Test normale.", "Link ad un sito non ancora visitato.", "Link ad un 
            "Anteprima dei colori:", "Colore da modificare:", "Testo normale", "Sito non visitato", "Sito già visitato",
            "Link attivo"]
 # At start the captions are the layout's; its first preview line reads "Testo normale." until a
-# language is chosen, and the program's Italian table has always written "Test normale.".
+# language is chosen, and "Test normale." once the Italian captions have been written.
 LAYOUT_CAPTIONS = ["Testo normale."] + ITALIAN[1:]
 ENGLISH = ["Normal text.", "Link to unvisited site.", "Link to visited site", "Active link", "RGB values:",
            "Preset colors:", "HTML instruction:", "Exit", "Language:", "Commands:", "Copy",
@@ -385,8 +385,10 @@ class Tintaro:
     # -- the clipboard, as another program sees it
 
     def xclip_out(self, target=None):
+        # xclip waits for the owner's answer without an end of its own (an owner that lets go as it is asked
+        # never answers): a try times out well within the waits it is made in, which then try again.
         args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
-        r = self.d.run(*args, check=False, timeout=5)
+        r = self.d.run(*args, check=False, timeout=3)
         return r.stdout if r.returncode == 0 else None
 
     def clipboard_targets(self):

@@ -3,7 +3,7 @@
 // One scale per run (QT_SCALE_FACTOR); the runs with TINTARO_SYSTEM_FONTS=1 draw with the system's
 // font configuration and must give the same pixels as those with the program's own.
 // A deliberate change of the look is taken over by copying the pictures that a failing run saves
-// (its message says where) over those in tests/desktop/startpictures.
+// (its message says where) over those in tests/app/startpictures.
 #include "programfixture.h"
 
 #include <QDir>
@@ -88,7 +88,7 @@ void TestStartPictures::windowLooksAsBefore()
     const QString saved = kept + u'/' + name;
     seen.save(saved);
     if (expected.isNull())
-        QFAIL(qPrintable(u"no picture %1 in tests/desktop/startpictures; the picture seen is %2"_s.arg(name, saved)));
+        QFAIL(qPrintable(u"no picture %1 in tests/app/startpictures; the picture seen is %2"_s.arg(name, saved)));
     QFAIL(qPrintable(u"%1: %2 x %3 seen, %4 x %5 expected, %6 pixels differ; the picture seen is %7"_s.arg(name)
                          .arg(seen.width())
                          .arg(seen.height())

@@ -1,7 +1,5 @@
 #include "startup.h"
 
-#include "application.h"
-#include "clipbrd.h"
 #include "endsignals.h"
 #include "sessionbus.h"
 
@@ -20,8 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// QT_LOGGING_RULES="vcl.startup.debug=true" shows what was held back when start-up fails.
-Q_LOGGING_CATEGORY(lcStartup, "vcl.startup", QtWarningMsg)
+// QT_LOGGING_RULES="desktop.startup.debug=true" shows what was held back when start-up fails.
+Q_LOGGING_CATEGORY(lcStartup, "desktop.startup", QtWarningMsg)
 
 QtMessageHandler previousHandler = nullptr;
 QString programName;
@@ -103,8 +101,8 @@ QByteArray executableName()
     return QByteArray::fromStdString(std::filesystem::read_symlink("/proc/self/exe", error).filename().string());
 }
 
-// The QApplication's life: start-up, the main block, shutdown and the clipboard's hand-over.
-int runWithQt(char* name, const std::function<void()>& mainBlock)
+// The QApplication's life: start-up and the program's life on it.
+int runWithQt(char* name, const std::function<int()>& life, const std::function<void()>& endRequested)
 {
     // Qt sees the program's name and nothing else: the command line is not Qt's to read (-display,
     // -style, -title, -geometry, -reverse and the rest). Qt's environment variables still apply.
@@ -123,33 +121,13 @@ int runWithQt(char* name, const std::function<void()>& mainBlock)
     // A signal during start-up ends it here, before anything is shown.
     if (EndingSignal())
         return 0;
-    WatchEndingSignals([] {
-        // As a close of the main window: the loop ends, and both windows go together at shutdown.
-        if (Application && Application->Running())
-            Application->Terminate();
-        else
-            QCoreApplication::exit(0); // a loop of its own before the program's, as an error box at start-up has
-    });
-
-    int status = 0;
-    {
-        TApplication app;
-        try {
-            mainBlock();
-            status = app.ExitStatus();
-        } catch (const EHalt& h) {
-            status = h.status;
-        }
-        app.Shutdown();
-    }
-    // After the windows have gone, before Qt lets go of the display.
-    TClipboard::KeepAfterExit();
-    return status;
+    WatchEndingSignals(endRequested);
+    return life();
 }
 
 } // namespace
 
-int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock)
+int RunOnDisplay(int& argc, char** argv, const std::function<int()>& life, const std::function<void()>& endRequested)
 {
     QByteArray name = argc > 0 && argv[0] && *argv[0] ? QByteArray(argv[0]) : executableName();
     programName = QString::fromLocal8Bit(name).section(u'/', -1);
@@ -161,9 +139,10 @@ int RunProgram(int& argc, char** argv, const std::function<void()>& mainBlock)
     }
     CatchEndingSignals();
     KeepSessionBusFromAutolaunching();
-    const int status = runWithQt(name.data(), mainBlock);
-    // Ended by a signal: after the hand-over, the process ends by that signal with its default action,
-    // so that whoever started it sees it killed by the signal.
+    const int status = runWithQt(name.data(), life, endRequested);
+    // Ended by a signal: once life has ended the program as it ends (its windows gone, the clipboard
+    // handed over), the process ends by that signal with its default action, so that whoever started
+    // it sees it killed by the signal.
     const int sig = EndingSignal();
     StopCatchingEndingSignals();
     if (sig != 0) {

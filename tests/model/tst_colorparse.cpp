@@ -381,4 +381,4 @@ void tst_ParseColor::quoted()
 }
 
 QTEST_APPLESS_MAIN(tst_ParseColor)
-#include "tst_parsecolor.moc"
+#include "tst_colorparse.moc"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <unistd.h>
 
-#ifndef VCL_FACES_DIR
-#define VCL_FACES_DIR "/usr/share/fonts/truetype/liberation"
+#ifndef DESKTOP_FACES_DIR
+#define DESKTOP_FACES_DIR "/usr/share/fonts/truetype/liberation"
 #endif
-#ifndef VCL_FONTCONFIG_CACHEDIR
-#define VCL_FONTCONFIG_CACHEDIR "/var/cache/fontconfig"
+#ifndef DESKTOP_FONTCONFIG_CACHEDIR
+#define DESKTOP_FONTCONFIG_CACHEDIR "/var/cache/fontconfig"
 #endif
 
 namespace {
@@ -35,8 +35,8 @@ bool systemConfigurationWanted()
 QByteArray configurationText()
 {
     return QByteArrayLiteral("<?xml version=\"1.0\"?>\n<fontconfig>\n"
-                             "  <dir>" VCL_FACES_DIR "</dir>\n"
-                             "  <cachedir>" VCL_FONTCONFIG_CACHEDIR "</cachedir>\n"
+                             "  <dir>" DESKTOP_FACES_DIR "</dir>\n"
+                             "  <cachedir>" DESKTOP_FONTCONFIG_CACHEDIR "</cachedir>\n"
                              "  <cachedir prefix=\"xdg\">fontconfig</cachedir>\n"
                              "  <match target=\"pattern\">\n"
                              "    <edit name=\"antialias\" mode=\"append\"><bool>true</bool></edit>\n"
@@ -60,7 +60,7 @@ bool hasFamily(FcFontSet* fonts, const char* family)
 
 bool useOwnConfiguration()
 {
-    if (systemConfigurationWanted() || access(VCL_FACES_DIR, R_OK | X_OK) != 0)
+    if (systemConfigurationWanted() || access(DESKTOP_FACES_DIR, R_OK | X_OK) != 0)
         return false;
     FcConfig* config = FcConfigCreate();
     if (!config)

@@ -555,4 +555,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(DisplayTest)
-#include "tst_display.moc"
+#include "tst_controls.moc"
