@@ -182,7 +182,7 @@ QString TForm1::PreviewHint(const TLabel* line) const
 void TForm1::ShowPreviewHint(const TLabel* line, QPoint screen)
 {
     hintedLine_ = line;
-    QToolTip::showText(screen, PreviewHint(line), const_cast<TLabel*>(line));
+    Application->ShowHint(screen, PreviewHint(line), const_cast<TLabel*>(line));
 }
 
 void TForm1::refreshShownHint()
@@ -190,7 +190,7 @@ void TForm1::refreshShownHint()
     // A tooltip on show follows the colours and the language; none on show costs one test. The preview
     // lines' are the window's only tooltips.
     if (hintedLine_ && QToolTip::isVisible())
-        QToolTip::showText(QCursor::pos(), PreviewHint(hintedLine_), const_cast<TLabel*>(hintedLine_));
+        Application->ShowHint(QCursor::pos(), PreviewHint(hintedLine_), const_cast<TLabel*>(hintedLine_));
 }
 
 // For screen readers: each preview line's contrast, which the window itself does not show.

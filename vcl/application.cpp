@@ -3,6 +3,7 @@
 #include "clipbrd.h"
 #include "endsignals.h"
 #include "forms.h"
+#include "hintwindow.h"
 #include "iconfile.h"
 #include "startup.h"
 
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +32,7 @@ TApplication::TApplication()
         if (QStyle* classic = QStyleFactory::create(u"Windows"_s))
             QApplication::setStyle(classic);
     InitFontMapping();
+    ApplyTooltipColors();
     if (QFile::exists(u":/MAINICON"_s))
         QApplication::setWindowIcon(ReadWindowIcon(u":/MAINICON"_s));
     clipboard_ = std::make_unique<TClipboard>();
@@ -44,6 +47,12 @@ TApplication::~TApplication()
     Shutdown();
     clipboard_.reset();
     Application = nullptr;
+}
+
+void TApplication::ShowHint(QPoint screen, const QString& text, TControl* control)
+{
+    DesktopFaceNeeded();
+    QToolTip::showText(screen, text, control ? control->Widget() : nullptr);
 }
 
 void TApplication::SetTitle(const QString& title)
@@ -188,6 +197,7 @@ void TApplication::showMessage(const QString& message)
         MessageBoxHook(title_, message);
         return;
     }
+    DesktopFaceNeeded();
     QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <exception>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class TClipboard;
+class TControl;
 class TForm;
 
 class TApplication : public QObject, public TObject {
@@ -51,6 +53,10 @@ public:
     bool ScreenReaderActive() const;
     // Calls changed whenever a screen reader starts or stops listening, for as long as the form lives.
     void SubscribeScreenReader(TForm* form, std::function<void()> changed);
+
+    // Shows a tooltip with text for control at a point on the screen, in the desktop's face and the
+    // tooltips' colours; it replaces the one on show.
+    void ShowHint(QPoint screen, const QString& text, TControl* control);
 
     // Shows failures as message boxes; tests can take them instead.
     std::function<void(const QString& title, const QString& message)> MessageBoxHook;

@@ -1,8 +1,10 @@
 #include "hintwindow.h"
 
 #include "accessiblefactory.h"
+#include "graphics.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QStyleOption>
 #include <QStylePainter>
 #include <QToolTip>
@@ -25,6 +27,26 @@ public:
 
 } // namespace
 
+void ApplyTooltipColors()
+{
+    // Left alone while nothing needs it; once set, set again at every change, back to the scheme's own.
+    static bool changed = false;
+    // What a tooltip is drawn with when nobody set its palette: the scheme's tooltip palette.
+    const QPalette natural = QApplication::palette("QTipLabel");
+    QPalette readable = natural;
+    bool fixed = false;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        if (const auto c = ReadableTextColor(natural.color(g, QPalette::ToolTipText), natural.color(g, QPalette::ToolTipBase),
+                                             DesignColor(g, QPalette::ToolTipText), DesignColor(g, QPalette::ToolTipBase))) {
+            readable.setColor(g, QPalette::ToolTipText, *c);
+            fixed = true;
+        }
+    if (!fixed && !changed)
+        return;
+    changed = fixed;
+    QToolTip::setPalette(readable);
+}
+
 THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::BypassGraphicsProxyWidget)
 {
     InstallAccessibleFactory<THintWindow, HintAccessible>();
@@ -45,6 +67,9 @@ THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::Frame
 
 void THintWindow::ActivateHint(QPoint screen, const QString& text, int msec)
 {
+    // In the tooltips' face, the desktop's, which is found only when first needed, and their colours now.
+    DesktopFaceNeeded();
+    setPalette(QToolTip::palette());
     setText(text);
     adjustSize();
     move(screen);

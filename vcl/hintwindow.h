@@ -5,6 +5,11 @@
 #include <QLabel>
 #include <QTimer>
 
+// The colours of Qt's tooltips and of the hint windows: the tooltips' palette, with their text in a colour
+// that reads as well as in the design palette (ReadableTextColor). Called at start and whenever the
+// application palette changes; it changes nothing where the text reads well.
+void ApplyTooltipColors();
+
 class THintWindow : public QLabel {
 public:
     // A window of its own, kept above owner's window.

@@ -9,7 +9,7 @@ from tintaro import (CAPTION_PLACES, ENGLISH, PICK_PROMPTS, PREVIEW_LINES, PREVI
 from shared import OPTIONAL_TEXT_TARGETS, PLAIN_TEXT_TARGETS, PROTOCOL_TARGETS, hold_clipboard
 
 
-PAGE_TAG = """<body bgcolor="#123456" text="#abcdef" link=#0f0 vlink=Navy alink='rgb(255, 128, 0)'>"""
+PAGE_TAG = """<body bgcolor="#123456" text="#abcdef" link=#0f0 vlink=Navy alink='#ff8000'>"""
 
 
 def tintaro_tag(d, *args):

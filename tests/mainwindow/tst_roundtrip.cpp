@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString StartTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
-const QString PageTag = u"<body bgcolor=\"#123456\" text=\"#abcdef\" link=#0f0 vlink=Navy alink='rgb(255, 128, 0)'>"_s;
+const QString PageTag = u"<body bgcolor=\"#123456\" text=\"#abcdef\" link=#0f0 vlink=Navy alink='#ff8000'>"_s;
 const QString PageTagRead = u"<BODY BGCOLOR=#123456 TEXT=#ABCDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s;
 
 QString tag()
