@@ -107,6 +107,7 @@ inline const TText CannotRead = {u"Impossibile leggere il file."_s, u"The file c
 // Why a pick gave no colour.
 inline const TText NoPicker = {u"Nessun servizio per prelevare un colore dallo schermo."_s,
                                u"No service to pick a color from the screen."_s};
+inline const TText PickHeld = {u"Un altro programma ha bloccato mouse e tastiera."_s, u"Another program holds the mouse and keyboard."_s};
 
 // ---------------------------------------------------------------- the screen pick
 

@@ -480,14 +480,18 @@ void TForm1::PickItemClick(TObject*)
     // One pick at a time: its key stays live while one is under way, and does nothing then.
     if (screen_ && screen_->Busy())
         return;
+    // The magnifier of the pick on X11 names the colour under the pointer as CSS would.
     if (!screen_)
-        screen_ = PlatformScreenColorSource();
+        screen_ = PlatformScreenColorSource(
+            [](QColor c) { return QString::fromLatin1(NearestCssColorName(TColor(c.red() | c.green() << 8 | c.blue() << 16))); });
     screen_->Pick(this, Text(Texts::PickPrompt),
                   [this](TPickResult result, QColor color) { CallHandler([&] { pickDone(result, color); }); });
 }
 
 void TForm1::pickDone(TPickResult result, QColor color)
 {
+    if (result == TPickResult::Held)
+        return refuseChange(Texts::PickHeld);
     if (result == TPickResult::Unavailable || (result == TPickResult::Picked && !color.isValid()))
         return refuseChange(Texts::NoPicker);
     if (result != TPickResult::Picked)

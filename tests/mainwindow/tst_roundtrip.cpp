@@ -202,7 +202,7 @@ private Q_SLOTS:
     void historyKeepsTheLastThousandSteps();
 
     void pickSetsTheEditedSlot();
-    void pickCancelledOrUnavailable();
+    void pickCancelledUnavailableOrHeld();
 
     void menuOpensOnTheTagFieldAndThePreview();
     void menuByKeyboard();
@@ -703,7 +703,7 @@ void tst_RoundTrip::pickSetsTheEditedSlot()
     QCOMPARE(screen_->prompt, u"Pick a color: click on the screen, Escape cancels"_s);
 }
 
-void tst_RoundTrip::pickCancelledOrUnavailable()
+void tst_RoundTrip::pickCancelledUnavailableOrHeld()
 {
     screen_->result = TPickResult::Cancelled;
     key(Qt::Key_D, Qt::ControlModifier);
@@ -717,7 +717,16 @@ void tst_RoundTrip::pickCancelledOrUnavailable()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     key(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(noteShown(), u"No service to pick a color from the screen."_s);
-    QCOMPARE(screen_->picks, 3);
+    // A grab another program holds.
+    screen_->result = TPickResult::Held;
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(noteShown(), u"Another program holds the mouse and keyboard."_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(noteShown(), u"Un altro programma ha bloccato mouse e tastiera."_s);
+    QCOMPARE(tag(), StartTag);
+    QVERIFY(!ColorHistory.CanUndo());
+    QCOMPARE(screen_->picks, 5);
 }
 
 // ---------------------------------------------------------------- the menu
