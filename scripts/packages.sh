@@ -1,7 +1,7 @@
 # The Debian packages the project needs, in one place. Sourced by ./run and ./test.
 
 # To build Tintaro; libgumbo-dev is the HTML5 parser the colour reader reads pages with.
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libx11-dev libgumbo-dev libfontconfig-dev)
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xfixes0-dev libx11-dev libgumbo-dev libfontconfig-dev)
 # To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins (the HTML5 parser
 # is linked in from libgumbo-dev's archive; libgumbo1 stands in where that has none).
 RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland libgumbo1)
