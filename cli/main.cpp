@@ -44,13 +44,17 @@ int finish(const std::string& output, int status)
 std::string usage()
 {
     const auto dflt = [](TColorSlot slot) { return " (default " + ColorToHtml(DefaultSlotColors[slot]) + ")\n"; };
+    // A line of the help a line of the source, as it prints.
+    // clang-format off
     return "Usage: tintaro-tag [OPTION]...\n"
            "Print the HTML BODY tag that sets five colours, the same colours as CSS,\n"
            "or their contrast ratios.\n"
            "\n"
-           "  --bgcolor=C       page background" +
-           dflt(slBackground) + "  --text=C          normal text" + dflt(slText) + "  --link=C          unvisited links" + dflt(slLink) +
-           "  --vlink=C         visited links" + dflt(slVisitedLink) + "  --alink=C         active links" + dflt(slActiveLink) +
+           "  --bgcolor=C       page background" + dflt(slBackground) +
+           "  --text=C          normal text" + dflt(slText) +
+           "  --link=C          unvisited links" + dflt(slLink) +
+           "  --vlink=C         visited links" + dflt(slVisitedLink) +
+           "  --alink=C         active links" + dflt(slActiveLink) +
            "  --from=TEXT       take the colours of a BODY tag, a whole HTML page or\n"
            "                    CSS rules; '-' reads them from standard input. The\n"
            "                    options above still win over them\n"
@@ -77,6 +81,7 @@ std::string usage()
            "\n"
            "Exit status: 0 when all is well, 1 when --check finds a fail,\n"
            "2 for bad input or when the output cannot be written.\n";
+    // clang-format on
 }
 
 std::string version()

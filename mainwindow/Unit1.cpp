@@ -16,6 +16,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <cassert>
+
 using namespace Qt::StringLiterals;
 
 TForm1* Form1 = nullptr;
@@ -23,10 +25,28 @@ TColorState ColorState;
 std::string BodyTag;
 TColorHistory ColorHistory;
 
+namespace {
+
+// The model writes ASCII: the tag, the CSS, the colour names and the ratios.
+QString fromModel(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// A control of the window that a text table names; every name there is one the layout gives.
+TControl* namedControl(const TForm* form, const QString& name)
+{
+    TControl* control = form->FindChildControl(name);
+    assert(control);
+    return control;
+}
+
+} // namespace
+
 void BuildBodyTag(TForm1* Form)
 {
     BuildBodyTag(ColorState.SlotColors, BodyTag);
-    Form->LabelStringa->SetCaption(QString::fromLatin1(BodyTag.data(), qsizetype(BodyTag.size())));
+    Form->LabelStringa->SetCaption(fromModel(BodyTag));
 }
 
 const TFormClass& TForm1::Class()
@@ -86,11 +106,10 @@ TForm1::TForm1(TObject* AOwner) : TForm(AOwner)
                                                        Shape9, Shape10, Shape11, Shape12, Shape13, Shape14, Shape15, Shape16};
     for (std::size_t i = 0; i < swatches.size(); ++i) {
         const std::string hex = ColorToHtml(NamedColors[i].Value);
-        swatches[i]->setAccessibleName(QString::fromLatin1(NamedColors[i].Name.data(), qsizetype(NamedColors[i].Name.size())) + u", "_s +
-                                       QString::fromLatin1(hex.data(), qsizetype(hex.size())));
+        swatches[i]->setAccessibleName(fromModel(NamedColors[i].Name) + u", "_s + fromModel(hex));
     }
-    for (const TLanguageRow& row : ReaderNames())
-        row.Control->Widget()->setAccessibleName(row.Italian);
+    for (const TControlText& row : Texts::ReaderNames)
+        namedControl(this, row.Control)->Widget()->setAccessibleName(Text(row.Text));
     // The contrast descriptions are written only while a screen reader listens, and when one starts.
     if (Application)
         Application->SubscribeScreenReader(this, [this] { describeContrast(); });
@@ -123,47 +142,40 @@ void TForm1::RefreshPreview()
 
 namespace {
 
-// The words of a contrast description in each language; screen readers always get the English ones.
-struct ContrastWords {
-    QString againstBackground, againstText, fails, atLeast, below;
-    QChar decimal;
-};
-const ContrastWords ItalianContrast = {
-    u"Contrasto con lo sfondo %1, %2"_s, u"; con il testo normale %1, %2"_s, u"non supera AA"_s, u"almeno 3:1"_s, u"sotto 3:1"_s, u','};
-const ContrastWords EnglishContrast = {
-    u"Contrast with the background %1, %2"_s, u"; with the normal text %1, %2"_s, u"fails AA"_s, u"at least 3:1"_s, u"below 3:1"_s, u'.'};
+// The descriptions screen readers read are in English, whatever the captions.
+constexpr TLanguage ReaderLanguage = TLanguage::English;
 
-QString ratioText(double ratio, const ContrastWords& words)
+QString ratioText(double ratio, TLanguage language)
 {
-    const std::string r = FormatRatio(ratio);
-    return QString::fromLatin1(r.data(), qsizetype(r.size())).replace(u'.', words.decimal) + u":1"_s;
+    return fromModel(FormatRatio(ratio)).replace(u'.', Texts::DecimalSeparator.In(language)) + u":1"_s;
 }
 
-QString againstBackground(TColor ink, TColor background, const ContrastWords& words = EnglishContrast)
+QString againstBackground(TColor ink, TColor background, TLanguage language)
 {
     const double r = ContrastRatio(ink, background);
     const TTextContrast verdict = NormalTextContrast(r);
-    return words.againstBackground.arg(ratioText(r, words), verdict == TTextContrast::AAA  ? u"AAA"_s
-                                                            : verdict == TTextContrast::AA ? u"AA"_s
-                                                                                           : words.fails);
+    const TText& words = verdict == TTextContrast::AAA  ? Texts::ContrastAAA
+                         : verdict == TTextContrast::AA ? Texts::ContrastAA
+                                                        : Texts::ContrastFailsAA;
+    return Texts::AgainstBackground.In(language).arg(ratioText(r, language), words.In(language));
 }
 
-QString againstText(TColor link, TColor text, const ContrastWords& words = EnglishContrast)
+QString againstText(TColor link, TColor text, TLanguage language)
 {
     const double r = ContrastRatio(link, text);
-    return words.againstText.arg(ratioText(r, words), r >= LinkAgainstTextRatio ? words.atLeast : words.below);
+    return Texts::AgainstText.In(language).arg(ratioText(r, language),
+                                               (r >= LinkAgainstTextRatio ? Texts::ContrastAtLeast3 : Texts::ContrastBelow3).In(language));
 }
 
 } // namespace
 
 QString TForm1::PreviewHint(const TLabel* line) const
 {
-    const ContrastWords& words = english_ ? EnglishContrast : ItalianContrast;
     const auto& c = ColorState.SlotColors;
     const TColorSlot slot = line == Label1 ? slText : line == Label2 ? slLink : line == Label3 ? slVisitedLink : slActiveLink;
-    QString hint = againstBackground(c[slot], c[slBackground], words);
+    QString hint = againstBackground(c[slot], c[slBackground], language_);
     if (slot != slText)
-        hint += againstText(c[slot], c[slText], words);
+        hint += againstText(c[slot], c[slText], language_);
     return hint;
 }
 
@@ -189,10 +201,11 @@ void TForm1::describeContrast()
     describedOnce_ = true;
     described_ = ColorState.SlotColors;
     const auto& c = ColorState.SlotColors;
-    Label1->setAccessibleDescription(againstBackground(c[slText], c[slBackground]));
-    Label2->setAccessibleDescription(againstBackground(c[slLink], c[slBackground]) + againstText(c[slLink], c[slText]));
-    Label3->setAccessibleDescription(againstBackground(c[slVisitedLink], c[slBackground]) + againstText(c[slVisitedLink], c[slText]));
-    Label4->setAccessibleDescription(againstBackground(c[slActiveLink], c[slBackground]) + againstText(c[slActiveLink], c[slText]));
+    const TLanguage l = ReaderLanguage;
+    Label1->setAccessibleDescription(againstBackground(c[slText], c[slBackground], l));
+    Label2->setAccessibleDescription(againstBackground(c[slLink], c[slBackground], l) + againstText(c[slLink], c[slText], l));
+    Label3->setAccessibleDescription(againstBackground(c[slVisitedLink], c[slBackground], l) + againstText(c[slVisitedLink], c[slText], l));
+    Label4->setAccessibleDescription(againstBackground(c[slActiveLink], c[slBackground], l) + againstText(c[slActiveLink], c[slText], l));
 }
 
 void TForm1::ShowComponentValues()
@@ -210,6 +223,37 @@ void TForm1::ShowScrollPositions()
     BlueBar->SetPosition(ColorState.BlueValue);
 }
 
+// ---------------------------------------------------------------- every change of the colours
+
+template <typename Change> void TForm1::changeColors(TColorSource source, Change change)
+{
+    // The bars' sources stand in the order of the components, as their runs' keys do.
+    const bool bar = source >= TColorSource::RedBar && source <= TColorSource::BlueBar;
+    // Every change but a bar's step ends a run of slider steps; undo and redo have ended it themselves.
+    if (!bar && source != TColorSource::History)
+        ColorHistory.EndRun();
+    const TSlotColors before = ColorState.SlotColors;
+    change();
+    RefreshPreview();
+    ShowComponentValues();
+    if (!bar)
+        ShowScrollPositions();
+    // One undo step each; the steps of one bar join into one until something else happens.
+    if (bar)
+        ColorHistory.Record(before, ColorState.SlotColors, 1 + int(source) - int(TColorSource::RedBar));
+    else if (source != TColorSource::History)
+        ColorHistory.Record(before, ColorState.SlotColors);
+    // A note says why an earlier change was not made; this one was.
+    if (NoteWindow->isVisible())
+        NoteWindow->ReleaseHint();
+}
+
+void TForm1::refuseChange(const TText& why)
+{
+    ColorHistory.EndRun();
+    showNote(why);
+}
+
 // ---------------------------------------------------------------- handlers
 
 void TForm1::FormCreate(TObject*)
@@ -221,7 +265,7 @@ void TForm1::FormCreate(TObject*)
     RefreshPreview();
 }
 
-// Every handler but a bar's own ends a run of slider steps; each that changes colours records one undo step.
+// Choosing the slot to edit changes no colour, but ends a run of slider steps as every handler but a bar's does.
 void TForm1::selectSlot(TColorSlot slot)
 {
     ColorHistory.EndRun();
@@ -233,23 +277,13 @@ void TForm1::selectSlot(TColorSlot slot)
 
 void TForm1::applyPreset(int n)
 {
-    const TSlotColors before = ColorState.SlotColors;
-    ColorState.ApplyPreset(n);
-    RefreshPreview();
-    ShowComponentValues();
-    ShowScrollPositions();
-    ColorHistory.Record(before, ColorState.SlotColors);
+    changeColors(TColorSource::Swatch, [n] { ColorState.ApplyPreset(n); });
 }
 
 void TForm1::scrollTo(TComponent component, int ScrollPos)
 {
-    // The moved bar takes the position itself once the handler returns; the other two stay as they are.
-    const TSlotColors before = ColorState.SlotColors;
-    ColorState.SetComponent(component, static_cast<std::int16_t>(ScrollPos));
-    RefreshPreview();
-    ShowComponentValues();
-    // The steps of one bar join into one undo step until something else happens.
-    ColorHistory.Record(before, ColorState.SlotColors, 1 + int(component));
+    changeColors(TColorSource(int(TColorSource::RedBar) + int(component)),
+                 [component, ScrollPos] { ColorState.SetComponent(component, static_cast<std::int16_t>(ScrollPos)); });
 }
 
 // One line each: every handler is one call into the routine its kind shares.
@@ -319,7 +353,7 @@ void TForm1::CopyCssItemClick(TObject*)
     std::string css = CssRules(ColorState.SlotColors);
     if (!css.empty() && css.back() == '\n')
         css.pop_back();
-    placeOnClipboard(QString::fromLatin1(css.data(), qsizetype(css.size())));
+    placeOnClipboard(fromModel(css));
 }
 
 void TForm1::PasteItemClick(TObject*)
@@ -327,34 +361,41 @@ void TForm1::PasteItemClick(TObject*)
     ReadColorText(Clipboard()->AsText().toUtf8());
 }
 
-void TForm1::ReadColorText(const QByteArray& text)
+namespace {
+
+// Why a text gives no colours; nothing when it gives some.
+const TText* refusalOf(const TReadResult& read)
 {
-    ColorHistory.EndRun();
-    const TReadResult read = ReadColors(std::string_view(text.constData(), std::size_t(text.size())), TDuplicateAttributes::TakeFirst);
     if (read.Kind == TReadKind::Failed) {
         switch (read.Error) {
-        case TReadError::UnknownColor: showNote(TNote::UnknownColor); break;
-        case TReadError::MalformedColor: showNote(TNote::MalformedColor); break;
-        case TReadError::TransparentColor: showNote(TNote::TransparentColor); break;
-        case TReadError::DuplicateAttribute: showNote(TNote::RepeatedAttribute); break;
-        case TReadError::TooLarge: showNote(TNote::TooLarge); break;
-        case TReadError::NotText: showNote(TNote::NotText); break;
-        case TReadError::TooComplex: showNote(TNote::TooComplex); break;
-        default: showNote(TNote::NoColor); break;
+        case TReadError::UnknownColor: return &Texts::UnknownColor;
+        case TReadError::MalformedColor: return &Texts::MalformedColor;
+        case TReadError::TransparentColor: return &Texts::TransparentColor;
+        case TReadError::DuplicateAttribute: return &Texts::RepeatedAttribute;
+        case TReadError::TooLarge: return &Texts::TooLarge;
+        case TReadError::NotText: return &Texts::NotText;
+        case TReadError::TooComplex: return &Texts::TooComplex;
+        default: return &Texts::NoColor;
         }
-        return;
     }
     if (read.Kind == TReadKind::Slots && std::none_of(read.Slots.begin(), read.Slots.end(), [](const auto& c) { return c.has_value(); }))
-        return showNote(TNote::NoColor);
-    const TSlotColors before = ColorState.SlotColors;
-    if (read.Kind == TReadKind::OneColor)
-        ColorState.SetEditColor(read.Color);
-    else
-        ColorState.SetNamedSlots(read.Slots);
-    RefreshPreview();
-    ShowComponentValues();
-    ShowScrollPositions();
-    ColorHistory.Record(before, ColorState.SlotColors);
+        return &Texts::NoColor;
+    return nullptr;
+}
+
+} // namespace
+
+void TForm1::ReadColorText(const QByteArray& text)
+{
+    const TReadResult read = ReadColors(std::string_view(text.constData(), std::size_t(text.size())), TDuplicateAttributes::TakeFirst);
+    if (const TText* why = refusalOf(read))
+        return refuseChange(*why);
+    changeColors(TColorSource::Text, [&read] {
+        if (read.Kind == TReadKind::OneColor)
+            ColorState.SetEditColor(read.Color);
+        else
+            ColorState.SetNamedSlots(read.Slots);
+    });
 }
 
 void TForm1::ReadColorFile(const QString& path)
@@ -362,9 +403,9 @@ void TForm1::ReadColorFile(const QString& path)
     const TFileContents file = ReadSmallFile(path, qsizetype(MaxReadBytes));
     switch (file.Error) {
     case TFileReadError::None: return ReadColorText(file.Data);
-    case TFileReadError::NotRegular: return showNote(TNote::NotAFile);
-    case TFileReadError::TooLarge: return showNote(TNote::TooLarge);
-    default: return showNote(TNote::CannotRead);
+    case TFileReadError::NotRegular: return refuseChange(Texts::NotAFile);
+    case TFileReadError::TooLarge: return refuseChange(Texts::TooLarge);
+    default: return refuseChange(Texts::CannotRead);
     }
 }
 
@@ -436,36 +477,28 @@ void TForm1::SetScreenColorSource(std::unique_ptr<TScreenColorSource> source)
 void TForm1::PickItemClick(TObject*)
 {
     ColorHistory.EndRun();
+    // One pick at a time: its key stays live while one is under way, and does nothing then.
+    if (screen_ && screen_->Busy())
+        return;
     if (!screen_)
         screen_ = PlatformScreenColorSource();
-    static const TTextRow prompt = {u"Preleva un colore: fai clic sullo schermo, Esc annulla"_s,
-                                    u"Pick a color: click on the screen, Escape cancels"_s};
-    screen_->Pick(this, english_ ? prompt.English : prompt.Italian,
+    screen_->Pick(this, Text(Texts::PickPrompt),
                   [this](TPickResult result, QColor color) { CallHandler([&] { pickDone(result, color); }); });
 }
 
 void TForm1::pickDone(TPickResult result, QColor color)
 {
     if (result == TPickResult::Unavailable || (result == TPickResult::Picked && !color.isValid()))
-        return showNote(TNote::NoPicker);
+        return refuseChange(Texts::NoPicker);
     if (result != TPickResult::Picked)
         return;
-    const TSlotColors before = ColorState.SlotColors;
-    ColorState.SetEditColor(TColor(color.red() | color.green() << 8 | color.blue() << 16));
-    RefreshPreview();
-    ShowComponentValues();
-    ShowScrollPositions();
-    ColorHistory.Record(before, ColorState.SlotColors);
+    changeColors(TColorSource::Pick, [color] { ColorState.SetEditColor(TColor(color.red() | color.green() << 8 | color.blue() << 16)); });
 }
 
 void TForm1::restoreColors(const std::optional<TSlotColors>& colors)
 {
-    if (!colors)
-        return;
-    ColorState.SetSlotColors(*colors);
-    RefreshPreview();
-    ShowComponentValues();
-    ShowScrollPositions();
+    if (colors)
+        changeColors(TColorSource::History, [&colors] { ColorState.SetSlotColors(*colors); });
 }
 
 void TForm1::UndoItemClick(TObject*)
@@ -487,36 +520,49 @@ void TForm1::PopupMenu1Popup(TObject*)
     PickItem->SetEnabled(!(screen_ && screen_->Busy()));
 }
 
-void TForm1::showNote(TNote note)
+void TForm1::showNote(const TText& note)
 {
-    const TTextRow& text = NoteTexts()[std::size_t(note)];
-    NoteWindow->ActivateHint(LabelStringa->Widget()->mapToGlobal(QPoint(0, LabelStringa->Height() + 2)),
-                             english_ ? text.English : text.Italian, NoteDuration);
+    NoteWindow->ActivateHint(LabelStringa->Widget()->mapToGlobal(QPoint(0, LabelStringa->Height() + 2)), Text(note), NoteDuration);
 }
+
+namespace {
+
+// The menu's entries in its order: where each is kept, what it says, what it does and its keys.
+struct TMenuEntry {
+    TMenuItem* TForm1::*item;
+    const TText& text;
+    void (TForm1::*handler)(TObject*);
+    QList<QKeySequence> keys;
+};
+
+const std::array<TMenuEntry, 6>& menuEntries()
+{
+    static const std::array<TMenuEntry, 6> entries = {{
+        {&TForm1::CopyTagItem, Texts::CopyTagItem, &TForm1::CopyTagItemClick, {QKeySequence(Qt::CTRL | Qt::Key_C)}},
+        {&TForm1::CopyCssItem, Texts::CopyCssItem, &TForm1::CopyCssItemClick, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}},
+        {&TForm1::PasteItem, Texts::PasteItem, &TForm1::PasteItemClick, {QKeySequence(Qt::CTRL | Qt::Key_V)}},
+        {&TForm1::PickItem, Texts::PickItem, &TForm1::PickItemClick, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
+        {&TForm1::UndoItem, Texts::UndoItem, &TForm1::UndoItemClick, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {&TForm1::RedoItem,
+         Texts::RedoItem,
+         &TForm1::RedoItemClick,
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}},
+    }};
+    return entries;
+}
+
+} // namespace
 
 void TForm1::buildPopupMenu()
 {
     PopupMenu1 = std::make_unique<TPopupMenu>(this);
     PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
-    const struct {
-        TMenuItem*& item;
-        void (TForm1::*handler)(TObject*);
-        QList<QKeySequence> keys;
-    } entries[] = {
-        {CopyTagItem, &TForm1::CopyTagItemClick, {QKeySequence(Qt::CTRL | Qt::Key_C)}},
-        {CopyCssItem, &TForm1::CopyCssItemClick, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}},
-        {PasteItem, &TForm1::PasteItemClick, {QKeySequence(Qt::CTRL | Qt::Key_V)}},
-        {PickItem, &TForm1::PickItemClick, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
-        {UndoItem, &TForm1::UndoItemClick, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
-        {RedoItem, &TForm1::RedoItemClick, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}},
-    };
-    for (const auto& e : entries) {
-        e.item = PopupMenu1->Add();
-        e.item->SetShortCuts(e.keys);
-        e.item->OnClick = [this, handler = e.handler](TObject* s) { (this->*handler)(s); };
+    for (const TMenuEntry& e : menuEntries()) {
+        TMenuItem* item = this->*e.item = PopupMenu1->Add();
+        item->SetCaption(Text(e.text));
+        item->SetShortCuts(e.keys);
+        item->OnClick = [this, handler = e.handler](TObject* s) { (this->*handler)(s); };
     }
-    for (const TMenuRow& row : MenuCaptions())
-        row.Item->SetCaption(row.Italian);
     // The right button on the tag field, the preview and its lines.
     for (TControl* c : std::initializer_list<TControl*>{LabelStringa, Panel1, Label1, Label2, Label3, Label4})
         c->SetPopupMenu(PopupMenu1.get());
@@ -538,87 +584,20 @@ void TForm1::Button3Click(TObject*)
 
 // ---------------------------------------------------------------- caption languages
 
-std::array<TForm1::TLanguageRow, TForm1::CaptionCount> TForm1::Captions() const
-{
-    // "Test normale." differs from the layout's "Testo normale.", and two of the English preview lines
-    // end with a full stop and two do not: the program has always written them so.
-    return {{
-        {Label1, u"Test normale."_s, u"Normal text."_s},
-        {Label2, u"Link ad un sito non ancora visitato."_s, u"Link to unvisited site."_s},
-        {Label3, u"Link ad un sito già visitato."_s, u"Link to visited site"_s},
-        {Label4, u"Link attivo."_s, u"Active link"_s},
-        {GroupBox2, u"Valori RGB:"_s, u"RGB values:"_s},
-        {Label15, u"Colori predefiniti:"_s, u"Preset colors:"_s},
-        {GroupBox3, u"Istruzione HTML:"_s, u"HTML instruction:"_s},
-        {Button3, u"&Esci"_s, u"&Exit"_s},
-        {GroupBox4, u"Lingua:"_s, u"Language:"_s},
-        {GroupBox5, u"Comandi:"_s, u"Commands:"_s},
-        {Button1, u"&Copia"_s, u"&Copy"_s},
-        {GroupBox1, u"Anteprima dei colori:"_s, u"Color combination preview:"_s},
-        {RadioGroup1, u"Colore da modificare:"_s, u"Color to edit:"_s},
-        {RadioButton1, u"&Testo normale"_s, u"Normal &text"_s},
-        {RadioButton2, u"&Sito non visitato"_s, u"Unvi&sited link"_s},
-        {RadioButton3, u"Sito già &visitato"_s, u"&Visited link"_s},
-        {RadioButton4, u"&Link attivo"_s, u"Active &link"_s},
-    }};
-}
-
-std::array<TForm1::TLanguageRow, TForm1::ReaderNameCount> TForm1::ReaderNames() const
-{
-    // Without a name of their own, a reader would call the strip and the box by their group's caption,
-    // and the preview nothing at all.
-    return {{
-        {Panel1, u"Pagina di prova"_s, u"Sample page"_s},
-        {Bevel1, u"Valori attuali"_s, u"Current values"_s},
-        {Panel3, u"Campioni di colore"_s, u"Color swatches"_s},
-    }};
-}
-
-std::array<TForm1::TMenuRow, TForm1::MenuCaptionCount> TForm1::MenuCaptions() const
-{
-    return {{
-        {CopyTagItem, u"Copia il tag"_s, u"Copy tag"_s},
-        {CopyCssItem, u"Copia come CSS"_s, u"Copy as CSS"_s},
-        {PasteItem, u"Incolla i colori"_s, u"Paste colors"_s},
-        {PickItem, u"Preleva dallo schermo"_s, u"Pick from screen"_s},
-        {UndoItem, u"Annulla"_s, u"Undo"_s},
-        {RedoItem, u"Ripeti"_s, u"Redo"_s},
-    }};
-}
-
-const std::array<TForm1::TTextRow, TForm1::NoteCount>& TForm1::NoteTexts()
-{
-    // In the order of TNote.
-    static const std::array<TTextRow, NoteCount> texts = {{
-        {u"Nessun colore nel testo."_s, u"No color in the text."_s},
-        {u"Colore sconosciuto nel testo."_s, u"Unknown color in the text."_s},
-        {u"Colore scritto in modo non valido."_s, u"A color in the text is not written correctly."_s},
-        {u"Colore trasparente: i colori di una pagina sono opachi."_s, u"Transparent color: a page's colors are opaque."_s},
-        {u"Un attributo del tag è ripetuto."_s, u"An attribute of the tag is repeated."_s},
-        {u"Testo troppo lungo: oltre 1 MB."_s, u"Text too long: over 1 MB."_s},
-        {u"Non è testo."_s, u"This is not text."_s},
-        {u"Pagina troppo complessa da leggere."_s, u"Page too complex to read."_s},
-        {u"Non è un file normale."_s, u"Not a regular file."_s},
-        {u"Impossibile leggere il file."_s, u"The file cannot be read."_s},
-        {u"Nessun servizio per prelevare un colore dallo schermo."_s, u"No service to pick a color from the screen."_s},
-    }};
-    return texts;
-}
-
-void TForm1::switchLanguage(QString TLanguageRow::*language)
+void TForm1::switchLanguage(TLanguage language)
 {
     ColorHistory.EndRun();
-    for (const TLanguageRow& row : Captions())
-        row.Control->SetCaption(row.*language);
-    for (const TLanguageRow& row : ReaderNames())
-        row.Control->Widget()->setAccessibleName(row.*language);
-    english_ = language == &TLanguageRow::English;
-    for (const TMenuRow& row : MenuCaptions())
-        row.Item->SetCaption(english_ ? row.English : row.Italian);
+    language_ = language;
+    for (const TControlText& row : Texts::Captions)
+        namedControl(this, row.Control)->SetCaption(Text(row.Text));
+    for (const TControlText& row : Texts::ReaderNames)
+        namedControl(this, row.Control)->Widget()->setAccessibleName(Text(row.Text));
+    for (const TMenuEntry& e : menuEntries())
+        (this->*e.item)->SetCaption(Text(e.text));
     refreshShownHint();
 }
 
 // clang-format off
-void TForm1::RadioButton6Click(TObject*) { switchLanguage(&TLanguageRow::Italian); }
-void TForm1::RadioButton7Click(TObject*) { switchLanguage(&TLanguageRow::English); }
+void TForm1::RadioButton6Click(TObject*) { switchLanguage(TLanguage::Italian); }
+void TForm1::RadioButton7Click(TObject*) { switchLanguage(TLanguage::English); }
 // clang-format on

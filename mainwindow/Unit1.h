@@ -1,6 +1,7 @@
 // The main window: its controls, its handlers, the display routines and the caption languages.
 #pragma once
 
+#include "Texts.h"
 #include "bodytag.h"
 #include "buttons.h"
 #include "colorhistory.h"
@@ -14,6 +15,7 @@
 #include "stdctrls.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -141,54 +143,14 @@ public:
 
     static const TFormClass& Class();
 
-    // A text of the window in both languages, and the control it belongs to.
-    struct TLanguageRow {
-        TControl* Control;
-        QString Italian;
-        QString English;
-    };
-    // The 17 captions the language buttons rewrite, in the order they are written.
-    static constexpr int CaptionCount = 17;
-    std::array<TLanguageRow, CaptionCount> Captions() const;
-    // The names screen readers give the parts of the window that show no caption of their own.
-    static constexpr int ReaderNameCount = 3;
-    std::array<TLanguageRow, ReaderNameCount> ReaderNames() const;
-
-    // The menu's entries in both languages.
-    struct TMenuRow {
-        TMenuItem* Item;
-        QString Italian;
-        QString English;
-    };
-    static constexpr int MenuCaptionCount = 6;
-    std::array<TMenuRow, MenuCaptionCount> MenuCaptions() const;
-    // The notes the window gives, each in both languages.
-    enum class TNote {
-        NoColor,
-        UnknownColor,
-        MalformedColor,
-        TransparentColor,
-        RepeatedAttribute,
-        TooLarge,
-        NotText,
-        TooComplex,
-        NotAFile,
-        CannotRead,
-        NoPicker,
-    };
-    struct TTextRow {
-        QString Italian;
-        QString English;
-    };
-    static constexpr int NoteCount = 11;
-    static const std::array<TTextRow, NoteCount>& NoteTexts();
+    // A text of the window in the caption language, the language on show.
+    const QString& Text(const TText& text) const { return text.In(language_); }
     // How long a note stays, in milliseconds.
     static constexpr int NoteDuration = 4000;
     // A preview line's contrast, in the language on show, as its tooltip gives it.
     QString PreviewHint(const TLabel* line) const;
     // Shows it at a point of the screen, and keeps it up to date while it shows.
     void ShowPreviewHint(const TLabel* line, QPoint screen);
-    bool EnglishShown() const { return english_; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -196,22 +158,42 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
+    // Where a change of the colours comes from: it decides which display routines show the change and how
+    // the change is kept for undo.
+    enum class TColorSource : std::uint8_t {
+        Swatch,
+        // A step of a bar joins the run of steps on that bar, and writes no bar: the moved bar positions
+        // itself once its handler returns, and the other two stay as they are. In the order of TComponent.
+        RedBar,
+        GreenBar,
+        BlueBar,
+        Text, // pasted or dropped
+        Pick,
+        History, // undo and redo, which walk the history themselves and record nothing
+    };
+    // Every change of the colours passes through here, so that none forgets a step: the colours before it, the
+    // colour model's operation change(), the display routines, the undo step, the end of a slider run, and the
+    // note of an earlier change taken down. A change that cannot be made goes to refuseChange instead.
+    template <typename Change> void changeColors(TColorSource source, Change change);
+    // A change that cannot be made: it ends a slider run as any change does, and a note says why.
+    void refuseChange(const TText& why);
+
     void describeContrast();
     void selectSlot(TColorSlot slot);
     void applyPreset(int n);
     // Undo and redo: the five colours they give back, shown as after a swatch; nothing when there were none.
     void restoreColors(const std::optional<TSlotColors>& colors);
     void scrollTo(TComponent component, int ScrollPos);
-    void switchLanguage(QString TLanguageRow::*language);
+    void switchLanguage(TLanguage language);
     void buildPopupMenu();
     void placeOnClipboard(const QString& text);
     void pickDone(TPickResult result, QColor color);
-    void showNote(TNote note);
+    void showNote(const TText& note);
     void refreshShownHint();
 
     std::array<TColor, SlotCount> described_{};
     bool describedOnce_ = false;
-    bool english_ = false;
+    TLanguage language_ = TLanguage::Italian;
     const TLabel* hintedLine_ = nullptr;
     std::unique_ptr<TScreenColorSource> screen_;
 };

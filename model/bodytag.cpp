@@ -3,9 +3,7 @@
 #include "asciitext.h"
 #include "colornames.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <string_view>
 
 std::string ColorToHex6(TColor value)
 {
@@ -22,17 +20,11 @@ std::string ColorToHex6(TColor value)
 
 namespace {
 
-void appendCapped(std::string& s, std::string_view piece)
-{
-    const std::size_t room = ShortStringMax - std::min(s.size(), ShortStringMax);
-    s.append(piece.substr(0, room));
-}
-
 // Characters 5 and 6, then 3 and 4, then 1 and 2 of a rendering: BBGGRR becomes RRGGBB.
 void appendSwapped(std::string& s, const std::string& rendering)
 {
     const char rrggbb[] = {rendering[4], rendering[5], rendering[2], rendering[3], rendering[0], rendering[1]};
-    appendCapped(s, std::string_view(rrggbb, sizeof rrggbb));
+    s.append(rrggbb, sizeof rrggbb);
 }
 
 } // namespace
@@ -42,21 +34,21 @@ const std::string& BuildBodyTag(const std::array<TColor, SlotCount>& slotColors,
     // All five renderings are made before the tag is assembled.
     std::array<std::string, SlotCount> rendering;
     for (int slot = slBackground; slot <= slActiveLink; ++slot)
-        rendering[static_cast<std::size_t>(slot)] = ColorToHex6(slotColors[static_cast<std::size_t>(slot)]).substr(0, ShortStringMax);
+        rendering[static_cast<std::size_t>(slot)] = ColorToHex6(slotColors[static_cast<std::size_t>(slot)]);
 
     std::string tag;
     tag.reserve(BodyTagLength);
-    appendCapped(tag, "<BODY BGCOLOR=#");
+    tag += "<BODY BGCOLOR=#";
     appendSwapped(tag, rendering[slBackground]);
-    appendCapped(tag, " TEXT=#");
+    tag += " TEXT=#";
     appendSwapped(tag, rendering[slText]);
-    appendCapped(tag, " LINK=#");
+    tag += " LINK=#";
     appendSwapped(tag, rendering[slLink]);
-    appendCapped(tag, " VLINK=#");
+    tag += " VLINK=#";
     appendSwapped(tag, rendering[slVisitedLink]);
-    appendCapped(tag, " ALINK=#");
+    tag += " ALINK=#";
     appendSwapped(tag, rendering[slActiveLink]);
-    appendCapped(tag, ">");
+    tag += ">";
     if (BodyTag != tag)
         BodyTag = std::move(tag);
     return BodyTag;

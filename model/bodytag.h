@@ -5,9 +5,6 @@
 
 #include <string>
 
-// Strings of the program hold at most 255 characters.
-inline constexpr std::size_t ShortStringMax = 255;
-
 // At least six upper-case hexadecimal digits; a value needing more keeps them all.
 std::string ColorToHex6(TColor value);
 

@@ -31,7 +31,7 @@ private:
 void SplitColor(TColor value, std::int16_t& red, std::int16_t& green, std::int16_t& blue);
 
 struct TColorState {
-    // Zero at load, as the program's module variables are; InitColorState sets the defaults.
+    // All zero until InitColorState sets the defaults.
     std::array<TColor, SlotCount> SlotColors{};
     TColorSlot EditSlot = slBackground;
     std::int16_t RedValue = 0;

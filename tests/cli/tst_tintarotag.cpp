@@ -2,6 +2,7 @@
 #include "bodytag.h"
 #include "colornames.h"
 #include "colorstate.h"
+#include "colortext.h"
 #include "expectedtexts.h"
 
 #include <QtTest>
@@ -650,7 +651,7 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
             case 0: {
                 const TNamedColor& n = NamedColors[rng() % NamedColors.size()];
                 c = n.Value;
-                text = QString::fromLatin1(n.Name.data(), qsizetype(n.Name.size()));
+                text = AsQString(n.Name);
                 text = rng() % 2 ? text.toLower() : text.toUpper();
                 break;
             }

@@ -4,6 +4,7 @@
 #include "tcolor.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdio>
 #include <string_view>
@@ -12,6 +13,12 @@
 inline std::string_view AsView(const QByteArray& b)
 {
     return std::string_view(b.constData(), std::size_t(b.size()));
+}
+
+// The model's text (ASCII: names, tags, CSS) as Qt holds text.
+inline QString AsQString(std::string_view s)
+{
+    return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
 // "#RRGGBB" of a colour stored as 0x00BBGGRR.

@@ -78,7 +78,7 @@ ITALIAN = ["Test normale.", "Link ad un sito non ancora visitato.", "Link ad un 
            "Anteprima dei colori:", "Colore da modificare:", "Testo normale", "Sito non visitato", "Sito già visitato",
            "Link attivo"]
 # At start the captions are the layout's; its first preview line reads "Testo normale." until a
-# language is chosen, and the program's Italian table has always written "Test normale.".
+# language is chosen, and "Test normale." once the Italian captions have been written.
 LAYOUT_CAPTIONS = ["Testo normale."] + ITALIAN[1:]
 ENGLISH = ["Normal text.", "Link to unvisited site.", "Link to visited site", "Active link", "RGB values:",
            "Preset colors:", "HTML instruction:", "Exit", "Language:", "Commands:", "Copy",

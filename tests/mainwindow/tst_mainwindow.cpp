@@ -134,6 +134,7 @@ private Q_SLOTS:
 
     void sliderKeys_data();
     void sliderKeys();
+    void aBarStepWritesNoBar();
     void arrowAndTroughClicks();
     void thumbDragReachesEveryPosition();
     void eachSwatchAppliesTheColourItShows();
@@ -217,8 +218,8 @@ void tst_MainWindow::startCaptions()
                                   u"Sito già &visitato"_s,
                                   u"&Link attivo"_s};
     QStringList shown;
-    for (const auto& row : Form1->Captions())
-        shown << row.Control->Caption();
+    for (const CaptionText& row : CaptionTexts)
+        shown << Form1->FindChildControl(QString::fromLatin1(row.control))->Caption();
     QCOMPARE(shown, expected);
     QCOMPARE(Form1->RadioButton5->Caption(), u"&Background"_s);
     QCOMPARE(Form1->RadioButton6->Caption(), u"&Italiano"_s);
@@ -347,8 +348,8 @@ void tst_MainWindow::captionsFitInBothLanguages()
 {
     for (int language = 0; language < 2; ++language) {
         (language ? Form1->RadioButton7 : Form1->RadioButton6)->SetChecked(true);
-        for (const auto& row : Form1->Captions()) {
-            TControl* c = row.Control;
+        for (const CaptionText& row : CaptionTexts) {
+            TControl* c = Form1->FindChildControl(QString::fromLatin1(row.control));
             const QString shown = StripAccelerators(c->Caption());
             const QFontMetrics fm(c->Widget()->font());
             int room = c->Width();
@@ -425,6 +426,29 @@ void tst_MainWindow::sliderKeys()
     QCOMPARE(tagAttr(u"TEXT"_s), QString::asprintf("%02X0000", red));
     QCOMPARE(Form1->GreenBar->Position(), 0);
     QCOMPARE(Form1->BlueBar->Position(), 0);
+}
+
+void tst_MainWindow::aBarStepWritesNoBar()
+{
+    // A bar's handler leaves every bar as it was: the moved one takes its position once the handler has
+    // returned, after the preview, the tag and the value label have followed. The green bar is not where the
+    // green component is, so a write of the three positions would show there too.
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    TScrollBar* red = Form1->RedBar;
+    Form1->GreenBar->SetPosition(40);
+    QStringList seen;
+    red->OnScroll = [&seen, red, inner = red->OnScroll](TObject* s, TScrollCode code, int& pos) {
+        inner(s, code, pos);
+        seen << u"%1 %2 %3 %4 %5"_s.arg(int(code))
+                    .arg(red->Position())
+                    .arg(Form1->GreenBar->Position())
+                    .arg(Form1->RLabel->Caption(), tagAttr(u"TEXT"_s));
+    };
+    QTest::keyClick(red, Qt::Key_Right);
+    // The step (code 1), then the end of the scroll (code 8) with the position the bar has taken by then.
+    QCOMPARE(seen, (QStringList{u"1 0 40 1 010000"_s, u"8 1 40 1 010000"_s}));
+    QCOMPARE(red->Position(), 1);
 }
 
 void tst_MainWindow::arrowAndTroughClicks()

@@ -82,7 +82,8 @@ void clickSwatch(int n)
     QTest::mousePress(Form1->FindChildControl(u"Shape%1"_s.arg(n))->Widget(), Qt::LeftButton, {}, {8, 8});
 }
 
-// A screen the test decides: it answers every pick at once, or keeps it waiting until told.
+// A screen the test decides: it answers every pick at once, or keeps it waiting until told. It takes every pick it
+// is asked for, one on top of another, so that only the window can keep a second pick from starting.
 class StubScreen : public TScreenColorSource {
 public:
     TPickResult result = TPickResult::Picked;
@@ -94,8 +95,6 @@ public:
 
     void Pick(QWidget*, const QString& p, TPickDone done) override
     {
-        if (waiting)
-            return;
         ++picks;
         prompt = p;
         if (holds)
@@ -111,6 +110,36 @@ public:
         done(r, c);
     }
 };
+
+// A drop on the window, as the platform delivers it: the drag enters, moves, and is dropped.
+bool drop(QMimeData* data)
+{
+    const QPoint at = Form1->LabelStringa->mapTo(Form1, QPoint(10, 10));
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(Form1, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(Form1, &move);
+    QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(Form1, &dropped);
+    return dropped.isAccepted();
+}
+
+QMimeData* fileDrop(const QString& path)
+{
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    // File managers send the name as text too; it is never read as colours.
+    data->setText(path);
+    return data;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 QMenu* menu()
 {
@@ -141,6 +170,8 @@ private Q_SLOTS:
     void pasteWithoutColorsChangesNothing_data();
     void pasteWithoutColorsChangesNothing();
     void notesFollowTheLanguage();
+    void aChangeTakesTheNoteDown_data();
+    void aChangeTakesTheNoteDown();
     void pasteFromAnyControlAndFromTheMenu();
     void copyTagAndCopyCss();
 
@@ -304,6 +335,53 @@ void tst_RoundTrip::notesFollowTheLanguage()
     QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->text(QAccessible::Name), u"No color in the text."_s);
 }
 
+void tst_RoundTrip::aChangeTakesTheNoteDown_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("a swatch") << u"swatch"_s << false;
+    QTest::newRow("a slider step") << u"step"_s << false;
+    QTest::newRow("a paste with a colour") << u"paste"_s << false;
+    QTest::newRow("a drop of text with a colour") << u"drop"_s << false;
+    QTest::newRow("a pick") << u"pick"_s << false;
+    QTest::newRow("an undo") << u"undo"_s << false;
+    QTest::newRow("a paste of the colours on show") << u"same"_s << false;
+    QTest::newRow("another slot chosen") << u"slot"_s << true;
+    QTest::newRow("a copy") << u"copy"_s << true;
+}
+
+void tst_RoundTrip::aChangeTakesTheNoteDown()
+{
+    // The note says why a change was not made; once one is, it goes at once, not after its four seconds.
+    QFETCH(QString, action);
+    QFETCH(bool, stays);
+    clickSwatch(3);
+    paste(u"no colours here"_s);
+    QCOMPARE(noteShown(), u"Nessun colore nel testo."_s);
+    if (action == u"swatch")
+        clickSwatch(4);
+    else if (action == u"step")
+        QTest::keyClick(Form1->RedBar, Qt::Key_Right);
+    else if (action == u"paste")
+        paste(u"#102030"_s);
+    else if (action == u"drop") {
+        std::unique_ptr<QMimeData> text(new QMimeData);
+        text->setText(u"#102030"_s);
+        QVERIFY(drop(text.get()));
+    } else if (action == u"pick") {
+        screen_->color = QColor(1, 2, 3);
+        key(Qt::Key_D, Qt::ControlModifier);
+    } else if (action == u"undo")
+        key(Qt::Key_Z, Qt::ControlModifier);
+    else if (action == u"same")
+        paste(tag());
+    else if (action == u"slot")
+        key(Qt::Key_S);
+    else if (action == u"copy")
+        key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(noteShown(), stays ? u"Nessun colore nel testo."_s : QString());
+}
+
 void tst_RoundTrip::pasteFromAnyControlAndFromTheMenu()
 {
     const struct {
@@ -426,7 +504,9 @@ void tst_RoundTrip::sliderRunsAreOneStep_data()
     // <: Left on the red bar; h: Right held down on the red bar (auto-repeat, then one release); a: a click on the red
     // bar's right arrow; d: a drag of the red bar's thumb; s: a swatch; t: Tab then Shift+Tab back; l: the language
     // switched and k: the unvisited link chosen, each by its button's press action (as a screen reader presses it),
-    // which leaves the focus where it is; c: Copy by its key.
+    // which leaves the focus where it is; c: Copy by its key; p: a paste of text without colours; f: a drop of a folder
+    // named like a style sheet, which the window refuses with a note; n: a pick where there is no picker. A change
+    // refused is something else happening as much as one made: each ends the run.
     QTest::newRow("ten presses") << u"rrrrrrrrrr"_s << 1;
     QTest::newRow("a held key") << u"h"_s << 1;
     QTest::newRow("arrow clicks") << u"aaaa"_s << 1;
@@ -439,6 +519,9 @@ void tst_RoundTrip::sliderRunsAreOneStep_data()
     QTest::newRow("a language switch between") << u"rrlrr"_s << 2;
     QTest::newRow("another slot chosen between") << u"rrkrr"_s << 2;
     QTest::newRow("a copy between") << u"rrcrr"_s << 2;
+    QTest::newRow("a paste without colours between") << u"rrprr"_s << 2;
+    QTest::newRow("a refused file drop between") << u"rrfrr"_s << 2;
+    QTest::newRow("a pick without a picker between") << u"rrnrr"_s << 2;
     QTest::newRow("there and back is no step") << u"rr<<"_s << 0;
     QTest::newRow("there, back and on") << u"rr<<rrr"_s << 1;
     QTest::newRow("at the left end nothing moves") << u"<<"_s << 0;
@@ -494,6 +577,25 @@ void tst_RoundTrip::sliderRunsAreOneStep()
         case 'l': Form1->RadioButton7->Click(); break;
         case 'k': Form1->RadioButton2->Click(); break;
         case 'c': QTest::keyClick(red, Qt::Key_C, Qt::ControlModifier); break;
+        case 'p':
+            paste(u"no colours here"_s);
+            QCOMPARE(noteShown(), u"Nessun colore nel testo."_s);
+            break;
+        case 'f': {
+            QVERIFY(dir_.isValid());
+            const QString folder = dir_.filePath(u"x.css"_s);
+            QVERIFY(QDir().mkpath(folder));
+            std::unique_ptr<QMimeData> data(fileDrop(folder));
+            QVERIFY(drop(data.get()));
+            QCOMPARE(noteShown(), u"Non è un file normale."_s);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(red));
+            break;
+        }
+        case 'n':
+            screen_->result = TPickResult::Unavailable;
+            QTest::keyClick(red, Qt::Key_D, Qt::ControlModifier);
+            QCOMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_s);
+            break;
         default: QFAIL("unknown action");
         }
     }
@@ -563,6 +665,8 @@ void tst_RoundTrip::pickSetsTheEditedSlot()
     // A pick that takes its time: the window goes on, a second pick waits for the first, the answer lands later.
     screen_->holds = true;
     chooseSlot(Form1->RadioButton4);
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(screen_->picks, 2);
     key(Qt::Key_D, Qt::ControlModifier);
     Form1->PickItem->MenuAction()->trigger();
     QCOMPARE(screen_->picks, 2);
@@ -839,40 +943,6 @@ void tst_RoundTrip::aTooltipOnShowFollowsTheChange()
 }
 
 // ---------------------------------------------------------------- drops
-
-namespace {
-
-// A drop on the window, as the platform delivers it: the drag enters, moves, and is dropped.
-bool drop(QMimeData* data)
-{
-    const QPoint at = Form1->LabelStringa->mapTo(Form1, QPoint(10, 10));
-    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
-    QApplication::sendEvent(Form1, &enter);
-    if (!enter.isAccepted())
-        return false;
-    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
-    QApplication::sendEvent(Form1, &move);
-    QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, {});
-    QApplication::sendEvent(Form1, &dropped);
-    return dropped.isAccepted();
-}
-
-QMimeData* fileDrop(const QString& path)
-{
-    auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(path)});
-    // File managers send the name as text too; it is never read as colours.
-    data->setText(path);
-    return data;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
 
 void tst_RoundTrip::dropsOfTextAndFiles()
 {

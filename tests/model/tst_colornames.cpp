@@ -1,6 +1,7 @@
 // The sixteen colour names and the #RRGGBB form.
 #include "bodytag.h"
 #include "colornames.h"
+#include "colortext.h"
 
 #include <QtTest>
 
@@ -70,7 +71,7 @@ void tst_ColorNames::names()
     QFETCH(QString, html);
     const TColor value = fromHtml(html);
     const TNamedColor& entry = NamedColors[std::size_t(index)];
-    QCOMPARE(QString::fromLatin1(entry.Name.data(), qsizetype(entry.Name.size())), name);
+    QCOMPARE(AsQString(entry.Name), name);
     QCOMPARE(entry.Value, value);
     // The entry and the swatch are one value by construction; what a swatch puts in the model is
     // the state's preset of the same number.
@@ -82,7 +83,7 @@ void tst_ColorNames::names()
         QCOMPARE(ColorByName(latin1(spelling)), std::optional<TColor>(value));
     const auto named = NameOfColor(value);
     QVERIFY(named);
-    QCOMPARE(QString::fromLatin1(named->data(), qsizetype(named->size())), name);
+    QCOMPARE(AsQString(*named), name);
     QCOMPARE(QString::fromStdString(ColorToHtml(value)), html);
 }
 

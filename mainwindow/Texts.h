@@ -1,0 +1,117 @@
+// Every text the main window writes, in both its languages: the captions the language buttons set, the names
+// and descriptions screen readers read, the menu's entries, the notes, the tooltips' words and the pick's
+// prompt. A new entry, note or dialog puts its texts here, in a group of its own, as TText constants named
+// after what shows them; TForm1::Text gives one in the language on show.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+enum class TLanguage : std::uint8_t { Italian, English };
+
+// One text in both languages.
+struct TText {
+    QString Italian;
+    QString English;
+
+    const QString& In(TLanguage language) const { return language == TLanguage::English ? English : Italian; }
+};
+
+// A text that belongs to one control of the window, named as the layout names it.
+struct TControlText {
+    QString Control;
+    TText Text;
+};
+
+namespace Texts {
+
+using namespace Qt::StringLiterals;
+
+// ---------------------------------------------------------------- the captions of the language switch
+
+// The 17 captions the language buttons write, in the order they write them. The layout holds the Italian
+// ones at start, but for the first preview line: it reads "Testo normale." until a language is chosen, and
+// "Test normale." after. Two English preview lines end with a full stop and two do not; every English
+// caption marks the mnemonic letter of its Italian one.
+inline const std::array<TControlText, 17> Captions = {{
+    {u"Label1"_s, {u"Test normale."_s, u"Normal text."_s}},
+    {u"Label2"_s, {u"Link ad un sito non ancora visitato."_s, u"Link to unvisited site."_s}},
+    {u"Label3"_s, {u"Link ad un sito già visitato."_s, u"Link to visited site"_s}},
+    {u"Label4"_s, {u"Link attivo."_s, u"Active link"_s}},
+    {u"GroupBox2"_s, {u"Valori RGB:"_s, u"RGB values:"_s}},
+    {u"Label15"_s, {u"Colori predefiniti:"_s, u"Preset colors:"_s}},
+    {u"GroupBox3"_s, {u"Istruzione HTML:"_s, u"HTML instruction:"_s}},
+    {u"Button3"_s, {u"&Esci"_s, u"&Exit"_s}},
+    {u"GroupBox4"_s, {u"Lingua:"_s, u"Language:"_s}},
+    {u"GroupBox5"_s, {u"Comandi:"_s, u"Commands:"_s}},
+    {u"Button1"_s, {u"&Copia"_s, u"&Copy"_s}},
+    {u"GroupBox1"_s, {u"Anteprima dei colori:"_s, u"Color combination preview:"_s}},
+    {u"RadioGroup1"_s, {u"Colore da modificare:"_s, u"Color to edit:"_s}},
+    {u"RadioButton1"_s, {u"&Testo normale"_s, u"Normal &text"_s}},
+    {u"RadioButton2"_s, {u"&Sito non visitato"_s, u"Unvi&sited link"_s}},
+    {u"RadioButton3"_s, {u"Sito già &visitato"_s, u"&Visited link"_s}},
+    {u"RadioButton4"_s, {u"&Link attivo"_s, u"Active &link"_s}},
+}};
+
+// ---------------------------------------------------------------- screen readers
+
+// The names of the parts of the window that show no caption of their own: without one, a reader would call
+// the strip and the box by their group's caption, and the preview nothing at all. They follow the captions.
+inline const std::array<TControlText, 3> ReaderNames = {{
+    {u"Panel1"_s, {u"Pagina di prova"_s, u"Sample page"_s}},
+    {u"Bevel1"_s, {u"Valori attuali"_s, u"Current values"_s}},
+    {u"Panel3"_s, {u"Campioni di colore"_s, u"Color swatches"_s}},
+}};
+
+// ---------------------------------------------------------------- a preview line's contrast
+
+// The words of a preview line's tooltip and of its description for screen readers: "Contrast with the
+// background 4.72:1, AA; with the normal text 2.44:1, below 3:1". %1 is the ratio, %2 the verdict.
+inline const TText AgainstBackground = {u"Contrasto con lo sfondo %1, %2"_s, u"Contrast with the background %1, %2"_s};
+inline const TText AgainstText = {u"; con il testo normale %1, %2"_s, u"; with the normal text %1, %2"_s};
+inline const TText ContrastAAA = {u"AAA"_s, u"AAA"_s};
+inline const TText ContrastAA = {u"AA"_s, u"AA"_s};
+inline const TText ContrastFailsAA = {u"non supera AA"_s, u"fails AA"_s};
+inline const TText ContrastAtLeast3 = {u"almeno 3:1"_s, u"at least 3:1"_s};
+inline const TText ContrastBelow3 = {u"sotto 3:1"_s, u"below 3:1"_s};
+// The ratio's decimal separator: "4,72:1", "4.72:1".
+inline const TText DecimalSeparator = {u","_s, u"."_s};
+
+// ---------------------------------------------------------------- the menu of the tag field and the preview
+
+// Named after the entries that show them.
+inline const TText CopyTagItem = {u"Copia il tag"_s, u"Copy tag"_s};
+inline const TText CopyCssItem = {u"Copia come CSS"_s, u"Copy as CSS"_s};
+inline const TText PasteItem = {u"Incolla i colori"_s, u"Paste colors"_s};
+inline const TText PickItem = {u"Preleva dallo schermo"_s, u"Pick from screen"_s};
+inline const TText UndoItem = {u"Annulla"_s, u"Undo"_s};
+inline const TText RedoItem = {u"Ripeti"_s, u"Redo"_s};
+
+// ---------------------------------------------------------------- the notes under the tag field
+
+// Why a paste or a drop changed nothing.
+inline const TText NoColor = {u"Nessun colore nel testo."_s, u"No color in the text."_s};
+inline const TText UnknownColor = {u"Colore sconosciuto nel testo."_s, u"Unknown color in the text."_s};
+inline const TText MalformedColor = {u"Colore scritto in modo non valido."_s, u"A color in the text is not written correctly."_s};
+inline const TText TransparentColor = {u"Colore trasparente: i colori di una pagina sono opachi."_s,
+                                       u"Transparent color: a page's colors are opaque."_s};
+inline const TText RepeatedAttribute = {u"Un attributo del tag è ripetuto."_s, u"An attribute of the tag is repeated."_s};
+inline const TText TooLarge = {u"Testo troppo lungo: oltre 1 MB."_s, u"Text too long: over 1 MB."_s};
+inline const TText NotText = {u"Non è testo."_s, u"This is not text."_s};
+inline const TText TooComplex = {u"Pagina troppo complessa da leggere."_s, u"Page too complex to read."_s};
+// Why a dropped file was not read.
+inline const TText NotAFile = {u"Non è un file normale."_s, u"Not a regular file."_s};
+inline const TText CannotRead = {u"Impossibile leggere il file."_s, u"The file cannot be read."_s};
+// Why a pick gave no colour.
+inline const TText NoPicker = {u"Nessun servizio per prelevare un colore dallo schermo."_s,
+                               u"No service to pick a color from the screen."_s};
+
+// ---------------------------------------------------------------- the screen pick
+
+// What screen readers hear while a pick is under way.
+inline const TText PickPrompt = {u"Preleva un colore: fai clic sullo schermo, Esc annulla"_s,
+                                 u"Pick a color: click on the screen, Escape cancels"_s};
+
+} // namespace Texts
