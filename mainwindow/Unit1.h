@@ -4,6 +4,7 @@
 #include "Texts.h"
 #include "bodytag.h"
 #include "buttons.h"
+#include "clipbrd.h"
 #include "colorhistory.h"
 #include "colorreader.h"
 #include "colorstate.h"
@@ -88,8 +89,9 @@ public:
     TMenuItem* PickItem = nullptr;
     TMenuItem* UndoItem = nullptr;
     TMenuItem* RedoItem = nullptr;
-    // The brief notes under the tag field.
+    // The brief notes under the tag field, and the preview lines' tooltips.
     THintWindow* NoteWindow = nullptr;
+    THintWindow* HintWindow = nullptr;
 
     void FormCreate(TObject* Sender);
     void RedBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
@@ -145,8 +147,9 @@ public:
 
     // A text of the window in the caption language, the language on show.
     const QString& Text(const TText& text) const { return text.In(language_); }
-    // How long a note stays, in milliseconds.
+    // How long a note stays, and a tooltip at most, in milliseconds.
     static constexpr int NoteDuration = 4000;
+    static constexpr int HintDuration = 10000;
     // A preview line's contrast, in the language on show, as its tooltip gives it.
     QString PreviewHint(const TLabel* line) const;
     // Shows it at a point of the screen, and keeps it up to date while it shows.
@@ -178,6 +181,8 @@ private:
     // A change that cannot be made: it ends a slider run as any change does, and a note says why.
     void refuseChange(const TText& why);
 
+    // What screen readers read and the window does not show, in the language on show.
+    void writeReaderTexts();
     void describeContrast();
     void selectSlot(TColorSlot slot);
     void applyPreset(int n);
@@ -187,14 +192,18 @@ private:
     void switchLanguage(TLanguage language);
     void buildPopupMenu();
     void placeOnClipboard(const QString& text);
+    void pasteAnswered(TClipboardAnswer answer, const QByteArray& text);
     void pickDone(TPickResult result, QColor color);
     void showNote(const TText& note);
     void refreshShownHint();
 
     std::array<TColor, SlotCount> described_{};
     bool describedOnce_ = false;
+    TLanguage describedIn_ = TLanguage::Italian;
     TLanguage language_ = TLanguage::Italian;
     const TLabel* hintedLine_ = nullptr;
+    // The note on show, reworded when the language changes.
+    const TText* shownNote_ = nullptr;
     std::unique_ptr<TScreenColorSource> screen_;
 };
 

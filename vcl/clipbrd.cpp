@@ -60,13 +60,6 @@ void TClipboard::SetTextBuf(const QString& text)
     Close();
 }
 
-QString TClipboard::AsText() const
-{
-    if (!QGuiApplication::instance() || !QGuiApplication::clipboard())
-        return {};
-    return QGuiApplication::clipboard()->text();
-}
-
 namespace {
 
 // A program that holds the clipboard and answers does so within milliseconds; a paste waits no longer than

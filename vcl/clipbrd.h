@@ -37,7 +37,6 @@ public:
     void Clear();
     // Places the text as the one plain-text format.
     void SetTextBuf(const QString& text);
-    QString AsText() const;
 
     // Asks for the clipboard's text, at most limit bytes of UTF-8, and returns. answered runs once, while
     // receiver lives; a request still under way is replaced, and its answered never runs. On X11 nothing
