@@ -297,6 +297,11 @@ void tst_TintaroTag::run_data()
     // Bad options and arguments.
     bad("a missing colour at the end", {u"--link"_s}, "option '--link' needs a colour");
     bad("a missing colour before the next option", {u"--link"_s, u"--css"_s}, "option '--link' needs a colour");
+    // "-" alone is standard input, which gives a colour option nothing: the option still needs its colour.
+    bad("a dash after a colour option", {u"--text"_s, u"-"_s}, "option '--text' needs a colour");
+    bad("a dash after a colour option, before another", {u"--bgcolor"_s, u"-"_s, u"--css"_s}, "option '--bgcolor' needs a colour");
+    bad("a dash after = is a colour, an unknown one", {u"--text=-"_s},
+        "unknown colour '-' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("an empty colour after =", {u"--text="_s}, "option '--text' needs a colour");
     bad("an empty colour argument", {u"--text"_s, QString()}, "option '--text' needs a colour");
     bad("a missing tag", {u"--from"_s}, "option '--from' needs a BODY tag, a page or CSS");
@@ -493,6 +498,8 @@ void tst_TintaroTag::fromStandardInput_data()
         "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
     bad("a bad argument after it", "<body text=navy>", {u"--from"_s, u"-"_s, u"--nosuch"_s},
         "unknown option '--nosuch'; see 'tintaro-tag --help'");
+    bad("a colour option reads no colour from it", "navy", {u"--text"_s, u"-"_s}, "option '--text' needs a colour");
+    bad("nor leaves it to --from", "<body text=navy>", {u"--text"_s, u"-"_s, u"--from"_s, u"-"_s}, "option '--text' needs a colour");
 }
 
 void tst_TintaroTag::fromStandardInput()
