@@ -68,8 +68,11 @@ void THintWindow::fitText(const QString& text)
 
 void THintWindow::showAt(QPoint screen, int msec)
 {
-    // Kept on the screen the point is on.
-    if (const QScreen* on = QGuiApplication::screenAt(screen)) {
+    // Kept on the screen the point is on, or its window's, when the point is off every screen.
+    const QScreen* on = QGuiApplication::screenAt(screen);
+    if (!on)
+        on = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (on) {
         const QRect room = on->geometry();
         screen.setX(std::max(room.left(), std::min(screen.x(), room.right() + 1 - width())));
         screen.setY(std::max(room.top(), std::min(screen.y(), room.bottom() + 1 - height())));
