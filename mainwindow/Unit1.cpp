@@ -105,7 +105,6 @@ TForm1::TForm1(TObject* AOwner) : TForm(AOwner)
     writeReaderTexts();
     buildPopupMenu();
     NoteWindow = new THintWindow(this);
-    HintWindow = new THintWindow(this);
     // Texts and files dropped anywhere on the window.
     setAcceptDrops(true);
     // A run of slider steps is one undo step only while the focus stays where it is.
@@ -169,13 +168,16 @@ QString TForm1::PreviewHint(const TLabel* line) const
 void TForm1::ShowPreviewHint(const TLabel* line, QPoint screen)
 {
     hintedLine_ = line;
+    // Made at the first tooltip: most runs rest on no preview line.
+    if (!HintWindow)
+        HintWindow = new THintWindow(this);
     HintWindow->ActivateHintFor(const_cast<TLabel*>(line), screen, PreviewHint(line), HintDuration);
 }
 
 void TForm1::refreshShownHint()
 {
     // A tooltip on show follows the colours and the language, where it stands; none on show costs one test.
-    if (hintedLine_ && HintWindow->isVisible())
+    if (hintedLine_ && HintWindow && HintWindow->isVisible())
         HintWindow->SetHintText(PreviewHint(hintedLine_));
 }
 
@@ -427,64 +429,57 @@ void TForm1::ReadColorFile(const QString& path)
     }
 }
 
-namespace {
-
-// The file a drag brings, when it is a local page or style sheet; empty when it brings none.
-QString droppedFile(const QMimeData* data)
+// What a drag brings, as its formats and its list of files say: a local page or style sheet to read, or
+// else a text. Other files are refused outright, not read as the text of their names.
+TForm1::TDragOffer TForm1::offerOf(const QMimeData* data)
 {
-    if (!data || !data->hasUrls())
-        return {};
-    for (const QUrl& url : data->urls()) {
+    TDragOffer offer;
+    if (!data)
+        return offer;
+    // Asked of the drag source once a drag: Qt's drop waits up to 5 s for each answer of a source that gives none.
+    const QList<QUrl> urls = data->hasUrls() ? data->urls() : QList<QUrl>();
+    bool localFiles = false;
+    for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
+        localFiles = true;
         const QString suffix = QFileInfo(url.fileName()).suffix().toLower();
-        if (suffix == u"html" || suffix == u"htm" || suffix == u"css")
-            return url.toLocalFile();
+        if (offer.File.isEmpty() && (suffix == u"html" || suffix == u"htm" || suffix == u"css"))
+            offer.File = url.toLocalFile();
     }
-    return {};
+    offer.Accepted = localFiles ? !offer.File.isEmpty() : data->hasText();
+    return offer;
 }
-
-bool bringsLocalFiles(const QMimeData* data)
-{
-    if (!data || !data->hasUrls())
-        return false;
-    const QList<QUrl> urls = data->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
-}
-
-// Files of other kinds are refused outright, not read as the text of their names.
-bool acceptsDrop(const QMimeData* data)
-{
-    if (bringsLocalFiles(data))
-        return !droppedFile(data).isEmpty();
-    return data && data->hasText();
-}
-
-} // namespace
 
 void TForm1::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (acceptsDrop(e->mimeData()))
+    drag_ = offerOf(e->mimeData());
+    if (drag_.Accepted)
         e->acceptProposedAction();
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* e)
 {
-    if (acceptsDrop(e->mimeData()))
+    if (drag_.Accepted)
         e->acceptProposedAction();
+}
+
+void TForm1::dragLeaveEvent(QDragLeaveEvent*)
+{
+    drag_ = {};
 }
 
 void TForm1::dropEvent(QDropEvent* e)
 {
-    const QMimeData* data = e->mimeData();
-    if (!acceptsDrop(data))
+    const TDragOffer offer = std::exchange(drag_, {});
+    if (!offer.Accepted)
         return;
     e->acceptProposedAction();
     // The handlers run as a handler does: a failure is reported and the loop goes on.
-    if (const QString file = droppedFile(data); !file.isEmpty())
-        CallHandler([&] { ReadColorFile(file); });
+    if (!offer.File.isEmpty())
+        CallHandler([&] { ReadColorFile(offer.File); });
     else
-        CallHandler([&] { ReadColorText(data->text().toUtf8()); });
+        CallHandler([&] { ReadColorText(e->mimeData()->text().toUtf8()); });
 }
 
 void TForm1::SetScreenColorSource(std::unique_ptr<TScreenColorSource> source)

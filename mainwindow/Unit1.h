@@ -89,7 +89,7 @@ public:
     TMenuItem* PickItem = nullptr;
     TMenuItem* UndoItem = nullptr;
     TMenuItem* RedoItem = nullptr;
-    // The brief notes under the tag field, and the preview lines' tooltips.
+    // The brief notes under the tag field, and the preview lines' tooltips, made at the first.
     THintWindow* NoteWindow = nullptr;
     THintWindow* HintWindow = nullptr;
 
@@ -158,6 +158,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
 private:
@@ -204,6 +205,13 @@ private:
     const TLabel* hintedLine_ = nullptr;
     // The note on show, reworded when the language changes.
     const TText* shownNote_ = nullptr;
+    // What the drag under way brings: a file to read, or else text, once the window accepts it.
+    struct TDragOffer {
+        bool Accepted = false;
+        QString File;
+    };
+    static TDragOffer offerOf(const QMimeData* data);
+    TDragOffer drag_;
     std::unique_ptr<TScreenColorSource> screen_;
 };
 

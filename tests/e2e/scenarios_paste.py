@@ -245,4 +245,34 @@ def late_answer(d, c):
         t.wait_editor("editor", colors, "text")
 
 
-SCENARIOS = [silent_owner, targets_only_owner, paste_notes, late_answer]
+def drop_from_a_silent_source(d, c):
+    t = Tintaro(d).start()
+    colors = dict(START_COLORS)
+    g = t.geometry(t.main)
+    spot = (g.x + 144, g.y + 266)  # the preview's ground
+
+    def drag(mode, text):
+        return d.spawn("drag-source", [os.environ["E2E_DRAG_SOURCE"], mode, str(t.main), str(spot[0]), str(spot[1]), text])
+
+    def times(source):
+        return {m.group(1): int(m.group(2)) for m in re.finditer(r"^(\w+)(?: \S+)? at (\d+)$", output(d, source), re.M)}
+
+    with c.check("a text dropped by a source that answers sets the edited colour"):
+        source = drag("answers", "teal")
+        colors["text"] = "008080"
+        t.wait_editor("editor", colors, "text")
+        wait_for("the drop to finish", lambda: "finished" in times(source))
+    with c.check("a silent drag source holds the window as Qt's drop waits for it; then nothing has changed"):
+        # Qt fetches a drop's data with a waiting read, and answers the drag source itself.
+        pings = Pings(d, t, 12)
+        source = drag("silent", "navy")
+        wait_for("the drop to finish", lambda: "finished" in times(source), timeout=40)
+        sent, answered, longest = pings.answered()
+        seen = times(source)
+        print(f"     the drop asked for the data at {seen.get('asked')} ms and finished at {seen['finished']} ms; "
+              f"{answered} of {sent} pings answered, the longest after {longest} ms", flush=True)
+        t.wait_editor("editor", colors, "text")
+        expect_equal("pings answered in the end", answered, sent)
+
+
+SCENARIOS = [silent_owner, targets_only_owner, paste_notes, late_answer, drop_from_a_silent_source]
