@@ -191,7 +191,8 @@ void tst_X11ClipboardText::aSilentOwnerGetsTheTimeAndNoMore()
     QTRY_COMPARE_WITH_TIMEOUT(ended.count, 1, 5000);
     const qint64 took = elapsed.elapsed();
     QCOMPARE(ended.end, TClipboardTextEnd::NoAnswer);
-    QVERIFY2(took >= wait.count() - 20, qPrintable(u"ended after %1 ms"_s.arg(took)));
+    // At the time, give or take a coarse timer, and soon after it.
+    QVERIFY2(took >= wait.count() - 20 && took < wait.count() + 1500, qPrintable(u"ended after %1 ms"_s.arg(took)));
     QVERIFY2(ticks >= 10, qPrintable(u"%1 ticks in %2 ms"_s.arg(ticks).arg(took)));
     QCOMPARE(owner_->Asked(), asked);
     QVERIFY(!reader.Reading());

@@ -135,6 +135,8 @@ def silent_owner_scenario(mode, what):
                 took = time.monotonic() - pressed
                 print(f"     the note after {took:.2f} s", flush=True)
                 expect(took >= ANSWER_BOUND - 0.05, f"the note came {took:.2f} s after Ctrl+V, before the bound")
+                # And not long after it: the bound's timer, one event, and this test's polling.
+                expect(took < ANSWER_BOUND + 1.5, f"the note came {took:.2f} s after Ctrl+V")
                 expect_equal("tag", t.tag(), tag)
                 pings.expect_all_answered()
                 # Asked once for its formats, and for the text only once it listed them.
