@@ -360,9 +360,12 @@ private:
 
     End ended()
     {
-        QByteArray utf8 = latin1 ? QString::fromLatin1(text).toUtf8() : text;
-        if (utf8.isEmpty())
+        if (text.isEmpty())
             return End{TClipboardTextEnd::NoText, {}};
+        if (!latin1)
+            return End{TClipboardTextEnd::Text, std::move(text)};
+        // Letters past ASCII take two bytes in UTF-8.
+        QByteArray utf8 = QString::fromLatin1(text).toUtf8();
         if (utf8.size() > limit)
             return End{TClipboardTextEnd::TooLarge, {}};
         return End{TClipboardTextEnd::Text, std::move(utf8)};

@@ -48,6 +48,14 @@ public:
                 asked << QString::fromLatin1(line.mid(6));
         return asked;
     }
+    // The chunks of a text it has sent, each told before it is sent.
+    qsizetype Chunks()
+    {
+        while (process_.waitForReadyRead(0))
+            ;
+        output_ += process_.readAllStandardOutput();
+        return output_.count("chunk\n");
+    }
     ~Owner()
     {
         process_.kill();
@@ -113,26 +121,39 @@ void tst_X11ClipboardText::readsWhatTheOwnerGives_data()
     QTest::addColumn<TClipboardTextEnd>("end");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("asked");
+    // At most so many chunks of a text sent; -1 when not counted.
+    QTest::addColumn<int>("chunks");
     const QByteArray page = "<body bgcolor=navy text=\"#ffff80\">città</body>";
-    QTest::newRow("UTF-8") << QStringList{u"text"_s, QString::fromUtf8(page)} << TClipboardTextEnd::Text << page << u"UTF8_STRING"_s;
-    QTest::newRow("Latin-1 alone") << QStringList{u"latin1"_s, u"città"_s} << TClipboardTextEnd::Text << QByteArray("città") << u"STRING"_s;
+    QTest::newRow("UTF-8") << QStringList{u"text"_s, QString::fromUtf8(page)} << TClipboardTextEnd::Text << page << u"UTF8_STRING"_s << -1;
+    QTest::newRow("Latin-1 alone") << QStringList{u"latin1"_s, u"città"_s} << TClipboardTextEnd::Text << QByteArray("città") << u"STRING"_s
+                                   << -1;
     QTest::newRow("in chunks") << QStringList{u"text"_s, u"0123456789"_s, u"--repeat"_s, u"30000"_s, u"--chunks"_s, u"4096"_s}
-                               << TClipboardTextEnd::Text << QByteArray("0123456789").repeated(30000) << u"UTF8_STRING"_s;
+                               << TClipboardTextEnd::Text << QByteArray("0123456789").repeated(30000) << u"UTF8_STRING"_s << 74;
     QTest::newRow("in chunks, the limit exactly")
         << QStringList{u"text"_s, u"ab"_s, u"--repeat"_s, QString::number(Limit / 2), u"--chunks"_s, u"65536"_s} << TClipboardTextEnd::Text
-        << QByteArray("ab").repeated(Limit / 2) << u"UTF8_STRING"_s;
+        << QByteArray("ab").repeated(Limit / 2) << u"UTF8_STRING"_s << int(Limit / 65536);
+    // Said too long at the start, it is not fetched: taking the announcement may ask for one chunk.
     QTest::newRow("in chunks, a byte past the limit")
         << QStringList{u"text"_s, u"a"_s, u"--repeat"_s, QString::number(Limit + 1), u"--chunks"_s, u"65536"_s}
-        << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s;
+        << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << 1;
+    // Said short, it is fetched only until it passes the limit: of 3 MB, 1 MB and a chunk, and one more asked for.
+    QTest::newRow("in chunks, past the limit though said short")
+        << QStringList{u"text"_s, u"a"_s, u"--repeat"_s, QString::number(3 * Limit), u"--chunks"_s, u"65536"_s, u"--claim"_s, u"10"_s}
+        << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << int(Limit / 65536 + 2);
+    // Latin-1 takes more room as UTF-8: 600,000 letters à are 1.2 MB.
+    QTest::newRow("Latin-1, past the limit once in UTF-8")
+        << QStringList{u"latin1"_s, u"à"_s, u"--repeat"_s, u"600000"_s} << TClipboardTextEnd::TooLarge << QByteArray() << u"STRING"_s << -1;
     QTest::newRow("whole, the limit exactly") << QStringList{u"text"_s, u"a"_s, u"--repeat"_s, QString::number(Limit)}
-                                              << TClipboardTextEnd::Text << QByteArray(Limit, 'a') << u"UTF8_STRING"_s;
+                                              << TClipboardTextEnd::Text << QByteArray(Limit, 'a') << u"UTF8_STRING"_s << -1;
     QTest::newRow("whole, a byte past the limit") << QStringList{u"text"_s, u"a"_s, u"--repeat"_s, QString::number(Limit + 1)}
-                                                  << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s;
-    QTest::newRow("an empty text") << QStringList{u"text"_s, QString()} << TClipboardTextEnd::NoText << QByteArray() << u"UTF8_STRING"_s;
-    QTest::newRow("a picture alone") << QStringList{u"picture"_s} << TClipboardTextEnd::NoText << QByteArray() << QString();
-    QTest::newRow("text listed, then refused") << QStringList{u"refuse"_s} << TClipboardTextEnd::NoText << QByteArray() << u"UTF8_STRING"_s;
+                                                  << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << -1;
+    QTest::newRow("an empty text") << QStringList{u"text"_s, QString()} << TClipboardTextEnd::NoText << QByteArray() << u"UTF8_STRING"_s
+                                   << -1;
+    QTest::newRow("a picture alone") << QStringList{u"picture"_s} << TClipboardTextEnd::NoText << QByteArray() << QString() << -1;
+    QTest::newRow("text listed, then refused") << QStringList{u"refuse"_s} << TClipboardTextEnd::NoText << QByteArray() << u"UTF8_STRING"_s
+                                               << -1;
     QTest::newRow("late, within the time") << QStringList{u"text"_s, u"teal"_s, u"--delay"_s, u"300"_s} << TClipboardTextEnd::Text
-                                           << QByteArray("teal") << u"UTF8_STRING"_s;
+                                           << QByteArray("teal") << u"UTF8_STRING"_s << -1;
 }
 
 void tst_X11ClipboardText::readsWhatTheOwnerGives()
@@ -141,6 +162,7 @@ void tst_X11ClipboardText::readsWhatTheOwnerGives()
     QFETCH(TClipboardTextEnd, end);
     QFETCH(QByteArray, text);
     QFETCH(QString, asked);
+    QFETCH(int, chunks);
     owner_ = std::make_unique<Owner>();
     QVERIFY(owner_->Start(owner));
     TX11ClipboardText reader;
@@ -158,6 +180,10 @@ void tst_X11ClipboardText::readsWhatTheOwnerGives()
     if (!asked.isEmpty())
         expected << asked;
     QCOMPARE(owner_->Asked(), expected);
+    if (chunks >= 0)
+        QVERIFY2(owner_->Chunks() <= chunks, qPrintable(u"%1 chunks sent"_s.arg(owner_->Chunks())));
+    if (end == TClipboardTextEnd::Text && chunks >= 0)
+        QCOMPARE(owner_->Chunks(), qsizetype(chunks));
 }
 
 void tst_X11ClipboardText::aSilentOwnerGetsTheTimeAndNoMore_data()

@@ -10,8 +10,10 @@
 //   --delay MS    answers each request MS milliseconds after it came
 //   --repeat N    the text is TEXT N times over
 //   --chunks N    gives the text in chunks of N bytes (the INCR protocol), whatever its length
-// It prints "ready" once it owns the clipboard and "asked TARGET" for each request; it ends when another
-// program takes the clipboard ("lost"), when the X server goes, or when it is told to.
+//   --claim N     says the text in chunks is N bytes long, whatever its length
+// It prints "ready" once it owns the clipboard, "asked TARGET" for each request and "chunk" for each chunk
+// it sends; it ends when another program takes the clipboard ("lost"), when the X server goes, or when it
+// is told to.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -115,7 +117,8 @@ std::string toLatin1(const std::string& utf8)
 
 int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s silent|targets-only|picture|refuse|text TEXT|latin1 TEXT [--delay MS] [--repeat N] [--chunks N]\n",
+    std::fprintf(stderr,
+                 "usage: %s silent|targets-only|picture|refuse|text TEXT|latin1 TEXT [--delay MS] [--repeat N] [--chunks N] [--claim N]\n",
                  program);
     return 2;
 }
@@ -138,6 +141,7 @@ int main(int argc, char** argv)
     }
     int delayMs = 0;
     std::size_t chunk = 0;
+    long claim = -1;
     for (; next + 1 < argc; next += 2) {
         const std::string_view option = argv[next];
         const long value = std::strtol(argv[next + 1], nullptr, 10);
@@ -150,6 +154,8 @@ int main(int argc, char** argv)
                 text += one;
         } else if (option == "--chunks") {
             chunk = std::size_t(value);
+        } else if (option == "--claim") {
+            claim = value;
         } else {
             return usage(argv[0]);
         }
@@ -212,7 +218,7 @@ int main(int argc, char** argv)
         }
         if (chunk > 0) {
             // Announced with its length; the requestor's deleting the property asks for each chunk.
-            const uint32_t length = uint32_t(data.size());
+            const uint32_t length = uint32_t(claim >= 0 ? std::size_t(claim) : data.size());
             const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(c, r.requestor, XCB_CW_EVENT_MASK, &events);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, r.requestor, property, incr, 32, 1, &length);
@@ -264,6 +270,9 @@ int main(int argc, char** argv)
                 Transfer& x = t->second;
                 // The last chunk is an empty one.
                 const std::size_t n = std::min(chunk, x.data.size() - x.sent);
+                // Said before it can reach the requestor.
+                if (n > 0)
+                    say("chunk");
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, p->window, p->atom, x.type, 8, uint32_t(n), x.data.data() + x.sent);
                 x.sent += n;
                 xcb_flush(c);
