@@ -140,6 +140,9 @@ void tst_X11ClipboardText::readsWhatTheOwnerGives_data()
     QTest::newRow("in chunks, past the limit though said short")
         << QStringList{u"text"_s, u"a"_s, u"--repeat"_s, QString::number(3 * Limit), u"--chunks"_s, u"65536"_s, u"--claim"_s, u"10"_s}
         << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << int(Limit / 65536 + 2);
+    QTest::newRow("in chunks, a byte past the limit though said short")
+        << QStringList{u"text"_s, u"a"_s, u"--repeat"_s, QString::number(Limit + 1), u"--chunks"_s, u"65536"_s, u"--claim"_s, u"10"_s}
+        << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << int(Limit / 65536 + 1);
     // Latin-1 takes more room as UTF-8: 600,000 letters à are 1.2 MB.
     QTest::newRow("Latin-1, past the limit once in UTF-8")
         << QStringList{u"latin1"_s, u"à"_s, u"--repeat"_s, u"600000"_s} << TClipboardTextEnd::TooLarge << QByteArray() << u"STRING"_s << -1;
