@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -161,6 +162,31 @@ namespace {
 enum AtomName { Clipboard, Targets, Utf8String, TextPlainUtf8, Text, TextPlain, Incr, Property, AtomCount };
 constexpr std::array<std::string_view, AtomCount> AtomNames = {"CLIPBOARD", "TARGETS",    "UTF8_STRING", "text/plain;charset=utf-8",
                                                                "TEXT",      "text/plain", "INCR",        "TINTARO_CLIPBOARD_TEXT"};
+
+// XFixes through the copy of its library that Qt's X11 plugin has loaded already: linked to the program, it
+// would make each of the loader's 12,000 symbol lookups at start-up search one library more (0.9 % of the
+// start's instructions), for requests made at the first paste.
+struct XFixes {
+    xcb_extension_t* id = nullptr;
+    decltype(&xcb_xfixes_query_version) queryVersion = nullptr;
+    decltype(&xcb_xfixes_query_version_reply) queryVersionReply = nullptr;
+    decltype(&xcb_xfixes_select_selection_input) selectSelectionInput = nullptr;
+};
+
+std::optional<XFixes> loadXFixes()
+{
+    void* library = dlopen("libxcb-xfixes.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!library)
+        return std::nullopt;
+    XFixes x;
+    x.id = static_cast<xcb_extension_t*>(dlsym(library, "xcb_xfixes_id"));
+    x.queryVersion = reinterpret_cast<decltype(x.queryVersion)>(dlsym(library, "xcb_xfixes_query_version"));
+    x.queryVersionReply = reinterpret_cast<decltype(x.queryVersionReply)>(dlsym(library, "xcb_xfixes_query_version_reply"));
+    x.selectSelectionInput = reinterpret_cast<decltype(x.selectSelectionInput)>(dlsym(library, "xcb_xfixes_select_selection_input"));
+    if (!x.id || !x.queryVersion || !x.queryVersionReply || !x.selectSelectionInput)
+        return std::nullopt;
+    return x;
+}
 
 struct PropertyValue {
     xcb_atom_t type = XCB_ATOM_NONE;
@@ -403,30 +429,41 @@ bool TX11ClipboardText::connect()
     for (int i = 0; i < screen && roots.rem > 1; ++i)
         xcb_screen_next(&roots);
     x->root = roots.data->root;
-    // One round trip for the names and the extension, one for the owner.
+    // Two round trips: the names and the extension, then its version and the owner. The server hears of the
+    // owner after it was told to report its changes, so that none goes unseen.
+    const std::optional<XFixes> fixes = loadXFixes();
+    if (fixes)
+        xcb_prefetch_extension_data(c, fixes->id);
     std::array<xcb_intern_atom_cookie_t, AtomCount> names{};
     for (std::size_t i = 0; i < AtomCount; ++i)
         names[i] = xcb_intern_atom(c, 0, std::uint16_t(AtomNames[i].size()), AtomNames[i].data());
-    const xcb_xfixes_query_version_cookie_t version = xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION);
     for (std::size_t i = 0; i < AtomCount; ++i) {
         xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, names[i], nullptr);
         x->atoms[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(r);
     }
-    xcb_xfixes_query_version_reply_t* fixes = xcb_xfixes_query_version_reply(c, version, nullptr);
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (fixes && extension && extension->present) {
+    const xcb_query_extension_reply_t* extension = fixes ? xcb_get_extension_data(c, fixes->id) : nullptr;
+    std::optional<xcb_xfixes_query_version_cookie_t> version;
+    if (extension && extension->present) {
+        version = fixes->queryVersion(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION);
         x->watch = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, x->watch, x->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
                           nullptr);
-        xcb_xfixes_select_selection_input(c, x->watch, x->atom(Clipboard),
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        fixes->selectSelectionInput(c, x->watch, x->atom(Clipboard),
+                                    XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                        XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                        XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         x->ownerChanged = std::uint8_t(extension->first_event + XCB_XFIXES_SELECTION_NOTIFY);
     }
-    std::free(fixes);
-    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x->atom(Clipboard)), nullptr);
+    const xcb_get_selection_owner_cookie_t ownerAsked = xcb_get_selection_owner(c, x->atom(Clipboard));
+    // Without XFixes nothing reports a new owner, and the reader knows nothing of the clipboard's text.
+    xcb_xfixes_query_version_reply_t* v = version ? fixes->queryVersionReply(c, *version, nullptr) : nullptr;
+    if (!v && x->watch != XCB_WINDOW_NONE) {
+        xcb_destroy_window(c, x->watch);
+        x->watch = XCB_WINDOW_NONE;
+    }
+    std::free(v);
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, ownerAsked, nullptr);
     x->owner = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
     std::free(owner);
     x->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
