@@ -161,7 +161,7 @@ namespace {
 
 enum AtomName { Clipboard, Targets, Utf8String, TextPlainUtf8, Text, TextPlain, Incr, Property, AtomCount };
 constexpr std::array<std::string_view, AtomCount> AtomNames = {"CLIPBOARD", "TARGETS",    "UTF8_STRING", "text/plain;charset=utf-8",
-                                                               "TEXT",      "text/plain", "INCR",        "TINTARO_CLIPBOARD_TEXT"};
+                                                               "TEXT",      "text/plain", "INCR",        "CLIPBOARD_TEXT"};
 
 // XFixes through the copy of its library that Qt's X11 plugin has loaded already: linked to the program, it
 // would make each of the loader's 12,000 symbol lookups at start-up search one library more (0.9 % of the
