@@ -168,17 +168,15 @@ QString TForm1::PreviewHint(const TLabel* line) const
 void TForm1::ShowPreviewHint(const TLabel* line, QPoint screen)
 {
     hintedLine_ = line;
-    // Made at the first tooltip: most runs rest on no preview line.
-    if (!HintWindow)
-        HintWindow = new THintWindow(this);
-    HintWindow->ActivateHintFor(const_cast<TLabel*>(line), screen, PreviewHint(line), HintDuration);
+    Application->ShowHint(screen, PreviewHint(line), const_cast<TLabel*>(line));
 }
 
 void TForm1::refreshShownHint()
 {
     // A tooltip on show follows the colours and the language, where it stands; none on show costs one test.
-    if (hintedLine_ && HintWindow && HintWindow->isVisible())
-        HintWindow->SetHintText(PreviewHint(hintedLine_));
+    THintWindow* shown = Application ? Application->HintWindow() : nullptr;
+    if (hintedLine_ && shown && shown->isVisible() && shown->HintControl() == hintedLine_)
+        shown->SetHintText(PreviewHint(hintedLine_));
 }
 
 void TForm1::writeReaderTexts()

@@ -89,9 +89,8 @@ public:
     TMenuItem* PickItem = nullptr;
     TMenuItem* UndoItem = nullptr;
     TMenuItem* RedoItem = nullptr;
-    // The brief notes under the tag field, and the preview lines' tooltips, made at the first.
+    // The brief notes under the tag field.
     THintWindow* NoteWindow = nullptr;
-    THintWindow* HintWindow = nullptr;
 
     void FormCreate(TObject* Sender);
     void RedBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
@@ -147,9 +146,8 @@ public:
 
     // A text of the window in the caption language, the language on show.
     const QString& Text(const TText& text) const { return text.In(language_); }
-    // How long a note stays, and a tooltip at most, in milliseconds.
+    // How long a note stays, in milliseconds.
     static constexpr int NoteDuration = 4000;
-    static constexpr int HintDuration = 10000;
     // A preview line's contrast, in the language on show, as its tooltip gives it.
     QString PreviewHint(const TLabel* line) const;
     // Shows it at a point of the screen, and keeps it up to date while it shows.

@@ -1,6 +1,7 @@
 #include "hintwindow.h"
 
 #include "accessiblefactory.h"
+#include "graphics.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -29,6 +30,26 @@ public:
 
 } // namespace
 
+void ApplyTooltipColors()
+{
+    // Left alone while nothing needs it; once set, set again at every change, back to the scheme's own.
+    static bool changed = false;
+    // What a tooltip is drawn with when nobody set its palette: the scheme's tooltip palette.
+    const QPalette natural = QApplication::palette("QTipLabel");
+    QPalette readable = natural;
+    bool fixed = false;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        if (const auto c = ReadableTextColor(natural.color(g, QPalette::ToolTipText), natural.color(g, QPalette::ToolTipBase),
+                                             DesignColor(g, QPalette::ToolTipText), DesignColor(g, QPalette::ToolTipBase))) {
+            readable.setColor(g, QPalette::ToolTipText, *c);
+            fixed = true;
+        }
+    if (!fixed && !changed)
+        return;
+    changed = fixed;
+    QToolTip::setPalette(readable);
+}
+
 THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::BypassGraphicsProxyWidget)
 {
     InstallAccessibleFactory<THintWindow, HintAccessible>();
@@ -49,6 +70,9 @@ THintWindow::THintWindow(QWidget* owner) : QLabel(owner, Qt::ToolTip | Qt::Frame
 
 void THintWindow::fitText(const QString& text)
 {
+    // In the tooltips' face, the desktop's, which is found only when first needed, and their colours now.
+    DesktopFaceNeeded();
+    setPalette(QToolTip::palette());
     setWordWrap(false);
     setText(text);
     QSize size = sizeHint();
@@ -85,8 +109,9 @@ void THintWindow::showAt(QPoint screen, int msec)
 
 void THintWindow::ActivateHint(QPoint screen, const QString& text, int msec)
 {
-    if (control_)
+    if (tooltip_)
         qApp->removeEventFilter(this);
+    tooltip_ = false;
     control_ = nullptr;
     fitText(text);
     showAt(screen, msec);
@@ -94,8 +119,9 @@ void THintWindow::ActivateHint(QPoint screen, const QString& text, int msec)
 
 void THintWindow::ActivateHintFor(QWidget* control, QPoint screen, const QString& text, int msec)
 {
-    if (!control_)
+    if (!tooltip_)
         qApp->installEventFilter(this);
+    tooltip_ = true;
     control_ = control;
     fitText(text);
     showAt(screen + QPoint(2, 16), msec);
@@ -113,8 +139,9 @@ void THintWindow::SetHintText(const QString& text)
 void THintWindow::ReleaseHint()
 {
     expiry_.stop();
-    if (control_)
+    if (tooltip_)
         qApp->removeEventFilter(this);
+    tooltip_ = false;
     control_ = nullptr;
     hide();
 }

@@ -7,6 +7,11 @@
 #include <QPointer>
 #include <QTimer>
 
+// The colours of Qt's tooltips and of the hint windows: the tooltips' palette, with their text in a colour
+// that reads as well as in the design palette (ReadableTextColor). Called at start and whenever the
+// application palette changes; it changes nothing where the text reads well.
+void ApplyTooltipColors();
+
 class THintWindow : public QLabel {
 public:
     // The widest a hint is, in device-independent pixels: a long line runs past a small window's edge.
@@ -38,5 +43,6 @@ private:
     void showAt(QPoint screen, int msec);
 
     QTimer expiry_;
+    bool tooltip_ = false;
     QPointer<QWidget> control_;
 };

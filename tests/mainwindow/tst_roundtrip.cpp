@@ -938,23 +938,23 @@ void tst_RoundTrip::previewTooltips()
     const QPoint at(label->width() / 2, label->height() / 2);
     QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
     QApplication::sendEvent(label, &help);
-    QVERIFY(Form1->HintWindow->isVisible());
-    QCOMPARE(Form1->HintWindow->text(), tip);
-    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->HintWindow)->role(), QAccessible::ToolTip);
+    QVERIFY(Application->HintWindow()->isVisible());
+    QCOMPARE(Application->HintWindow()->text(), tip);
+    QCOMPARE(QAccessible::queryAccessibleInterface(Application->HintWindow())->role(), QAccessible::ToolTip);
     // The screen readers' descriptions are written only while one listens.
     QVERIFY(label->accessibleDescription().isEmpty());
     // Below and right of the pointer, at most 480 px wide: a long one wraps between words.
-    const QRect shown = Form1->HintWindow->geometry();
+    const QRect shown = Application->HintWindow()->geometry();
     QVERIFY(shown.top() > label->mapToGlobal(at).y());
     QVERIFY(shown.width() <= 480);
-    const int lineHeight = Form1->HintWindow->fontMetrics().height();
-    const int lines = Form1->HintWindow->fontMetrics().horizontalAdvance(tip) > 480 ? 2 : 1;
+    const int lineHeight = Application->HintWindow()->fontMetrics().height();
+    const int lines = Application->HintWindow()->fontMetrics().horizontalAdvance(tip) > 480 ? 2 : 1;
     QVERIFY2(shown.height() >= lines * lineHeight && shown.height() < (lines + 1) * lineHeight,
              qPrintable(u"%1 px high for %2 lines of %3"_s.arg(shown.height()).arg(lines).arg(lineHeight)));
     // It goes when the pointer leaves the line.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(label, &leave);
-    QVERIFY(!Form1->HintWindow->isVisible());
+    QVERIFY(!Application->HintWindow()->isVisible());
 }
 
 void tst_RoundTrip::tooltipsFollowColorsAndLanguage()
@@ -963,7 +963,7 @@ void tst_RoundTrip::tooltipsFollowColorsAndLanguage()
         const QPoint at(label->width() / 2, label->height() / 2);
         QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
         QApplication::sendEvent(label, &help);
-        return Form1->HintWindow->isVisible() ? Form1->HintWindow->text() : QString();
+        return Application->HintWindow()->isVisible() ? Application->HintWindow()->text() : QString();
     };
     QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 11,54:1, AAA"_s);
     // Black text on a black ground.
@@ -977,10 +977,10 @@ void tst_RoundTrip::tooltipsFollowColorsAndLanguage()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     QCOMPARE(tipOf(Form1->Label1), u"Contrast with the background 1.00:1, fails AA"_s);
     // The panel around the lines has no tooltip.
-    Form1->HintWindow->ReleaseHint();
+    Application->HintWindow()->ReleaseHint();
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), Form1->Panel1->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(Form1->Panel1, &help);
-    QVERIFY(!Form1->HintWindow->isVisible());
+    QVERIFY(!Application->HintWindow()->isVisible());
 }
 
 void tst_RoundTrip::aTooltipOnShowFollowsTheChange()
@@ -989,17 +989,17 @@ void tst_RoundTrip::aTooltipOnShowFollowsTheChange()
     // the user's (a menu entry's action, a button pressed by a screen reader) redraw it where it stands.
     QHelpEvent help(QEvent::ToolTip, QPoint(100, 8), Form1->Label1->mapToGlobal(QPoint(100, 8)));
     QApplication::sendEvent(Form1->Label1, &help);
-    QCOMPARE(Form1->HintWindow->text(), u"Contrasto con lo sfondo 11,54:1, AAA"_s);
-    const QPoint place = Form1->HintWindow->pos();
+    QCOMPARE(Application->HintWindow()->text(), u"Contrasto con lo sfondo 11,54:1, AAA"_s);
+    const QPoint place = Application->HintWindow()->pos();
     QGuiApplication::clipboard()->setText(u"<body text=#767676 bgcolor=white>"_s);
     Form1->PasteItem->MenuAction()->trigger();
-    QVERIFY(Form1->HintWindow->isVisible());
-    QCOMPARE(Form1->HintWindow->text(), u"Contrasto con lo sfondo 4,54:1, AA"_s);
+    QVERIFY(Application->HintWindow()->isVisible());
+    QCOMPARE(Application->HintWindow()->text(), u"Contrasto con lo sfondo 4,54:1, AA"_s);
     Form1->RadioButton7->Click();
-    QVERIFY(Form1->HintWindow->isVisible());
-    QCOMPARE(Form1->HintWindow->text(), u"Contrast with the background 4.54:1, AA"_s);
-    QCOMPARE(Form1->HintWindow->pos(), place);
-    Form1->HintWindow->ReleaseHint();
+    QVERIFY(Application->HintWindow()->isVisible());
+    QCOMPARE(Application->HintWindow()->text(), u"Contrast with the background 4.54:1, AA"_s);
+    QCOMPARE(Application->HintWindow()->pos(), place);
+    Application->HintWindow()->ReleaseHint();
 }
 
 // ---------------------------------------------------------------- drops
