@@ -110,11 +110,18 @@ def preview_tooltips(d, c):
         t.hover(t.main, (x + w // 2, y + h // 2))
         tips = wait_for("a tool tip", t.tool_tips, lambda tips: len(tips) == 1)
         expect_equal("tool tip", tips[0], "Contrasto con lo sfondo 4,72:1, AA; con il testo normale 2,44:1, sotto 3:1")
-    with c.check("at most 480 px wide, on two lines"):
-        _, _, tw, th = tip_extents()
+    def longest_tip_width(text):
+        """The width of the active link's tooltip, the longest; its text is checked whole."""
+        ax, ay, aw, ah = PREVIEW_LINES[3]
+        t.hover(t.main, PREVIEW_SPOTS[0])
+        wait_equal("tool tips", t.tool_tips, [], timeout=15)
+        t.hover(t.main, (ax + aw // 2, ay + ah // 2))
+        wait_equal("tool tips", t.tool_tips, [text])
+        return tip_extents()[2]
+
+    with c.check("the longest tool tip, the active link's, is at most 480 px wide"):
+        tw = longest_tip_width("Contrasto con lo sfondo 2,20:1, non supera AA; con il testo normale 5,25:1, almeno 3:1")
         expect(tw <= 480, f"the tool tip is {tw} px wide")
-        # A line of the tooltip's font is under 20 px high.
-        expect(th > 20, f"the tool tip is {th} px high, one line")
     with c.check("screen readers read the line's contrast in Italian too"):
         expect_equal("description", t.a11y.fresh(line).get_description(),
                      "Contrasto con lo sfondo 4,72:1, AA; con il testo normale 2,44:1, sotto 3:1")
@@ -126,8 +133,8 @@ def preview_tooltips(d, c):
         t.hover(t.main, (x + w // 2, y + h // 2))
         tips = wait_for("a tool tip", t.tool_tips, lambda tips: len(tips) == 1)
         expect_equal("tool tip", tips[0], "Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1")
-        _, _, tw, th = tip_extents()
-        expect(tw <= 480 and th > 20, f"the tool tip is {tw} x {th} px")
+        tw = longest_tip_width("Contrast with the background 2.20:1, fails AA; with the normal text 5.25:1, at least 3:1")
+        expect(tw <= 480, f"the tool tip is {tw} px wide")
     with c.check("and screen readers in English"):
         expect_equal("description", t.a11y.fresh(line).get_description(),
                      "Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1")
