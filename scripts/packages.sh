@@ -2,9 +2,9 @@
 # The Debian packages the project needs, in one place. Sourced by ./run and ./test.
 
 # To build Tintaro; libgumbo-dev is the HTML5 parser the colour reader reads pages with; the screen pick on X11
-# uses the DAMAGE and Xinerama extensions.
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libx11-dev libgumbo-dev libfontconfig-dev
-                libxcb-damage0-dev libxcb-xinerama0-dev)
+# uses the DAMAGE and Xinerama extensions, the clipboard's reader the XFixes headers.
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xfixes0-dev libx11-dev libgumbo-dev
+                libfontconfig-dev libxcb-damage0-dev libxcb-xinerama0-dev)
 # To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins, the HTML5 parser.
 RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland libgumbo1)
 # To show it when there is no display: a private virtual X server and a screenshot tool.
