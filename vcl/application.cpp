@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QToolTip>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,10 +48,20 @@ TApplication::~TApplication()
     Application = nullptr;
 }
 
+THintWindow* TApplication::HintWindow() const
+{
+    return hintWindow_;
+}
+
 void TApplication::ShowHint(QPoint screen, const QString& text, TControl* control)
 {
-    DesktopFaceNeeded();
-    QToolTip::showText(screen, text, control ? control->Widget() : nullptr);
+    // Kept above the control's window; made again for another window.
+    QWidget* window = control ? control->Widget()->window() : QApplication::activeWindow();
+    if (hintWindow_ && hintWindow_->parentWidget() != window)
+        delete hintWindow_;
+    if (!hintWindow_)
+        hintWindow_ = new THintWindow(window);
+    hintWindow_->ActivateHintFor(control ? control->Widget() : nullptr, screen, text, HintHidePause);
 }
 
 void TApplication::SetTitle(const QString& title)

@@ -17,7 +17,6 @@
 #include <QHash>
 #include <QMenu>
 #include <QStyleOptionButton>
-#include <QToolTip>
 #include <QtTest>
 
 #include <cmath>
@@ -142,12 +141,11 @@ const QStringList mainTexts = {
     u"RadioButton7"_s, u"Button1"_s,      u"Button2"_s,      u"Button3"_s};
 const QStringList aboutTexts = {u"Version"_s, u"Copyright"_s, u"Comments"_s, u"Label1"_s, u"OKButton"_s};
 
+// The program's tooltips show in the application's hint window.
 QWidget* shownTooltip()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QTipLabel") && w->isVisible())
-            return w;
-    return nullptr;
+    THintWindow* tip = Application->HintWindow();
+    return tip && tip->isVisible() ? tip : nullptr;
 }
 
 // The menu, by the right button on the tag field; null if it did not open.
@@ -257,7 +255,7 @@ std::map<QString, QImage> tst_Themes::popupPictures()
     }
     if (QWidget* tip = openTooltip()) {
         pictures[u"tooltip"_s] = picture(tip);
-        QToolTip::hideText();
+        Application->HintWindow()->ReleaseHint();
     }
     if (QWidget* note = openNote()) {
         pictures[u"note"_s] = picture(note);
@@ -313,7 +311,7 @@ bool tst_Themes::readAll(std::map<QString, std::pair<Reading, bool>>& out, QStri
             return false;
         }
         take(picture(tip), {{u"tooltip"_s, tip->rect().adjusted(2, 2, -2, -2), true}}, language);
-        QToolTip::hideText();
+        Application->HintWindow()->ReleaseHint();
 
         QWidget* note = openNote();
         if (!note) {

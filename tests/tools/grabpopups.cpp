@@ -9,6 +9,7 @@
 // which font configuration the program started with and which face each was drawn in. Exits with 1 when one
 // of them could not be had.
 #include "fontsetup.h"
+#include "hintwindow.h"
 #include "programfixture.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-#include <QToolTip>
 
 #include <cstdio>
 
@@ -29,12 +29,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The program's tooltips show in the application's hint window.
 QWidget* shownTooltip()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QTipLabel") && w->isVisible())
-            return w;
-    return nullptr;
+    THintWindow* tip = Application->HintWindow();
+    return tip && tip->isVisible() ? tip : nullptr;
 }
 
 // Opens one of them, saves its picture as NAME-LANGUAGE.png and puts it away; the face it was drawn in.
@@ -90,7 +89,7 @@ QString grabOne(const QString& step, const QString& dir, const QString& language
         return {};
     const QString face = name + u'-' + language + u": "_s + QFontInfo(shown->font()).family();
     if (step == u"tip")
-        QToolTip::hideText();
+        Application->HintWindow()->ReleaseHint();
     else if (step == u"note") {
         Form1->NoteWindow->ReleaseHint();
         // The menu greys its paste entry while the clipboard holds no text: the same whatever came first.
