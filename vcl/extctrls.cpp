@@ -139,10 +139,8 @@ void TBevel::paintEvent(QPaintEvent*)
         vline(r.right(), second);
         break;
     case bsFrame:
-        p.setPen(first);
-        p.drawRect(r.adjusted(0, 0, -2, -2));
-        p.setPen(second);
-        p.drawRect(r.adjusted(1, 1, -1, -1));
+        DrawOutline(p, r.adjusted(0, 0, -2, -2), first);
+        DrawOutline(p, r.adjusted(1, 1, -1, -1), second);
         break;
     case bsTopLine:
         hline(r.top(), first);
