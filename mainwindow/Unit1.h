@@ -7,6 +7,7 @@
 #include "colorhistory.h"
 #include "colorreader.h"
 #include "colorstate.h"
+#include "dialogs.h"
 #include "extctrls.h"
 #include "forms.h"
 #include "hintwindow.h"
@@ -83,13 +84,17 @@ public:
     // The menu of the tag field and the preview, and its commands; not part of the layout.
     std::unique_ptr<TPopupMenu> PopupMenu1;
     TMenuItem* CopyTagItem = nullptr;
+    TMenuItem* CopyAsItem = nullptr; // the submenu of the forms below
     TMenuItem* CopyCssItem = nullptr;
     TMenuItem* PasteItem = nullptr;
+    TMenuItem* EnterColorItem = nullptr;
     TMenuItem* PickItem = nullptr;
     TMenuItem* UndoItem = nullptr;
     TMenuItem* RedoItem = nullptr;
     // The brief notes under the tag field.
     THintWindow* NoteWindow = nullptr;
+    // The dialog of "Enter a color…", made when it first opens.
+    TColorEntryDialog* ColorEntry = nullptr;
 
     void FormCreate(TObject* Sender);
     void RedBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
@@ -125,6 +130,9 @@ public:
     void CopyTagItemClick(TObject* Sender);
     void CopyCssItemClick(TObject* Sender);
     void PasteItemClick(TObject* Sender);
+    void EnterColorItemClick(TObject* Sender);
+    void ColorEntryChange(TObject* Sender);
+    void ColorEntryClose(TObject* Sender, TModalResult Result);
     void PickItemClick(TObject* Sender);
     void UndoItemClick(TObject* Sender);
     void RedoItemClick(TObject* Sender);
@@ -169,6 +177,7 @@ private:
         BlueBar,
         Text, // pasted or dropped
         Pick,
+        Typed,   // the dialog of "Enter a color…"
         History, // undo and redo, which walk the history themselves and record nothing
     };
     // Every change of the colours passes through here, so that none forgets a step: the colours before it, the

@@ -5,7 +5,7 @@
 #include <QAction>
 #include <QMenu>
 
-TMenuItem::TMenuItem(QWidget* owner) : menuAction_(new QAction(owner)), keyAction_(new QAction(owner))
+TMenuItem::TMenuItem(QWidget* owner) : owner_(owner), menuAction_(new QAction(owner)), keyAction_(new QAction(owner))
 {
     // The entry shows the keys but never answers them itself: its menu is never the focus widget. The owner's
     // action answers them while the owner's window is active, enabled whatever the entry shows.
@@ -14,6 +14,40 @@ TMenuItem::TMenuItem(QWidget* owner) : menuAction_(new QAction(owner)), keyActio
     owner->addAction(keyAction_);
     QObject::connect(menuAction_, &QAction::triggered, owner, [this] { Click(); });
     QObject::connect(keyAction_, &QAction::triggered, owner, [this] { Click(); });
+}
+
+TMenuItem::~TMenuItem()
+{
+    // Its items first, then its actions and its submenu; unless the owner took them already.
+    items_.clear();
+    delete keyAction_;
+    delete menuAction_;
+    delete subMenu_;
+}
+
+TMenuItem* TMenuItem::Add()
+{
+    items_.push_back(std::unique_ptr<TMenuItem>(new TMenuItem(owner_)));
+    TMenuItem* item = items_.back().get();
+    if (subMenu_)
+        item->addTo(subMenu_);
+    else if (menu_)
+        addTo(menu_);
+    return item;
+}
+
+void TMenuItem::addTo(QMenu* menu)
+{
+    if (!items_.empty() && !subMenu_) {
+        subMenu_ = new QMenu(menu);
+        for (const auto& item : items_)
+            item->addTo(subMenu_);
+        menuAction_->setMenu(subMenu_.data());
+    }
+    if (menu_ == menu)
+        return;
+    menu_ = menu;
+    menu->addAction(menuAction_);
 }
 
 void TMenuItem::SetCaption(const QString& caption)
@@ -51,10 +85,6 @@ TPopupMenu::TPopupMenu(QWidget* owner) : owner_(owner) {}
 TPopupMenu::~TPopupMenu()
 {
     // The items' actions go with them, and the menu with its entries; unless the owner took them already.
-    for (auto& item : items_) {
-        delete item->keyAction_;
-        delete item->menuAction_;
-    }
     items_.clear();
     delete menu_;
 }
@@ -63,7 +93,7 @@ TMenuItem* TPopupMenu::Add()
 {
     items_.push_back(std::unique_ptr<TMenuItem>(new TMenuItem(owner_)));
     if (menu_)
-        menu_->addAction(items_.back()->menuAction_);
+        items_.back()->addTo(menu_);
     return items_.back().get();
 }
 
@@ -73,7 +103,7 @@ QMenu* TPopupMenu::Menu()
     if (!menu_) {
         menu_ = new QMenu(owner_);
         for (const auto& item : items_)
-            menu_->addAction(item->menuAction_);
+            item->addTo(menu_);
         QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] {
             if (OnPopup)
                 CallHandler([&] { OnPopup(this); });

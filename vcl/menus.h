@@ -20,6 +20,10 @@ class TPopupMenu;
 
 class TMenuItem : public TObject {
 public:
+    ~TMenuItem() override;
+    TMenuItem(const TMenuItem&) = delete;
+    TMenuItem& operator=(const TMenuItem&) = delete;
+
     TNotifyEvent OnClick;
 
     QString Caption() const { return caption_; }
@@ -33,15 +37,25 @@ public:
     // Runs OnClick, as choosing the item or pressing its key does.
     void Click();
 
+    // Items of its own make it a submenu: choosing it opens them, and it does nothing itself.
+    TMenuItem* Add();
+
     // The menu's entry, as screen readers and tests find it.
     QAction* MenuAction() const { return menuAction_; }
+    // The submenu its items stand in, made with the menu it is in; none before that or without items.
+    QMenu* SubMenu() const { return subMenu_; }
 
 private:
     friend class TPopupMenu;
     explicit TMenuItem(QWidget* owner);
+    void addTo(QMenu* menu);
+    QWidget* owner_;
     QString caption_;
     QPointer<QAction> menuAction_;
     QPointer<QAction> keyAction_;
+    std::vector<std::unique_ptr<TMenuItem>> items_;
+    QPointer<QMenu> menu_;
+    QPointer<QMenu> subMenu_;
 };
 
 class TPopupMenu : public TObject {
