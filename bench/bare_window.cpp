@@ -111,7 +111,7 @@ BareWindow BuildBareWindow()
 {
     auto* window = new QWidget;
     window->setObjectName(QStringLiteral("Form1"));
-    window->setWindowTitle(QStringLiteral("Tintaro 1.0"));
+    window->setWindowTitle(QStringLiteral(TINTARO_TITLE));
     window->resize(577, 425);
     auto* client = new QWidget(window);
     client->setObjectName(QStringLiteral("client"));

@@ -11,6 +11,11 @@ namespace {
 
 constexpr std::string_view SlotOptions[SlotCount] = {"bgcolor", "text", "link", "vlink", "alink"};
 
+// The words --format, --simulate and --fix take, in the order of their enumerations.
+constexpr std::string_view FormatWords[ColorFormatCount] = {"tag", "css", "vars", "scss", "json", "gpl"};
+constexpr std::string_view VisionWords[VisionCount] = {"protanopia", "deuteranopia", "tritanopia", "achromatopsia"};
+constexpr std::string_view LevelWords[] = {"AA", "AAA"};
+
 // Thrown for a bad argument; carries the one line the user sees after "tintaro-tag: ".
 struct TBadInput {
     std::string Message;
@@ -25,6 +30,19 @@ TColor colorArgument(std::string_view option, std::string_view value)
     if (parsed.Error == TReadError::UnknownColor)
         message += " (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())";
     throw TBadInput{message};
+}
+
+// The index of value among words, ASCII case ignored; throws with the words listed when it is none of them.
+template <std::size_t N>
+std::size_t wordArgument(const std::string& shown, const char* what, std::string_view value, const std::string_view (&words)[N])
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (EqualIgnoringAsciiCase(value, words[i]))
+            return i;
+    std::string choices;
+    for (std::size_t i = 0; i < N; ++i)
+        choices += std::string(i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(words[i]);
+    throw TBadInput{"unknown " + std::string(what) + " " + Quoted(value) + " for " + shown + " (use " + choices + ")"};
 }
 
 TSlotChoices colorsOfText(std::string_view shown, std::string_view text)
@@ -54,6 +72,10 @@ TRequest parse(const std::vector<std::string_view>& args, const TTextSources& so
         }
         if (optionsEnded || !arg.starts_with('-') || arg == "-")
             throw TBadInput{"unexpected argument " + Quoted(arg) + "; see 'tintaro-tag --help'"};
+        if (arg == "-h" || arg == "-V") {
+            (arg == "-h" ? r.Help : r.Version) = true;
+            continue;
+        }
         if (!arg.starts_with("--"))
             throw TBadInput{"unknown option " + Quoted(arg) + "; see 'tintaro-tag --help'"};
 
@@ -67,13 +89,24 @@ TRequest parse(const std::vector<std::string_view>& args, const TTextSources& so
                 slot = s;
         const bool fromText = name == "from";
         const bool fromFile = name == "from-file";
-        const bool flag = name == "css" || name == "check" || name == "help" || name == "version";
-        if (!slot && !fromText && !fromFile && !flag)
+        const bool worded = name == "format" || name == "simulate" || name == "fix";
+        const bool flag = name == "css" || name == "check" || name == "links-apart" || name == "help" || name == "version";
+        if (!slot && !fromText && !fromFile && !worded && !flag)
             throw TBadInput{"unknown option " + Quoted(shown) + "; see 'tintaro-tag --help'"};
         if (flag && eq != std::string_view::npos)
             throw TBadInput{"option '" + shown + "' takes no value"};
+        if (name == "css") {
+            r.Format = TColorFormat::CssRules;
+            r.FormatOption = shown;
+            continue;
+        }
         if (flag) {
-            (name == "css" ? r.Css : name == "check" ? r.Check : name == "help" ? r.Help : r.Version) = true;
+            (name == "check" ? r.Check : name == "links-apart" ? r.LinksApart : name == "help" ? r.Help : r.Version) = true;
+            continue;
+        }
+        // --fix alone is AA; its level, like any value, may follow as the next argument.
+        if (name == "fix" && eq == std::string_view::npos && (i + 1 == args.size() || args[i + 1].starts_with('-'))) {
+            r.Fix = TContrastLevel::AA;
             continue;
         }
 
@@ -82,10 +115,29 @@ TRequest parse(const std::vector<std::string_view>& args, const TTextSources& so
         std::string_view value;
         if (eq != std::string_view::npos)
             value = arg.substr(eq + 1);
-        else if (i + 1 < args.size() && (!args[i + 1].starts_with('-') || (!slot && args[i + 1] == "-")))
+        else if (i + 1 < args.size() && (!args[i + 1].starts_with('-') || ((fromText || fromFile) && args[i + 1] == "-")))
             value = args[++i];
         if (value.empty())
-            throw TBadInput{"option '" + shown + "' needs " + (slot ? "a colour" : fromText ? "a BODY tag, a page or CSS" : "a file name")};
+            throw TBadInput{"option '" + shown + "' needs " +
+                            (slot                 ? "a colour"
+                             : fromText           ? "a BODY tag, a page or CSS"
+                             : fromFile           ? "a file name"
+                             : name == "format"   ? "a format"
+                             : name == "simulate" ? "a vision"
+                                                  : "a level")};
+        if (name == "format") {
+            r.Format = static_cast<TColorFormat>(wordArgument(shown, "format", value, FormatWords));
+            r.FormatOption = shown;
+            continue;
+        }
+        if (name == "simulate") {
+            r.Simulate = static_cast<TVision>(wordArgument(shown, "vision", value, VisionWords));
+            continue;
+        }
+        if (name == "fix") {
+            r.Fix = static_cast<TContrastLevel>(wordArgument(shown, "level", value, LevelWords));
+            continue;
+        }
 
         if (slot) {
             r.Options[static_cast<std::size_t>(*slot)] = colorArgument(name, value);
@@ -106,8 +158,10 @@ TRequest parse(const std::vector<std::string_view>& args, const TTextSources& so
         }
         r.FromText = colorsOfText(shown, text);
     }
-    if (r.Css && r.Check)
-        throw TBadInput{"--css and --check cannot be used together"};
+    if (!r.FormatOption.empty() && r.Check)
+        throw TBadInput{r.FormatOption + " and --check cannot be used together"};
+    if (r.LinksApart && !r.Fix && !r.Check)
+        throw TBadInput{"--links-apart goes with --fix or --check"};
     return r;
 }
 

@@ -2,11 +2,15 @@
 // its own so that tests and the fuzz drivers run the same loop in-process.
 #pragma once
 
+#include "colorformats.h"
 #include "colorreader.h"
+#include "fixcolors.h"
+#include "vision.h"
 
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +18,12 @@
 struct TRequest {
     TSlotChoices Options;  // given as --bgcolor and the rest; these win over the text
     TSlotChoices FromText; // what --from or --from-file read
-    bool Css = false;
+    TColorFormat Format = TColorFormat::Tag;
+    std::string FormatOption; // "--css" or "--format" when one was given, the last of them
     bool Check = false;
+    std::optional<TContrastLevel> Fix;
+    bool LinksApart = false;
+    std::optional<TVision> Simulate;
     bool Help = false;
     bool Version = false;
 };

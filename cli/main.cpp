@@ -1,9 +1,7 @@
-// tintaro-tag: the BODY tag, its CSS or its contrast report for five colours, from the command line.
+// tintaro-tag: the BODY tag, the same colours in other forms, or their contrast report, from the command line.
 #include "arguments.h"
-#include "bodytag.h"
 #include "colornames.h"
-#include "colorstate.h"
-#include "contrast.h"
+#include "output.h"
 #include "version.h"
 
 #include <cerrno>
@@ -17,7 +15,6 @@
 namespace {
 
 constexpr int ExitOk = 0;
-constexpr int ExitCheckFailed = 1;
 constexpr int ExitBadInput = 2;
 
 // Also used for --help and --version, so a full disk or a closed pipe is reported there too.
@@ -47,8 +44,8 @@ std::string usage()
     // A line of the help a line of the source, as it prints.
     // clang-format off
     return "Usage: tintaro-tag [OPTION]...\n"
-           "Print the HTML BODY tag that sets five colours, the same colours as CSS,\n"
-           "or their contrast ratios.\n"
+           "Print the HTML BODY tag that sets five colours, the same colours in another\n"
+           "form, or their contrast ratios.\n"
            "\n"
            "  --bgcolor=C       page background" + dflt(slBackground) +
            "  --text=C          normal text" + dflt(slText) +
@@ -59,10 +56,24 @@ std::string usage()
            "                    CSS rules; '-' reads them from standard input. The\n"
            "                    options above still win over them\n"
            "  --from-file=FILE  the same, read from FILE ('-' for standard input)\n"
-           "  --css             print CSS rules instead of the tag\n"
-           "  --check           print the contrast ratios instead of the tag\n"
-           "  --help            print this help and exit\n"
-           "  --version         print the version and exit\n"
+           "  --format=FORM     print the colours as FORM: tag (the default), css (CSS\n"
+           "                    rules), vars (CSS custom properties), scss (SCSS\n"
+           "                    variables), json, or gpl (a GIMP and Inkscape palette)\n"
+           "  --css             the same as --format=css\n"
+           "  --fix[=LEVEL]     move each colour that fails against the background to\n"
+           "                    the nearest colour (in OKLab) that passes; LEVEL is AA\n"
+           "                    (4.5:1, the default) or AAA (7:1). The background never\n"
+           "                    moves; the text is fixed first, the links after it\n"
+           "  --links-apart     for links without an underline: with --fix, each link\n"
+           "                    must also reach 3:1 against the normal text; with\n"
+           "                    --check, each link that does not is named\n"
+           "  --simulate=VISION\n"
+           "                    the colours as a reader with VISION sees them:\n"
+           "                    protanopia, deuteranopia, tritanopia or achromatopsia\n"
+           "                    (after --fix, when both are given)\n"
+           "  --check           print the contrast ratios instead of the colours\n"
+           "  -h, --help        print this help and exit\n"
+           "  -V, --version     print the version and exit\n"
            "\n"
            "An option's value may follow it as the next argument or after '='.\n"
            "C is #RRGGBB, RRGGBB, #RGB (each digit doubled), one of the 148 CSS colour\n"
@@ -79,43 +90,18 @@ std::string usage()
            "against the text it is pass (3:1 or more) or fail. The verdict is taken\n"
            "on the exact ratio, so 4.50 shown may still be a fail.\n"
            "\n"
-           "Exit status: 0 when all is well, 1 when --check finds a fail,\n"
-           "2 for bad input or when the output cannot be written.\n";
+           "A colour --fix cannot fix keeps its value and is named on standard error,\n"
+           "one line each.\n"
+           "\n"
+           "Exit status: 0 when all is well, 1 when --check finds a fail or --fix\n"
+           "leaves a colour failing, 2 for bad input or when the output cannot be\n"
+           "written.\n";
     // clang-format on
 }
 
 std::string version()
 {
     return "tintaro-tag (" TINTARO_PROJECT ") " TINTARO_VERSION "\n" TINTARO_DESCRIPTION ".\n";
-}
-
-// The report and whether every pair passed.
-std::pair<std::string, bool> check(const std::array<TColor, SlotCount>& c)
-{
-    std::string report;
-    bool passed = true;
-    const auto line = [&](const std::string& pair, double ratio, const char* verdict, bool ok) {
-        report += pair + " " + FormatRatio(ratio) + ":1 " + verdict + "\n";
-        passed = passed && ok;
-    };
-    const struct {
-        const char* name;
-        TColorSlot slot;
-    } fronts[] = {{"text", slText}, {"link", slLink}, {"visited", slVisitedLink}, {"active", slActiveLink}};
-    for (const auto& f : fronts) {
-        const double ratio = ContrastRatio(c[f.slot], c[slBackground]);
-        const TTextContrast level = NormalTextContrast(ratio);
-        const char* verdict = level == TTextContrast::AAA ? "AAA" : level == TTextContrast::AA ? "AA" : "fail";
-        line(std::string(f.name) + "/background", ratio, verdict, level != TTextContrast::Fail);
-    }
-    for (const auto& f : fronts) {
-        if (f.slot == slText)
-            continue;
-        const double ratio = ContrastRatio(c[f.slot], c[slText]);
-        const bool ok = ratio >= LinkAgainstTextRatio;
-        line(std::string(f.name) + "/text", ratio, ok ? "pass" : "fail", ok);
-    }
-    return {report, passed};
 }
 
 bool readFile(const std::string& path, std::string& text, std::string& error)
@@ -148,13 +134,11 @@ int main(int argc, char** argv)
         return finish(usage(), ExitOk);
     if (r.Version)
         return finish(version(), ExitOk);
-    const std::array<TColor, SlotCount> colors = ComposeColors(r);
-    if (r.Check) {
-        const auto [report, passed] = check(colors);
-        return finish(report, passed ? ExitOk : ExitCheckFailed);
-    }
-    if (r.Css)
-        return finish(CssRules(colors), ExitOk);
-    std::string tag;
-    return finish(BuildBodyTag(colors, tag) + "\n", ExitOk);
+    const TOutcome outcome = Produce(r);
+    const int status = finish(outcome.Output, outcome.Status);
+    if (status == ExitBadInput)
+        return status;
+    for (const std::string& note : outcome.Notes)
+        fail(note, status);
+    return status;
 }

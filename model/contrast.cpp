@@ -1,6 +1,7 @@
 #include "contrast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -11,18 +12,40 @@ double linearise(int byte)
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
+// Built at first use; the fix's search reads it millions of times.
+const std::array<double, 256>& linearTable()
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int byte = 0; byte < 256; ++byte)
+            t[static_cast<std::size_t>(byte)] = linearise(byte);
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
+
+double SrgbToLinear(int byte)
+{
+    return linearTable()[static_cast<std::size_t>(byte & 0xFF)];
+}
 
 double RelativeLuminance(TColor value)
 {
-    return 0.2126 * linearise(RedOf(value)) + 0.7152 * linearise(GreenOf(value)) + 0.0722 * linearise(BlueOf(value));
+    const std::array<double, 256>& lin = linearTable();
+    return 0.2126 * lin[static_cast<std::size_t>(RedOf(value))] + 0.7152 * lin[static_cast<std::size_t>(GreenOf(value))] +
+           0.0722 * lin[static_cast<std::size_t>(BlueOf(value))];
+}
+
+double LuminanceContrastRatio(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 double ContrastRatio(TColor a, TColor b)
 {
-    const double la = RelativeLuminance(a);
-    const double lb = RelativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return LuminanceContrastRatio(RelativeLuminance(a), RelativeLuminance(b));
 }
 
 TTextContrast NormalTextContrast(double ratio)

@@ -1,18 +1,19 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages the project needs, in one place. Sourced by ./run and ./test.
 
 # To build Tintaro; libgumbo-dev is the HTML5 parser the colour reader reads pages with.
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libx11-dev libgumbo-dev libfontconfig-dev)
-# To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins (the HTML5 parser
-# is linked in from libgumbo-dev's archive; libgumbo1 stands in where that has none).
+# To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins, the HTML5 parser.
 RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland libgumbo1)
 # To show it when there is no display: a private virtual X server and a screenshot tool.
 HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # To test it: a real X server with a window manager, input and clipboard peers, and the accessibility bus;
-# a headless Wayland compositor; the validators and tools that check the installed tree and the Debian package;
-# the bench's own packages, so that the check of the scripts' build step can run bench/run too; git and
+# a headless Wayland compositor; the validators and tools that check the installed tree and the Debian package
+# (lintian among them); the bench's own packages, so that the check of the scripts' build step can run
+# bench/run too, and Ninja, with which it builds as well as with make; git and
 # clang-format for the check that the sources are formatted as .clang-format says; a stand-in desktop portal
 # (Python's GLib bindings) and a painter of the X root window for the screen pick.
-TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format python3-gi gir1.2-glib-2.0 x11-xserver-utils)
+TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format python3-gi gir1.2-glib-2.0 x11-xserver-utils lintian ninja-build)
 
 # To benchmark it (bench/run): a private X server and session bus, callgrind and its client header,
 # and the X client libraries its start-up watcher is built with.
@@ -54,19 +55,19 @@ ensure_packages() {
 }
 
 # configure_and_build DIR [CMAKE ARGS...] [-- TARGET...]: an incremental build into DIR of the project in
-# the current folder, of the named targets or else of everything. Quiet when all is well; on failure the
-# tool's own messages are on screen and the status is not 0, so that no caller goes on to test or start
-# what an earlier build left behind.
+# the current folder, of the named targets or else of everything, with whatever generator CMake takes
+# (CMAKE_GENERATOR for a new DIR, the one DIR was made with otherwise). Quiet when all is well; on failure
+# the tool's own messages are on screen and the status is not 0, so that no caller goes on to test or
+# start what an earlier build left behind.
 configure_and_build() {
   local dir=$1
   shift
-  local args=() targets=() log status
+  local args=() log status
   while [ $# -gt 0 ] && [ "$1" != -- ]; do
     args+=("$1")
     shift
   done
   [ $# -gt 0 ] && shift
-  targets=("$@")
   log=$(mktemp)
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "${args[@]}" >"$log" 2>&1
   status=$?
@@ -77,10 +78,19 @@ configure_and_build() {
     return "$status"
   fi
   rm -f "$log"
-  # Compiler messages come on stderr and pass through; only make's progress lines are dropped.
+  build_targets "$dir" "$@"
+}
+
+# build_targets DIR [TARGET...]: builds the named targets of the configured tree DIR, or else everything.
+# Make and Ninja both print a progress line per step ("[ 42%] ...", "[42/99] ..."), which is dropped;
+# everything else they and the compiler say passes through (Ninja gives the compiler's messages on
+# standard output).
+build_targets() {
+  local dir=$1 status
+  shift
   local build=(cmake --build "$dir" -j "$(nproc)")
-  [ ${#targets[@]} -gt 0 ] && build+=(--target "${targets[@]}")
-  "${build[@]}" -- --no-print-directory | grep -v -E '^\[ *[0-9]+%\]|^Consolidate compiler generated dependencies'
+  [ $# -gt 0 ] && build+=(--target "$@")
+  "${build[@]}" | { grep -v -E '^\[ *[0-9]+%\]|^\[[0-9]+/[0-9]+\] |^Consolidate compiler generated dependencies|^ninja: no work to do\.$|^g?make(\[[0-9]+\])?: (Entering|Leaving) directory' || true; }
   status=${PIPESTATUS[0]}
   if [ "$status" -ne 0 ]; then
     echo "building failed (cmake --build exited with $status)" >&2

@@ -9,7 +9,8 @@
 // The keeper offers the text under the names Qt offers one plain-text format by, and ends as soon as
 // another program takes the clipboard or the X server goes away. It keeps nothing of its starter's open
 // but its standard streams, which go to /dev/null once it has answered; it reads no file and connects
-// to nothing but the display.
+// to nothing but the display. With --version as its one argument it prints the version line its program
+// gives it (KEEPER_VERSION) and ends.
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -198,6 +199,11 @@ xcb_timestamp_t serverTime(xcb_connection_t* c, xcb_window_t w)
 
 int main(int argc, char** argv)
 {
+    // No display is named so.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        constexpr std::string_view version = KEEPER_VERSION "\n";
+        return write(STDOUT_FILENO, version.data(), version.size()) == ssize_t(version.size()) ? 0 : 1;
+    }
     closeInherited();
     // Not the starter's working folder, which could not be unmounted while we live.
     if (chdir("/") != 0) {

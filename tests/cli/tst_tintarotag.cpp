@@ -129,6 +129,14 @@ void tst_TintaroTag::run_data()
     const auto bad = [](const char* name, const QStringList& args, const char* message) {
         QTest::newRow(name) << args << QString() << Match::Whole << error(message) << 2;
     };
+    // Output with lines on standard error, each after "tintaro-tag: ".
+    const auto noted = [](const char* name, const QStringList& args, const QString& out, std::initializer_list<const char*> notes,
+                          int status) {
+        QString err;
+        for (const char* n : notes)
+            err += error(n);
+        QTest::newRow(name) << args << out << Match::Whole << err << status;
+    };
 
     // The tag.
     ok("no arguments give the default tag", {}, DefaultTagLine);
@@ -221,8 +229,98 @@ void tst_TintaroTag::run_data()
               "link/text 2.97:1 fail", "visited/text 8.91:1 pass", "active/text 3.78:1 pass"}),
        1);
 
+    // The other forms.
+    ok("--format=tag", {u"--format=tag"_s}, DefaultTagLine);
+    ok("--format=css", {u"--format"_s, u"css"_s, u"--text=navy"_s}, css("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
+    ok("--format=vars", {u"--format=vars"_s, u"--bgcolor=#0A0B0C"_s},
+       lines({":root {", "  --page-background: #0A0B0C;", "  --page-text: #000000;", "  --page-link: #0000FF;",
+              "  --page-visited: #800080;", "  --page-active: #FF0000;", "}"}));
+    ok("--format=scss", {u"--format=scss"_s, u"--alink=teal"_s},
+       lines({"$page-background: #C0C0C0;", "$page-text: #000000;", "$page-link: #0000FF;", "$page-visited: #800080;",
+              "$page-active: #008080;"}));
+    ok("--format=json", {u"--format=json"_s, u"--vlink=#123"_s},
+       lines({"{\"background\": \"#C0C0C0\", \"text\": \"#000000\", \"link\": \"#0000FF\", \"visited\": \"#112233\", "
+              "\"active\": \"#FF0000\"}"}));
+    ok("--format=gpl", {u"--format=gpl"_s, u"--link=rgb(5, 50, 100)"_s},
+       lines({"GIMP Palette", "Name: Tintaro", "192 192 192\tbackground", "  0   0   0\ttext", "  5  50 100\tlink", "128   0 128\tvisited",
+              "255   0   0\tactive"}));
+    ok("a format's name in any case", {u"--format=JSON"_s},
+       lines({"{\"background\": \"#C0C0C0\", \"text\": \"#000000\", \"link\": \"#0000FF\", \"visited\": \"#800080\", "
+              "\"active\": \"#FF0000\"}"}));
+    ok("the last of --css and --format counts", {u"--format=json"_s, u"--css"_s}, css("C0C0C0", "000000", "0000FF", "800080", "FF0000"));
+    ok("the last of --format and --css counts", {u"--css"_s, u"--format=tag"_s}, DefaultTagLine);
+
+    // The fix: the start colours' active link, red on silver, is 2.20:1.
+    ok("--fix moves the active link alone", {u"--fix"_s}, tag("C0C0C0", "000000", "0000FF", "800080", "A30107"));
+    ok("--fix=AA", {u"--fix=AA"_s}, tag("C0C0C0", "000000", "0000FF", "800080", "A30107"));
+    ok("--fix=AAA moves the three links", {u"--fix=AAA"_s}, tag("C0C0C0", "000000", "0101B2", "5C0066", "6C0205"));
+    ok("--fix's level as the next argument, in any case", {u"--fix"_s, u"aaa"_s}, tag("C0C0C0", "000000", "0101B2", "5C0066", "6C0205"));
+    ok("--fix before another option is AA", {u"--fix"_s, u"--css"_s}, css("C0C0C0", "000000", "0000FF", "800080", "A30107"));
+    ok("the last --fix counts", {u"--fix=AAA"_s, u"--fix"_s}, tag("C0C0C0", "000000", "0000FF", "800080", "A30107"));
+    ok("--fix with --format=json", {u"--fix"_s, u"--format=json"_s},
+       lines({"{\"background\": \"#C0C0C0\", \"text\": \"#000000\", \"link\": \"#0000FF\", \"visited\": \"#800080\", "
+              "\"active\": \"#A30107\"}"}));
+    ok("--fix leaves passing colours and the background", {u"--fix"_s, u"--from"_s, u"<body bgcolor=white text=black link=#0000EE>"_s},
+       tag("FFFFFF", "000000", "0000EE", "800080", "EE0701"));
+    ok("--fix moves the text first and the links against it, apart",
+       {u"--fix"_s, u"--links-apart"_s, u"--bgcolor=white"_s, u"--text=#777777"_s, u"--link=#0000EE"_s, u"--vlink=#551A8B"_s,
+        u"--alink=#EE0000"_s},
+       tag("FFFFFF", "777676", "0100A5", "45007C", "640008"));
+    noted("--fix --links-apart on silver: no link can be both", {u"--fix"_s, u"--links-apart"_s}, DefaultTagLine,
+          {"cannot fix the link: no colour has 4.5:1 against the background and 3:1 against the text",
+           "cannot fix the visited link: no colour has 4.5:1 against the background and 3:1 against the text",
+           "cannot fix the active link: no colour has 4.5:1 against the background and 3:1 against the text"},
+          1);
+    noted("--fix=AAA on gray: nothing reaches 7:1", {u"--fix=AAA"_s, u"--bgcolor=gray"_s},
+          tag("808080", "000000", "0000FF", "800080", "FF0000"),
+          {"cannot fix the text: no colour has 7:1 against the background", "cannot fix the link: no colour has 7:1 against the background",
+           "cannot fix the visited link: no colour has 7:1 against the background",
+           "cannot fix the active link: no colour has 7:1 against the background"},
+          1);
+    ok("--fix --check reports on the fixed colours, the links still near the text", {u"--fix"_s, u"--check"_s},
+       lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.18:1 AA", "active/background 4.50:1 AA",
+              "link/text 2.44:1 fail", "visited/text 2.23:1 fail", "active/text 2.56:1 fail"}),
+       1);
+    ok("--fix --links-apart --check passes",
+       {u"--fix"_s, u"--links-apart"_s, u"--check"_s, u"--bgcolor=white"_s, u"--text=#777777"_s, u"--link=#0000EE"_s, u"--vlink=#551A8B"_s,
+        u"--alink=#EE0000"_s},
+       lines({"text/background 4.53:1 AA", "link/background 13.60:1 AAA", "visited/background 13.60:1 AAA", "active/background 13.59:1 AAA",
+              "link/text 3.00:1 pass", "visited/text 3.00:1 pass", "active/text 3.00:1 pass"}));
+    noted("--check --links-apart names each link too near the text", {u"--check"_s, u"--links-apart"_s},
+          lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.18:1 AA",
+                 "active/background 2.20:1 fail", "link/text 2.44:1 fail", "visited/text 2.23:1 fail", "active/text 5.25:1 pass"}),
+          {"--links-apart: link/text 2.44:1 is below 3:1", "--links-apart: visited/text 2.23:1 is below 3:1"}, 1);
+    noted("--fix --links-apart --check names each link once", {u"--fix"_s, u"--links-apart"_s, u"--check"_s},
+          lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.18:1 AA",
+                 "active/background 2.20:1 fail", "link/text 2.44:1 fail", "visited/text 2.23:1 fail", "active/text 5.25:1 pass"}),
+          {"cannot fix the link: no colour has 4.5:1 against the background and 3:1 against the text",
+           "cannot fix the visited link: no colour has 4.5:1 against the background and 3:1 against the text",
+           "cannot fix the active link: no colour has 4.5:1 against the background and 3:1 against the text"},
+          1);
+    ok("--check --links-apart with links apart names none",
+       {u"--check"_s, u"--links-apart"_s, u"--bgcolor=black"_s, u"--text=white"_s, u"--link=red"_s, u"--vlink=gray"_s,
+        u"--alink=fuchsia"_s},
+       lines({"text/background 21.00:1 AAA", "link/background 5.25:1 AA", "visited/background 5.32:1 AA", "active/background 6.70:1 AA",
+              "link/text 4.00:1 pass", "visited/text 3.95:1 pass", "active/text 3.14:1 pass"}));
+
+    // The page as readers with a colour-vision deficiency see it.
+    ok("--simulate=protanopia", {u"--simulate=protanopia"_s}, tag("C0C0C0", "000000", "0059FF", "003D83", "6D5F00"));
+    ok("--simulate=deuteranopia", {u"--simulate"_s, u"deuteranopia"_s}, tag("C0C0C0", "000000", "003DFB", "304B7D", "A39000"));
+    ok("--simulate=tritanopia", {u"--simulate=tritanopia"_s}, tag("C0C0C0", "000000", "006B96", "842149", "FF000F"));
+    ok("--simulate=achromatopsia", {u"--simulate=achromatopsia"_s}, tag("C0C0C0", "000000", "4C4C4C", "464646", "7F7F7F"));
+    ok("a vision's name in any case", {u"--simulate=Protanopia"_s}, tag("C0C0C0", "000000", "0059FF", "003D83", "6D5F00"));
+    ok("--simulate after --fix, in another form", {u"--simulate=deuteranopia"_s, u"--format=scss"_s, u"--fix"_s},
+       lines({"$page-background: #C0C0C0;", "$page-text: #000000;", "$page-link: #003DFB;", "$page-visited: #304B7D;",
+              "$page-active: #675A00;"}));
+    ok("--simulate with --check", {u"--simulate=achromatopsia"_s, u"--check"_s},
+       lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.19:1 AA", "active/background 2.20:1 fail",
+              "link/text 2.45:1 fail", "visited/text 2.22:1 fail", "active/text 5.24:1 pass"}),
+       1);
+
     // Help and version.
     QTest::newRow("--help") << QStringList{u"--help"_s} << Usage << Match::Start << QString() << 0;
+    QTest::newRow("-h") << QStringList{u"-h"_s} << Usage << Match::Start << QString() << 0;
+    ok("-V", {u"-V"_s}, u"tintaro-tag (Tintaro) " TINTARO_EXPECTED_VERSION "\n" TINTARO_EXPECTED_DESCRIPTION ".\n"_s);
     QTest::newRow("--help wins over --version after it")
         << QStringList{u"--help"_s, u"--version"_s} << Usage << Match::Start << QString() << 0;
     QTest::newRow("--help wins over --version before it")
@@ -297,13 +395,36 @@ void tst_TintaroTag::run_data()
     // Bad options and arguments.
     bad("a missing colour at the end", {u"--link"_s}, "option '--link' needs a colour");
     bad("a missing colour before the next option", {u"--link"_s, u"--css"_s}, "option '--link' needs a colour");
+    // "-" alone is standard input, which gives a colour option nothing: the option still needs its colour.
+    bad("a dash after a colour option", {u"--text"_s, u"-"_s}, "option '--text' needs a colour");
+    bad("a dash after a colour option, before another", {u"--bgcolor"_s, u"-"_s, u"--css"_s}, "option '--bgcolor' needs a colour");
+    bad("a dash after = is a colour, an unknown one", {u"--text=-"_s},
+        "unknown colour '-' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("an empty colour after =", {u"--text="_s}, "option '--text' needs a colour");
     bad("an empty colour argument", {u"--text"_s, QString()}, "option '--text' needs a colour");
     bad("a missing tag", {u"--from"_s}, "option '--from' needs a BODY tag, a page or CSS");
     bad("an unknown option", {u"--colour"_s, u"red"_s}, "unknown option '--colour'; see 'tintaro-tag --help'");
     bad("no abbreviations", {u"--bg=red"_s}, "unknown option '--bg'; see 'tintaro-tag --help'");
     bad("options are not case-blind", {u"--TEXT=red"_s}, "unknown option '--TEXT'; see 'tintaro-tag --help'");
-    bad("a short option", {u"-h"_s}, "unknown option '-h'; see 'tintaro-tag --help'");
+    bad("another short option", {u"-v"_s}, "unknown option '-v'; see 'tintaro-tag --help'");
+    bad("short options do not bundle", {u"-hV"_s}, "unknown option '-hV'; see 'tintaro-tag --help'");
+    bad("-h takes no value", {u"-h=1"_s}, "unknown option '-h=1'; see 'tintaro-tag --help'");
+    bad("a bad colour after -h", {u"-h"_s, u"--text=bogus"_s},
+        "unknown colour 'bogus' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
+    bad("an unknown level", {u"--fix=AB"_s}, "unknown level 'AB' for --fix (use AA or AAA)");
+    bad("a stray word after --fix is its level", {u"--fix"_s, u"red"_s}, "unknown level 'red' for --fix (use AA or AAA)");
+    bad("an empty level", {u"--fix="_s}, "option '--fix' needs a level");
+    bad("an unknown vision", {u"--simulate=red"_s},
+        "unknown vision 'red' for --simulate (use protanopia, deuteranopia, tritanopia or achromatopsia)");
+    bad("a missing vision", {u"--simulate"_s}, "option '--simulate' needs a vision");
+    bad("an unknown format", {u"--format=xml"_s}, "unknown format 'xml' for --format (use tag, css, vars, scss, json or gpl)");
+    bad("a missing format", {u"--format"_s, u"--fix"_s}, "option '--format' needs a format");
+    bad("standard input is no format", {u"--format"_s, u"-"_s}, "option '--format' needs a format");
+    bad("--format with --check", {u"--format=json"_s, u"--check"_s}, "--format and --check cannot be used together");
+    bad("--links-apart alone", {u"--links-apart"_s}, "--links-apart goes with --fix or --check");
+    bad("--links-apart with --simulate alone", {u"--links-apart"_s, u"--simulate=tritanopia"_s},
+        "--links-apart goes with --fix or --check");
+    bad("a value for --links-apart", {u"--links-apart=yes"_s, u"--fix"_s}, "option '--links-apart' takes no value");
     bad("bad input before --help wins", {u"--nosuch"_s, u"--help"_s}, "unknown option '--nosuch'; see 'tintaro-tag --help'");
     bad("bad input after --help wins", {u"--help"_s, u"--nosuch"_s}, "unknown option '--nosuch'; see 'tintaro-tag --help'");
     bad("a bad colour after --help", {u"--help"_s, u"--text"_s, u"bogus"_s},
@@ -396,6 +517,8 @@ void tst_TintaroTag::writeFailureIsReported_data()
     QTest::newRow("--check, which would have been 1") << QStringList{u"--check"_s};
     QTest::newRow("--help") << QStringList{u"--help"_s};
     QTest::newRow("--version") << QStringList{u"--version"_s};
+    QTest::newRow("--fix that cannot fix, which would have been 1") << QStringList{u"--fix"_s, u"--links-apart"_s};
+    QTest::newRow("--format=gpl") << QStringList{u"--format=gpl"_s};
 }
 
 void tst_TintaroTag::writeFailureIsReported()
@@ -493,6 +616,8 @@ void tst_TintaroTag::fromStandardInput_data()
         "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
     bad("a bad argument after it", "<body text=navy>", {u"--from"_s, u"-"_s, u"--nosuch"_s},
         "unknown option '--nosuch'; see 'tintaro-tag --help'");
+    bad("a colour option reads no colour from it", "navy", {u"--text"_s, u"-"_s}, "option '--text' needs a colour");
+    bad("nor leaves it to --from", "<body text=navy>", {u"--text"_s, u"-"_s, u"--from"_s, u"-"_s}, "option '--text' needs a colour");
 }
 
 void tst_TintaroTag::fromStandardInput()
@@ -693,7 +818,22 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
 void tst_TintaroTag::documentation_data()
 {
     QTest::addColumn<QString>("word");
-    for (const char* w : {"--bgcolor",
+    for (const char* w : {"--fix",
+                          "--links-apart",
+                          "--simulate",
+                          "--format",
+                          "-h, --help",
+                          "-V, --version",
+                          "protanopia",
+                          "deuteranopia",
+                          "tritanopia",
+                          "achromatopsia",
+                          "vars",
+                          "scss",
+                          "json",
+                          "gpl",
+                          "OKLab",
+                          "--bgcolor",
                           "--text",
                           "--link",
                           "--vlink",

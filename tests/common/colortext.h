@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <cstdio>
 #include <string_view>
 
 // The bytes of b, as the model's readers take text.
@@ -21,10 +20,14 @@ inline QString AsQString(std::string_view s)
     return QString::fromLatin1(s.data(), qsizetype(s.size()));
 }
 
-// "#RRGGBB" of a colour stored as 0x00BBGGRR.
+// A colour stored as 0x00BBGGRR, written as HTML writes it: RRGGBB, red first, in capitals.
+inline QString HtmlHex(TColor c)
+{
+    return QString::asprintf("%02X%02X%02X", unsigned(c) & 0xFF, unsigned(c) >> 8 & 0xFF, unsigned(c) >> 16 & 0xFF);
+}
+
+// "#RRGGBB", as the model's readers take a colour.
 inline QByteArray HtmlOf(TColor c)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    return text;
+    return '#' + HtmlHex(c).toLatin1();
 }

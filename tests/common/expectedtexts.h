@@ -2,6 +2,8 @@
 // tables: the tag at start, a tag worked out from five colours, and the captions of both languages.
 #pragma once
 
+#include "colortext.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -10,12 +12,6 @@ using namespace Qt::StringLiterals;
 
 // Silver page, black text, blue links, purple visited links, red active links.
 inline const QString DefaultTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
-
-// A colour as the model keeps it, 0x00BBGGRR, written as HTML writes it: RRGGBB.
-inline QString HtmlHex(std::int32_t color)
-{
-    return QString::asprintf("%02X%02X%02X", unsigned(color) & 0xFF, unsigned(color) >> 8 & 0xFF, unsigned(color) >> 16 & 0xFF);
-}
 
 // The tag for five colours, in the order the attributes stand in it.
 inline QString ExpectedBodyTag(std::int32_t background, std::int32_t text, std::int32_t link, std::int32_t visited, std::int32_t active)

@@ -7,7 +7,8 @@
 //   hang    never answers.
 // It prints "ready" once it owns CLIPBOARD_MANAGER, "asked" for each request, and "saved TEXT",
 // "serving" or "taken by another program" as it goes; it ends when the X server goes away or it is
-// told to.
+// told to. It times how long the asking program waits: a program gives up on the request by destroying
+// the window it asked from, and "asker waited N ms" says how long after the request's arrival that came.
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -48,6 +49,41 @@ void say(const std::string& line)
     std::fflush(stdout);
 }
 
+// The window the last request came from, watched until it goes, and when the request arrived.
+xcb_window_t asker = XCB_WINDOW_NONE;
+std::chrono::steady_clock::time_point askedAt;
+
+void sayAskerWaited()
+{
+    const auto waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - askedAt);
+    char line[64];
+    std::snprintf(line, sizeof line, "asker waited %.1f ms", waited.count());
+    say(line);
+    asker = XCB_WINDOW_NONE;
+}
+
+// Watched before any answer goes out, so that its end is seen; a window gone already stopped waiting at once.
+void watchAsker(xcb_window_t requestor)
+{
+    askedAt = std::chrono::steady_clock::now();
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    if (xcb_generic_error_t* error =
+            xcb_request_check(c, xcb_change_window_attributes_checked(c, requestor, XCB_CW_EVENT_MASK, &structure))) {
+        std::free(error);
+        sayAskerWaited();
+        return;
+    }
+    asker = requestor;
+}
+
+// Every event read anywhere passes here, so that no wait for another event misses the asker's end.
+void seeAskerGo(const xcb_generic_event_t* e)
+{
+    if ((e->response_type & 0x7F) == XCB_DESTROY_NOTIFY && asker != XCB_WINDOW_NONE &&
+        reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == asker)
+        sayAskerWaited();
+}
+
 // The next event, or none within the time given.
 xcb_generic_event_t* nextEvent(int timeoutMs)
 {
@@ -68,6 +104,7 @@ xcb_timestamp_t serverTime()
         xcb_generic_event_t* e = xcb_wait_for_event(c);
         if (!e)
             std::exit(1);
+        seeAskerGo(e);
         const bool notify = (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
         const xcb_timestamp_t t = notify ? reinterpret_cast<xcb_property_notify_event_t*>(e)->time : 0;
         std::free(e);
@@ -99,6 +136,7 @@ std::optional<std::string> fetchText(xcb_atom_t clipboard, xcb_atom_t utf8, xcb_
         xcb_generic_event_t* e = nextEvent(50);
         if (!e)
             continue;
+        seeAskerGo(e);
         const bool done =
             (e->response_type & 0x7F) == XCB_SELECTION_NOTIFY && reinterpret_cast<xcb_selection_notify_event_t*>(e)->requestor == window;
         const bool got = done && reinterpret_cast<xcb_selection_notify_event_t*>(e)->property != XCB_ATOM_NONE;
@@ -176,6 +214,7 @@ int main(int argc, char** argv)
             continue;
         }
         const uint8_t type = e->response_type & 0x7F;
+        seeAskerGo(e);
         if (type == XCB_SELECTION_CLEAR && reinterpret_cast<xcb_selection_clear_event_t*>(e)->selection == clipboard)
             serving = false;
         if (type == XCB_SELECTION_REQUEST) {
@@ -183,6 +222,7 @@ int main(int argc, char** argv)
             const xcb_atom_t property = r->property == XCB_ATOM_NONE ? r->target : r->property;
             if (r->selection == manager && r->target == saveTargets) {
                 say("asked");
+                watchAsker(r->requestor);
                 if (*mode == Mode::Refuse) {
                     notify(r, XCB_ATOM_NONE);
                 } else if (*mode == Mode::Save) {

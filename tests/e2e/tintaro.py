@@ -385,8 +385,10 @@ class Tintaro:
     # -- the clipboard, as another program sees it
 
     def xclip_out(self, target=None):
+        # xclip waits for the owner's answer without an end of its own (an owner that lets go as it is asked
+        # never answers): a try times out well within the waits it is made in, which then try again.
         args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
-        r = self.d.run(*args, check=False, timeout=5)
+        r = self.d.run(*args, check=False, timeout=3)
         return r.stdout if r.returncode == 0 else None
 
     def clipboard_targets(self):

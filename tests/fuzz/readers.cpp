@@ -1,9 +1,11 @@
 #include "readers.h"
 
 #include "arguments.h"
+#include "asciitext.h"
 #include "bodytag.h"
 #include "colornames.h"
 #include "colorreader.h"
+#include "output.h"
 
 #include <algorithm>
 #include <string_view>
@@ -129,6 +131,56 @@ std::string checkColor(std::string_view text)
     return badLine(ColorErrorMessage(parsed.Error, text, "--text"));
 }
 
+// What tintaro-tag prints for a good request holds together: a status of 0 or 1, one-line notes, every role
+// --fix settles passes or is named, a role that passed or could not be fixed keeps its colour, and the tag and
+// the CSS rules read back to the colours printed.
+std::string checkOutcome(const TRequest& request)
+{
+    const TOutcome outcome = Produce(request);
+    if (outcome.Status != 0 && outcome.Status != 1)
+        return "status " + std::to_string(outcome.Status);
+    for (const std::string& note : outcome.Notes)
+        if (std::string problem = badLine(note); !problem.empty())
+            return "a note: " + problem;
+    if (outcome.Output.empty() || outcome.Output.back() != '\n')
+        return "the output does not end in a line break";
+    std::array<TColor, SlotCount> colors = ComposeColors(request);
+    std::size_t unfixable = 0;
+    if (request.Fix) {
+        const TFixOptions options{*request.Fix, request.LinksApart};
+        const TFixResult fixed = FixColors(colors, options);
+        if (fixed.Colors[slBackground] != colors[slBackground])
+            return "--fix moved the background";
+        for (const TColorSlot role : {slText, slLink, slVisitedLink, slActiveLink}) {
+            const bool passes = RolePasses(fixed.Colors, role, options);
+            const bool moved = fixed.Colors[role] != colors[role];
+            switch (fixed.Roles[role]) {
+            case TRoleFix::Unfixable:
+                ++unfixable;
+                if (passes || moved)
+                    return "--fix names a role unfixable that passes or moved";
+                break;
+            case TRoleFix::Kept:
+                if (!passes || moved)
+                    return "--fix kept a role that fails, or moved it";
+                break;
+            case TRoleFix::Moved:
+                if (!passes || !moved)
+                    return "--fix moved a role that still fails, or left it";
+                break;
+            }
+        }
+        colors = fixed.Colors;
+    }
+    if (!request.Check && (outcome.Notes.size() != unfixable || outcome.Status != (unfixable ? 1 : 0)))
+        return "--fix's notes or status do not match the roles it could not fix";
+    if (request.Check && std::count(outcome.Output.begin(), outcome.Output.end(), '\n') != 7)
+        return "--check does not print seven lines";
+    if (!request.Check && !request.Simulate && (request.Format == TColorFormat::Tag || request.Format == TColorFormat::CssRules))
+        return readsBack("the output", outcome.Output, colors);
+    return {};
+}
+
 std::string checkArguments(std::string_view text, const TReadResult& refusing)
 {
     const TTextSources sources{[&](std::string& t, std::string&) {
@@ -177,6 +229,33 @@ std::string checkArguments(std::string_view text, const TReadResult& refusing)
             return shown + " gives other colours than ReadColors";
     }
 
+    // The words the new options take: an error of one line, or exactly the word asked for, in any case.
+    const struct {
+        std::string_view option;
+        std::vector<std::string_view> words;
+    } worded[] = {{"--fix", {"aa", "aaa"}},
+                  {"--simulate", {"protanopia", "deuteranopia", "tritanopia", "achromatopsia"}},
+                  {"--format", {"tag", "css", "vars", "scss", "json", "gpl"}}};
+    for (const auto& [option, words] : worded) {
+        if (std::string problem = run({option, text}, parsed); !problem.empty())
+            return std::string(option) + " TEXT: " + problem;
+        const bool known = std::any_of(words.begin(), words.end(), [&](std::string_view w) { return EqualIgnoringAsciiCase(w, text); });
+        if (aValue && known != parsed.Error.empty())
+            return std::string(option) + " TEXT: " + (known ? "refused: " + parsed.Error : "taken");
+    }
+
+    // The colours a text gives, fixed at AAA with links apart, seen without colour, and checked.
+    if (tagRead) {
+        for (const std::vector<std::string_view>& args :
+             {std::vector<std::string_view>{"--fix=AAA", "--links-apart", "--from", "-", "--check"},
+              std::vector<std::string_view>{"--from-file", "page.html", "--fix", "--simulate=achromatopsia"}}) {
+            if (std::string problem = run(args, parsed); !problem.empty() || !parsed.Error.empty())
+                return "a fix of the text's colours: " + problem + parsed.Error;
+            if (std::string problem = checkOutcome(parsed.Request); !problem.empty())
+                return "a fix of the text's colours: " + problem;
+        }
+    }
+
     // One argument a line: whatever the words, one line of error or colours in range.
     std::vector<std::string_view> words;
     for (std::size_t from = 0; from <= text.size();) {
@@ -186,11 +265,15 @@ std::string checkArguments(std::string_view text, const TReadResult& refusing)
     }
     if (std::string problem = run(words, parsed); !problem.empty())
         return "one argument a line: " + problem;
-    if (parsed.Error.empty())
+    if (parsed.Error.empty()) {
         for (int slot = 0; slot < SlotCount; ++slot)
             if (const auto& asked = parsed.Request.Options[std::size_t(slot)])
                 if (ComposeColors(parsed.Request)[std::size_t(slot)] != *asked)
                     return "an option's colour does not win";
+        if (!parsed.Request.Help && !parsed.Request.Version)
+            if (std::string problem = checkOutcome(parsed.Request); !problem.empty())
+                return "one argument a line: " + problem;
+    }
     return {};
 }
 

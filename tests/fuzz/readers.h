@@ -14,6 +14,7 @@
 //  - refusing duplicate attributes changes nothing but the DuplicateAttribute error;
 //  - the colours read, over the defaults, come back the same from CssRules' CSS and BuildBodyTag's tag;
 //  - the argument loop agrees with the readers, and its colours are the ones asked for;
+//  - what a good request prints holds together (checkOutcome: --fix, --check, --simulate, --format);
 //  - with checkSize, the text padded past MaxReadBytes is refused, and padded up to it reads the same.
 // Returns what went wrong first, or an empty string.
 std::string RunReaders(const std::uint8_t* data, std::size_t size, bool checkSize);

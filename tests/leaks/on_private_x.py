@@ -37,14 +37,20 @@ class Failed(Exception):
     pass
 
 
-def wait_for(what, probe, timeout=10.0, interval=0.05):
+def wait_for(what, probe, accept=bool, timeout=10.0, interval=0.05):
+    """Polls probe() until accept(value) holds and returns the value. A try whose tool timed out is a failed
+    try, and the next one follows while the deadline lasts; at the deadline the failure names what was
+    awaited and the last value seen."""
     deadline = time.monotonic() + timeout
     while True:
-        value = probe()
-        if value:
+        try:
+            value, error = probe(), None
+        except subprocess.TimeoutExpired as e:
+            value, error = None, e
+        if error is None and accept(value):
             return value
         if time.monotonic() >= deadline:
-            raise Failed(f"waited {timeout:g} s for {what}")
+            raise Failed(f"waited {timeout:g} s for {what}; last seen: {error or repr(value)}")
         time.sleep(interval)
 
 
@@ -148,8 +154,11 @@ class XServer:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def clipboard(self, target=None):
+        """The clipboard's text as another program reads it, or None. xclip waits for the owner's answer without
+        an end of its own (an owner that lets go as it is asked never answers), so a try has a time-out, shorter
+        than the waits it is made in."""
         args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
-        r = subprocess.run(args, env=self.env, capture_output=True, timeout=10)
+        r = subprocess.run(args, env=self.env, capture_output=True, timeout=3)
         return r.stdout.decode("utf-8", "replace") if r.returncode == 0 else None
 
     def take_clipboard(self, text):
@@ -173,9 +182,7 @@ def run_command(x, argv, hand_over):
     left = keepers()
     if len(left) != 1:
         raise Failed(f"after the end, {len(left)} clipboard keepers run, not one: {descendants()}")
-    served = x.clipboard()
-    if served is None or not TAG.fullmatch(served):
-        raise Failed(f"after the end, the clipboard holds {served!r}, not a BODY tag")
+    served = wait_for("the keeper to serve a BODY tag after the end", x.clipboard, lambda text: text and TAG.fullmatch(text))
     print(f"after the end the keeper serves {served}", flush=True)
     x.take_clipboard("taken by another program")
     wait_for("the keeper to end once another program took the clipboard", lambda: not keepers())
@@ -197,12 +204,13 @@ def keeper_memcheck(x, valgrind, keeper):
         answer = p.stdout.read(1)
         if answer != b"k":
             raise Failed(f"the keeper answered {answer!r}, not b'k'")
-        targets = sorted((x.clipboard("TARGETS") or "").split())
-        for target in ("text/plain", "UTF8_STRING", "STRING", "TEXT"):
-            if target not in targets:
-                raise Failed(f"the keeper offers {targets}, without {target}")
-            if x.clipboard(target) != KEEPER_TEXT:
-                raise Failed(f"the keeper serves {x.clipboard(target)!r} as {target}")
+        # The keeper is slow under memcheck: each answer is awaited.
+        plain = ("text/plain", "UTF8_STRING", "STRING", "TEXT")
+        wait_for(f"the keeper to offer {', '.join(plain)}", lambda: x.clipboard("TARGETS"),
+                 lambda out: out is not None and set(plain) <= set(out.split()), timeout=30)
+        for target in plain:
+            wait_for(f"the keeper to serve its text as {target}", lambda: x.clipboard(target), lambda text: text == KEEPER_TEXT,
+                     timeout=30)
         holder = x.take_clipboard("taken by another program")
         try:
             status = p.wait(20)

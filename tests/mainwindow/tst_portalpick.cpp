@@ -32,6 +32,14 @@ void pick()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
 }
 
+// Whether the menu would offer the pick, as it makes itself ready to show: grey while a pick is under way.
+// Not opened on screen: on this platform a pop-up closed and opened again leaves no window active.
+bool pickOffered()
+{
+    Q_EMIT Form1->PopupMenu1->Menu()->aboutToShow();
+    return Form1->PickItem->Enabled();
+}
+
 } // namespace
 
 class tst_PortalPick : public QObject {
@@ -163,7 +171,8 @@ void tst_PortalPick::cancelChangesNothing()
     QVERIFY(startPortal({u"--response"_s, u"1"_s, u"--color"_s, u"1,1,1"_s}));
     pick();
     QTRY_COMPARE(portalCalls().size(), 1);
-    // Answered and handled: a second pick is taken, so the first is over.
+    // Answered and handled: the pick is offered again, and a second one is taken, so the first is over.
+    QTRY_VERIFY(pickOffered());
     pick();
     QTRY_COMPARE(portalCalls().size(), 2);
     QCOMPARE(Form1->LabelStringa->Caption(), StartTag);

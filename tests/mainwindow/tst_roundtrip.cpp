@@ -2,6 +2,7 @@
 // tag field and the preview, the preview lines' tooltips; all on the real main window, as a user meets them.
 #include "Unit1.h"
 #include "Unit2.h"
+#include "colortext.h"
 #include "programfixture.h"
 #include "scrollbarparts.h"
 
@@ -43,9 +44,8 @@ QString components(int r, int g, int b)
 // What the preview shows, as "background text link visited active" in the tag's #RRGGBB.
 QString preview()
 {
-    auto html = [](TColor c) { return QString::asprintf("%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
-    return QStringList{html(Form1->Panel1->Color()), html(Form1->Label1->Font().Color), html(Form1->Label2->Font().Color),
-                       html(Form1->Label3->Font().Color), html(Form1->Label4->Font().Color)}
+    return QStringList{HtmlHex(Form1->Panel1->Color()), HtmlHex(Form1->Label1->Font().Color), HtmlHex(Form1->Label2->Font().Color),
+                       HtmlHex(Form1->Label3->Font().Color), HtmlHex(Form1->Label4->Font().Color)}
         .join(u' ');
 }
 
@@ -54,6 +54,25 @@ QString tagOf(const QString& preview)
     const QStringList c = preview.split(u' ');
     return u"<BODY BGCOLOR=#%1 TEXT=#%2 LINK=#%3 VLINK=#%4 ALINK=#%5>"_s.arg(c[0], c[1], c[2], c[3], c[4]);
 }
+
+// The requests for a context menu that reach one widget, which a right click makes as Qt delivers it.
+class ContextMenuRequests : public QObject {
+public:
+    explicit ContextMenuRequests(QWidget* widget) : widget_(widget) { qApp->installEventFilter(this); }
+    ~ContextMenuRequests() override { qApp->removeEventFilter(this); }
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == widget_ && e->type() == QEvent::ContextMenu)
+            ++seen;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
 
 void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
 {
@@ -723,10 +742,15 @@ void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
     // The right button still applies a swatch, and opens no menu on it nor on a bar.
     QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, Form1->Shape10->mapTo(Form1, QPoint(8, 8)));
     QCOMPARE(preview().split(u' ')[1], u"FF0000"_s);
-    QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, Form1->GreenBar->mapTo(Form1, QPoint(100, 8)));
-    QTest::qWait(50);
-    QVERIFY(!Form1->PopupMenu1->Shown());
-    QVERIFY(!QApplication::activePopupWidget());
+    {
+        ContextMenuRequests requests(Form1->GreenBar);
+        QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, Form1->GreenBar->mapTo(Form1, QPoint(100, 8)));
+        // The click reached the bar as a request for a menu; what handling it posted is delivered before the check.
+        QTRY_COMPARE(requests.seen, 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!Form1->PopupMenu1->Shown());
+        QVERIFY(!QApplication::activePopupWidget());
+    }
     // In English after the switch.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);

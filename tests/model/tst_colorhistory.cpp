@@ -1,6 +1,7 @@
 // The undo history of the five colours, and the colour state's operations that set several slots at once.
 #include "colorhistory.h"
 #include "colorstate.h"
+#include "undooracle.h"
 
 #include <QtTest>
 
@@ -44,70 +45,6 @@ QString play(TColorHistory& h, const QString& script)
     out << tail;
     return out.join(u' ');
 }
-
-// The same history told another way: the list of colours it has passed through and where it stands in it.
-class StateList {
-public:
-    explicit StateList(std::size_t depth) : depth_(depth) { states_.push_back(colors(0)); }
-    void record(const TSlotColors& before, const TSlotColors& after, int run)
-    {
-        // The list starts from what was on show when the first change came.
-        if (states_.size() == 1 && index_ == 0)
-            states_[0] = before;
-        const bool joins = run != 0 && run == run_;
-        run_ = run;
-        if (joins && joined_) {
-            // The run's step is the newest; it now ends at after, or vanishes when after is where it began.
-            states_.erase(states_.begin() + std::ptrdiff_t(index_) + 1, states_.end());
-            if (states_[index_ - 1] == after) {
-                states_.pop_back();
-                --index_;
-                joined_ = false;
-            } else {
-                states_[index_] = after;
-            }
-            return;
-        }
-        if (before == after) {
-            joined_ = false;
-            return;
-        }
-        states_.erase(states_.begin() + std::ptrdiff_t(index_) + 1, states_.end());
-        states_.push_back(after);
-        ++index_;
-        if (states_.size() > depth_ + 1) {
-            states_.erase(states_.begin());
-            --index_;
-        }
-        joined_ = run != 0;
-    }
-    void endRun() { run_ = 0; }
-    bool undo(TSlotColors& out)
-    {
-        run_ = 0;
-        if (index_ == 0)
-            return false;
-        out = states_[--index_];
-        return true;
-    }
-    bool redo(TSlotColors& out)
-    {
-        run_ = 0;
-        if (index_ + 1 >= states_.size())
-            return false;
-        out = states_[++index_];
-        return true;
-    }
-    std::size_t undoCount() const { return index_; }
-    std::size_t redoCount() const { return states_.size() - 1 - index_; }
-
-private:
-    std::size_t depth_;
-    std::vector<TSlotColors> states_;
-    std::size_t index_ = 0;
-    int run_ = 0;
-    bool joined_ = false;
-};
 
 } // namespace
 
@@ -202,7 +139,7 @@ void tst_ColorHistory::agreesWithAListOfStatesOverRandomUse()
         const quint32 seed = 20261224 + quint32(depth);
         std::mt19937 rng(seed);
         TColorHistory h(depth);
-        StateList model(depth);
+        UndoOracle oracle(colors(0), depth);
         TSlotColors shown = colors(0);
         for (int i = 0; i < 100000; ++i) {
             const QString where = u"depth %1, seed %2, step %3"_s.arg(depth).arg(seed).arg(i);
@@ -213,15 +150,15 @@ void tst_ColorHistory::agreesWithAListOfStatesOverRandomUse()
                 next[rng() % SlotCount] = TColor(rng() % 3);
                 const int run = kind < 4 ? int(rng() % 3) : 0;
                 h.Record(shown, next, run);
-                model.record(shown, next, run);
+                oracle.record(shown, next, run);
                 shown = next;
             } else if (kind == 6) {
                 h.EndRun();
-                model.endRun();
+                oracle.endRun();
             } else {
                 TSlotColors expected;
                 const bool undo = kind < 9;
-                const bool moved = undo ? model.undo(expected) : model.redo(expected);
+                const bool moved = undo ? oracle.undo(expected) : oracle.redo(expected);
                 const auto back = undo ? h.Undo() : h.Redo();
                 QVERIFY2(bool(back) == moved, qPrintable(where));
                 if (back) {
@@ -229,11 +166,13 @@ void tst_ColorHistory::agreesWithAListOfStatesOverRandomUse()
                     shown = *back;
                 }
             }
-            QVERIFY2(h.UndoCount() == model.undoCount() && h.RedoCount() == model.redoCount(),
+            QVERIFY2(h.UndoCount() == oracle.undoCount() && h.RedoCount() == oracle.redoCount(),
                      qPrintable(where + u": %1/%2 steps, the list says %3/%4"_s.arg(h.UndoCount())
                                             .arg(h.RedoCount())
-                                            .arg(model.undoCount())
-                                            .arg(model.redoCount())));
+                                            .arg(oracle.undoCount())
+                                            .arg(oracle.redoCount())));
+            QVERIFY2(!h.CanUndo() || h.UndoTarget() == oracle.previous(), qPrintable(where + u": the colours an undo would give"_s));
+            QVERIFY2(!h.CanRedo() || h.RedoTarget() == oracle.next(), qPrintable(where + u": the colours a redo would give"_s));
         }
     }
 }

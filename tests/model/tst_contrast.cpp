@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,7 @@ class tst_Contrast : public QObject {
 private Q_SLOTS:
     void luminance_data();
     void luminance();
+    void linearOfEveryByte();
     void ratio_data();
     void ratio();
     void ratioIgnoresOrder();
@@ -59,6 +61,16 @@ void tst_Contrast::luminance()
     QFETCH(double, expected);
     const double l = RelativeLuminance(fromHtml(qPrintable(html)));
     QVERIFY2(qAbs(l - expected) < Tolerance, qPrintable(QString::number(l, 'g', 17)));
+}
+
+void tst_Contrast::linearOfEveryByte()
+{
+    // The sRGB curve, with the threshold of IEC 61966-2-1 (0.04045), which WCAG's 0.03928 agrees with on bytes.
+    for (int byte = 0; byte < 256; ++byte) {
+        const double c = byte / 255.0;
+        const double expected = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        QVERIFY2(qAbs(SrgbToLinear(byte) - expected) < 1e-15, qPrintable(u"byte %1"_s.arg(byte)));
+    }
 }
 
 void tst_Contrast::ratio_data()

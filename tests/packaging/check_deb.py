@@ -1,15 +1,36 @@
 #!/usr/bin/python3
 """Builds the Debian package into a temporary folder and checks its control fields and contents.
 
-    check_deb.py BUILD_DIR APP_ID VERSION HAVE_TAG_TOOL
+    check_deb.py BUILD_DIR APP_ID VERSION HAVE_TAG_TOOL FLAGS
+
+FLAGS says how the programs were built: "dpkg" with the flags dpkg-buildflags gives and -z now,
+"dpkg-sanitize" the same under the sanitizers (which leave out _FORTIFY_SOURCE), "none" without them.
+What the flags promise of every program is read from dpkg-buildflags here.
 """
+import datetime
+import email.utils
+import gzip
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 
 build, app_id, version, have_tag = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4] == "1"
+flags = sys.argv[5] if len(sys.argv) > 5 else "none"
+hardening = set()
+if flags.startswith("dpkg"):
+    given = {kind: subprocess.run(["dpkg-buildflags", "--get", kind], capture_output=True, text=True).stdout.split()
+             for kind in ("CPPFLAGS", "CXXFLAGS", "LDFLAGS")}
+    hardening.add("bindnow")
+    if "-Wl,-z,relro" in given["LDFLAGS"]:
+        hardening.add("relro")
+    if any(f.startswith("-fstack-protector") for f in given["CXXFLAGS"]):
+        hardening.add("stack")
+    if flags != "dpkg-sanitize" and any(re.fullmatch(r"-D_FORTIFY_SOURCE=[1-9]", f) for f in given["CPPFLAGS"]):
+        hardening.add("fortify")
+    print(f"dpkg-buildflags promises: {', '.join(sorted(hardening))}")
 failures = []
 
 
@@ -97,8 +118,9 @@ with tempfile.TemporaryDirectory(prefix="tintaro-deb-") as out:
     expected = ["./usr/bin/tintaro", "./usr/libexec/tintaro/tintaro-clipboard", f"./usr/share/applications/{app_id}.desktop", f"./usr/share/metainfo/{app_id}.metainfo.xml",
                 "./usr/share/icons/hicolor/scalable/apps/tintaro.svg"]
     expected += [f"./usr/share/icons/hicolor/{n}x{n}/apps/tintaro.png" for n in (16, 22, 24, 32, 48, 64, 128, 256)]
+    expected += ["./usr/share/man/man1/tintaro.1.gz", "./usr/share/doc/tintaro/copyright", "./usr/share/doc/tintaro/changelog.gz"]
     if have_tag:
-        expected.append("./usr/bin/tintaro-tag")
+        expected += ["./usr/bin/tintaro-tag", "./usr/share/man/man1/tintaro-tag.1.gz"]
     for path in expected:
         check(path in files, f"not in the package: {path}")
     for path, (mode, user) in files.items():
@@ -119,6 +141,9 @@ with tempfile.TemporaryDirectory(prefix="tintaro-deb-") as out:
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", path).stdout)
         resolved = dict(re.findall(r"^\s*(\S+) => (/\S+)", run("ldd", path).stdout, re.M))
         check(len(needed) > 0, f"{b} needs no libraries?")
+        # The HTML parser is Debian's shared library, so that its security fixes reach the program.
+        if not b.endswith("tintaro-clipboard"):
+            check(any(n.startswith("libgumbo.so.") for n in needed), f"{b} does not load gumbo as a shared library: {needed}")
         for soname in needed:
             lib = resolved.get(soname)
             if not check(lib is not None, f"{b} needs {soname}, which is not found"):
@@ -126,6 +151,74 @@ with tempfile.TemporaryDirectory(prefix="tintaro-deb-") as out:
             pkg = owner(os.path.realpath(lib)) or owner(lib)
             if check(pkg is not None, f"{b} loads {lib}, which no package ships"):
                 check(pkg.split(":")[0] in names, f"{b} loads {lib} from {pkg}, which is not in Depends")
+
+
+    # Debian's build flags on every program: read-only relocations bound at load time, the stack
+    # protector, and fortified calls where the program makes calls that can be checked.
+    for b in binaries:
+        path = os.path.join(root, b)
+        if not os.path.exists(path):
+            continue
+        segments, dynamic = run("readelf", "-lW", path).stdout, run("readelf", "-dW", path).stdout
+        imports = set(re.findall(r"^\s+U (\S+?)(?:@\S*)?$", run("nm", "-D", path).stdout, re.M))
+        check("DYN (Position-Independent Executable file)" in segments, f"{b} is not position-independent")
+        if "relro" in hardening:
+            check("GNU_RELRO" in segments, f"{b} has no read-only relocations (-z relro)")
+        if "bindnow" in hardening:
+            check(re.search(r"\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b", dynamic), f"{b} is not bound at load time (-z now)")
+        if "stack" in hardening:
+            check("__stack_chk_fail" in imports, f"{b} has no stack protector")
+        # The keeper makes no call whose size only run time knows, so it has no checked ones to show.
+        if "fortify" in hardening and not b.endswith("tintaro-clipboard"):
+            check(any(re.fullmatch(r"__\w+_chk", i) for i in imports), f"{b} calls no fortified function")
+
+    # The version the package has is what its programs say.
+    for b, name in [("usr/bin/tintaro-tag", "tintaro-tag"), ("usr/libexec/tintaro/tintaro-clipboard", "tintaro-clipboard")]:
+        if os.path.exists(os.path.join(root, b)):
+            r = run(os.path.join(root, b), "--version")
+            check(r.returncode == 0 and r.stdout.splitlines()[:1] == [f"{name} (Tintaro) {version}"],
+                  f"{b} --version: status {r.returncode}, {r.stdout!r}")
+
+    # The copyright file in the machine-readable format, naming the licence the metainfo names and
+    # pointing to Debian's copy of its text.
+    doc = os.path.join(root, "usr/share/doc/tintaro")
+    if os.path.exists(os.path.join(doc, "copyright")):
+        with open(os.path.join(doc, "copyright"), encoding="utf-8") as f:
+            paragraphs = [p for p in re.split(r"\n\s*\n", f.read()) if p.strip()]
+        fields = [dict(re.findall(r"^([A-Za-z-]+):[ \t]*(.*)$", p, re.M)) for p in paragraphs]
+        check(fields[0].get("Format") == "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+              f"copyright Format: {fields[0].get('Format')}")
+        check(fields[0].get("Upstream-Name") == "Tintaro", "copyright: no Upstream-Name: Tintaro")
+        files_stanzas = [f for f in fields[1:] if "Files" in f]
+        licences = {f["License"]: p for f, p in zip(fields[1:], paragraphs[1:]) if "License" in f and "Files" not in f}
+        check(any(f["Files"] == "*" and f.get("License") == "GPL-3+" and f.get("Copyright") for f in files_stanzas),
+              "copyright: no Files: * under GPL-3+ with a Copyright")
+        for f in files_stanzas:
+            check(f.get("License") in licences, f"copyright: licence {f.get('License')} of {f['Files']} has no text")
+        check("/usr/share/common-licenses/GPL-3" in licences.get("GPL-3+", ""), "copyright: GPL-3+ does not point to common-licenses")
+
+    # The changelog: Debian's format, compressed without a name or a time in it, its newest entry the
+    # package's version of the metainfo's release day.
+    changelog = os.path.join(doc, "changelog.gz")
+    if os.path.exists(changelog):
+        with open(changelog, "rb") as f:
+            header = f.read(10)
+        check(header[:2] == b"\x1f\x8b" and header[3] & 0x08 == 0 and header[4:8] == b"\0\0\0\0",
+              "changelog.gz keeps a file name or a time stamp (gzip -n)")
+        with gzip.open(changelog, "rt", encoding="utf-8") as f:
+            text = f.read()
+        plain = os.path.join(out, "changelog")
+        with open(plain, "w", encoding="utf-8") as f:
+            f.write(text)
+        r = run("dpkg-parsechangelog", "-l", plain)
+        entry = dict(re.findall(r"^(\w+): (.*)$", r.stdout, re.M))
+        check(r.returncode == 0 and not r.stderr.strip(), f"dpkg-parsechangelog: {r.stderr}")
+        check(entry.get("Source") == "tintaro" and entry.get("Version") == version, f"changelog entry {entry.get('Source')} {entry.get('Version')}")
+        releases = ET.parse(os.path.join(root, f"usr/share/metainfo/{app_id}.metainfo.xml")).getroot().iter("release")
+        newest = next(releases, None)
+        day = email.utils.parsedate_to_datetime(entry["Date"]).date() if "Date" in entry else None
+        check(newest is not None and newest.get("version") == version and day == datetime.date.fromisoformat(newest.get("date")),
+              f"changelog of {day}, metainfo's newest release {newest is not None and (newest.get('version'), newest.get('date'))}")
 
 if failures:
     print("\n".join(failures))

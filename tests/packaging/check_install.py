@@ -4,6 +4,7 @@
     check_install.py BUILD_DIR APP_ID VERSION HAVE_TAG_TOOL
 """
 import configparser
+import gzip
 import os
 import re
 import subprocess
@@ -36,18 +37,27 @@ with tempfile.TemporaryDirectory(prefix="tintaro-install-") as prefix:
     metainfo = f"share/metainfo/{app_id}.metainfo.xml"
     expected = ["bin/tintaro", "libexec/tintaro/tintaro-clipboard", desktop, metainfo, "share/icons/hicolor/scalable/apps/tintaro.svg"]
     expected += [f"share/icons/hicolor/{n}x{n}/apps/tintaro.png" for n in ICON_SIZES]
+    # The copyright and the changelog in the folder named after the package, as Debian has them.
+    expected += ["share/doc/tintaro/copyright", "share/doc/tintaro/changelog.gz"]
     if have_tag:
         expected.append("bin/tintaro-tag")
     for path in expected:
         check(path in installed, f"not installed: {path}")
+    check(any(re.fullmatch(r"share/man/man1/tintaro\.1(\.gz)?", p) for p in installed), "no manual page for tintaro")
     if have_tag:
         check(any(re.fullmatch(r"share/man/man1/tintaro-tag\.1(\.gz)?", p) for p in installed), "no manual page for tintaro-tag")
     # Only what a desktop program installs: no libraries, headers or build leftovers.
     for path in installed:
-        check(re.match(r"(bin|libexec/tintaro|share/(applications|metainfo|icons/hicolor|man/man1))/", path), f"stray file installed: {path}")
+        check(re.match(r"(bin|libexec/tintaro|share/(applications|metainfo|icons/hicolor|man/man1|doc/tintaro))/", path), f"stray file installed: {path}")
     check(os.access(os.path.join(prefix, "bin/tintaro"), os.X_OK), "bin/tintaro is not executable")
     # The program starts its clipboard keeper from there, relative to itself.
     check(os.access(os.path.join(prefix, "libexec/tintaro/tintaro-clipboard"), os.X_OK), "the clipboard keeper is not executable")
+    # The manual page says where the keeper is, under the package's prefix.
+    keepers = [p for p in installed if re.fullmatch(r"libexec/.*clipboard.*", p)]
+    page = os.path.join(prefix, "share/man/man1/tintaro.1.gz")
+    if os.path.exists(page) and check(len(keepers) == 1, f"keepers installed: {keepers}"):
+        with gzip.open(page, "rt", encoding="utf-8") as f:
+            check(f"/usr/{keepers[0]}".replace("-", "\\-") in f.read(), f"the manual page does not name /usr/{keepers[0]}")
 
     # Each drawn size is the size its folder says.
     for n in ICON_SIZES:

@@ -1,0 +1,99 @@
+#include "output.h"
+
+#include "contrast.h"
+
+namespace {
+
+struct TFront {
+    const char* Pair; // as --check names it
+    const char* Role; // as a sentence names it
+    TColorSlot Slot;
+};
+
+constexpr TFront Fronts[] = {{"text", "the text", slText},
+                             {"link", "the link", slLink},
+                             {"visited", "the visited link", slVisitedLink},
+                             {"active", "the active link", slActiveLink}};
+
+// A ratio as a condition names it: 4.5, 7, 3.
+std::string threshold(double ratio)
+{
+    std::string s = FormatRatio(ratio);
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    return s;
+}
+
+std::string unfixable(const TFront& front, const TFixOptions& options)
+{
+    std::string line = "cannot fix " + std::string(front.Role) + ": no colour has " + threshold(NormalTextRatio(options.Level)) +
+                       ":1 against the background";
+    if (front.Slot != slText && options.LinksApart)
+        line += " and " + threshold(LinkAgainstTextRatio) + ":1 against the text";
+    return line;
+}
+
+} // namespace
+
+std::pair<std::string, bool> ContrastReport(const std::array<TColor, SlotCount>& c)
+{
+    std::string report;
+    bool passed = true;
+    const auto line = [&](const std::string& pair, double ratio, const char* verdict, bool ok) {
+        report += pair + " " + FormatRatio(ratio) + ":1 " + verdict + "\n";
+        passed = passed && ok;
+    };
+    for (const TFront& f : Fronts) {
+        const double ratio = ContrastRatio(c[f.Slot], c[slBackground]);
+        const TTextContrast level = NormalTextContrast(ratio);
+        const char* verdict = level == TTextContrast::AAA ? "AAA" : level == TTextContrast::AA ? "AA" : "fail";
+        line(std::string(f.Pair) + "/background", ratio, verdict, level != TTextContrast::Fail);
+    }
+    for (const TFront& f : Fronts) {
+        if (f.Slot == slText)
+            continue;
+        const double ratio = ContrastRatio(c[f.Slot], c[slText]);
+        const bool ok = ratio >= LinkAgainstTextRatio;
+        line(std::string(f.Pair) + "/text", ratio, ok ? "pass" : "fail", ok);
+    }
+    return {report, passed};
+}
+
+TOutcome Produce(const TRequest& request)
+{
+    TOutcome outcome;
+    std::array<TColor, SlotCount> colors = ComposeColors(request);
+    std::array<bool, SlotCount> named{};
+    if (request.Fix) {
+        const TFixOptions options{*request.Fix, request.LinksApart};
+        const TFixResult fixed = FixColors(colors, options);
+        colors = fixed.Colors;
+        for (const TFront& f : Fronts)
+            if (fixed.Roles[f.Slot] == TRoleFix::Unfixable) {
+                outcome.Notes.push_back(unfixable(f, options));
+                named[f.Slot] = true;
+                outcome.Status = 1;
+            }
+    }
+    if (request.Simulate)
+        colors = SimulateVision(*request.Simulate, colors);
+    if (!request.Check) {
+        outcome.Output = ColorsAs(request.Format, colors);
+        return outcome;
+    }
+    const auto [report, passed] = ContrastReport(colors);
+    outcome.Output = report;
+    if (!passed)
+        outcome.Status = 1;
+    // Links set apart from the text by colour alone: a link that misses it is named, unless a fix named it.
+    if (request.LinksApart)
+        for (const TFront& f : Fronts) {
+            const double ratio = ContrastRatio(colors[f.Slot], colors[slText]);
+            if (f.Slot != slText && !named[f.Slot] && ratio < LinkAgainstTextRatio)
+                outcome.Notes.push_back("--links-apart: " + std::string(f.Pair) + "/text " + FormatRatio(ratio) + ":1 is below " +
+                                        threshold(LinkAgainstTextRatio) + ":1");
+        }
+    return outcome;
+}
