@@ -86,6 +86,9 @@ inline const TText CopyTagItem = {u"Copia il tag"_s, u"Copy tag"_s};
 // The colours in the forms other tools read, in a submenu of their own.
 inline const TText CopyAsItem = {u"Copia come"_s, u"Copy as"_s};
 inline const TText CopyCssItem = {u"Regole CSS"_s, u"CSS rules"_s};
+inline const TText CopyCustomPropertiesItem = {u"Proprietà personalizzate CSS"_s, u"CSS custom properties"_s};
+inline const TText CopyScssItem = {u"Variabili SCSS"_s, u"SCSS variables"_s};
+inline const TText CopyJsonItem = {u"JSON"_s, u"JSON"_s};
 inline const TText PasteItem = {u"Incolla i colori"_s, u"Paste colors"_s};
 inline const TText EnterColorItem = {u"Inserisci un colore…"_s, u"Enter a color…"_s};
 inline const TText PickItem = {u"Preleva dallo schermo"_s, u"Pick from screen"_s};

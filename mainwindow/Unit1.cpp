@@ -346,15 +346,22 @@ void TForm1::CopyTagItemClick(TObject* Sender)
     Button1Click(Sender);
 }
 
-void TForm1::CopyCssItemClick(TObject*)
+void TForm1::copyAs(TColorFormat format)
 {
     ColorHistory.EndRun();
-    // As tintaro-tag --css prints it, without the last line break: the tag has none either.
-    std::string css = CssRules(ColorState.SlotColors);
-    if (!css.empty() && css.back() == '\n')
-        css.pop_back();
-    placeOnClipboard(fromModel(css));
+    // As tintaro-tag --format prints it, without the last line break: the tag has none either.
+    std::string text = ColorsAs(format, ColorState.SlotColors);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    placeOnClipboard(fromModel(text));
 }
+
+// clang-format off
+void TForm1::CopyCssItemClick(TObject*) { copyAs(TColorFormat::CssRules); }
+void TForm1::CopyCustomPropertiesItemClick(TObject*) { copyAs(TColorFormat::CustomProperties); }
+void TForm1::CopyScssItemClick(TObject*) { copyAs(TColorFormat::ScssVariables); }
+void TForm1::CopyJsonItemClick(TObject*) { copyAs(TColorFormat::Json); }
+// clang-format on
 
 void TForm1::PasteItemClick(TObject*)
 {
@@ -601,9 +608,9 @@ struct TMenuEntry {
     QList<QKeySequence> keys;
 };
 
-const std::array<TMenuEntry, 8>& menuEntries()
+const std::array<TMenuEntry, 11>& menuEntries()
 {
-    static const std::array<TMenuEntry, 8> entries = {{
+    static const std::array<TMenuEntry, 11> entries = {{
         {&TForm1::CopyTagItem, nullptr, Texts::CopyTagItem, &TForm1::CopyTagItemClick, {QKeySequence(Qt::CTRL | Qt::Key_C)}},
         {&TForm1::CopyAsItem, nullptr, Texts::CopyAsItem, nullptr, {}},
         {&TForm1::CopyCssItem,
@@ -611,6 +618,13 @@ const std::array<TMenuEntry, 8>& menuEntries()
          Texts::CopyCssItem,
          &TForm1::CopyCssItemClick,
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}},
+        {&TForm1::CopyCustomPropertiesItem,
+         &TForm1::CopyAsItem,
+         Texts::CopyCustomPropertiesItem,
+         &TForm1::CopyCustomPropertiesItemClick,
+         {}},
+        {&TForm1::CopyScssItem, &TForm1::CopyAsItem, Texts::CopyScssItem, &TForm1::CopyScssItemClick, {}},
+        {&TForm1::CopyJsonItem, &TForm1::CopyAsItem, Texts::CopyJsonItem, &TForm1::CopyJsonItemClick, {}},
         {&TForm1::PasteItem, nullptr, Texts::PasteItem, &TForm1::PasteItemClick, {QKeySequence(Qt::CTRL | Qt::Key_V)}},
         // Ctrl+K: a Ctrl+E whose Ctrl slipped would be the E that ends the program.
         {&TForm1::EnterColorItem, nullptr, Texts::EnterColorItem, &TForm1::EnterColorItemClick, {QKeySequence(Qt::CTRL | Qt::Key_K)}},

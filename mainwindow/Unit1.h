@@ -4,6 +4,7 @@
 #include "Texts.h"
 #include "bodytag.h"
 #include "buttons.h"
+#include "colorformats.h"
 #include "colorhistory.h"
 #include "colorreader.h"
 #include "colorstate.h"
@@ -86,6 +87,9 @@ public:
     TMenuItem* CopyTagItem = nullptr;
     TMenuItem* CopyAsItem = nullptr; // the submenu of the forms below
     TMenuItem* CopyCssItem = nullptr;
+    TMenuItem* CopyCustomPropertiesItem = nullptr;
+    TMenuItem* CopyScssItem = nullptr;
+    TMenuItem* CopyJsonItem = nullptr;
     TMenuItem* PasteItem = nullptr;
     TMenuItem* EnterColorItem = nullptr;
     TMenuItem* PickItem = nullptr;
@@ -129,6 +133,9 @@ public:
     void PopupMenu1Popup(TObject* Sender);
     void CopyTagItemClick(TObject* Sender);
     void CopyCssItemClick(TObject* Sender);
+    void CopyCustomPropertiesItemClick(TObject* Sender);
+    void CopyScssItemClick(TObject* Sender);
+    void CopyJsonItemClick(TObject* Sender);
     void PasteItemClick(TObject* Sender);
     void EnterColorItemClick(TObject* Sender);
     void ColorEntryChange(TObject* Sender);
@@ -196,6 +203,7 @@ private:
     void switchLanguage(TLanguage language);
     void buildPopupMenu();
     void placeOnClipboard(const QString& text);
+    void copyAs(TColorFormat format);
     void pickDone(TPickResult result, QColor color);
     void showNote(const TText& note);
     void refreshShownHint();

@@ -164,11 +164,13 @@ TColorEntryDialog::TColorEntryDialog(QWidget* owner)
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::finished, this, [this](int result) {
-        // The owner's window takes the keys again, whichever window the window manager would activate.
-        if (parentWidget())
-            parentWidget()->window()->activateWindow();
         if (OnClose)
             CallHandler([&] { OnClose(this, result == QDialog::Accepted ? mrOk : mrCancel); });
+        // Then the owner's window takes the keys again, whichever window the window manager would activate; as
+        // an event of its own, as a window manager's activation comes: the focus it gives back may choose
+        // something there, and that is not part of the answer.
+        if (parentWidget())
+            QMetaObject::invokeMethod(parentWidget()->window(), &QWidget::activateWindow, Qt::QueuedConnection);
     });
 }
 
@@ -200,6 +202,8 @@ void TColorEntryDialog::Open(const QString& text)
     field_->selectAll();
     field_->setFocus(Qt::OtherFocusReason);
     textChanged();
+    // Sized for its captions before it is shown: a size fixed later would have to reach the window it has then.
+    layout()->activate();
     // Window-modal, and back at once: the answer comes through finished.
     open();
 }

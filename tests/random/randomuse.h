@@ -93,6 +93,9 @@ private:
     bool pickAction();
     bool copyAction();
     bool menuAction();
+    bool typedColorAction();
+    // Closes the dialog of a typed colour that an action left open, by Escape.
+    void closeColorEntry();
 
     // One of the actions above, chosen by the dice (useractions.cpp).
     void randomAction(int& skipped);
