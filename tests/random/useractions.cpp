@@ -430,7 +430,7 @@ bool tst_RandomUse::aboutAction()
 
 // ---------------------------------------------------------------- colours in and back: the menu and its keys
 
-void tst_RandomUse::closeMenu()
+void tst_RandomUse::closePopups()
 {
     // A submenu the pointer opened stands on top of the menu; each goes.
     for (int open = 0; open < 3; ++open)
@@ -438,6 +438,13 @@ void tst_RandomUse::closeMenu()
             log(u"close the menu"_s);
             popup->close();
         }
+}
+
+void tst_RandomUse::closeMenu()
+{
+    closePopups();
+    // And a dialog of a typed colour that a choice in the menu opened.
+    closeColorEntry();
 }
 
 bool tst_RandomUse::shortcut(Qt::Key key, Qt::KeyboardModifiers mods)
@@ -481,7 +488,7 @@ bool tst_RandomUse::chooseFromMenu(TMenuItem* item)
     log(u"choose %1%2 at %3"_s.arg(item->Caption(), item->Enabled() ? QString() : u" (grey)"_s, pointText(at)));
     QTest::mouseClick(menu, Qt::LeftButton, {}, at);
     // A grey entry does nothing and leaves the menu open.
-    closeMenu();
+    closePopups();
     return true;
 }
 
@@ -619,6 +626,13 @@ void tst_RandomUse::closeColorEntry()
     QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
     if (!QTest::qWaitFor([d] { return !d->isVisible(); }, 2000) && failure_.isEmpty())
         failure_ = report(step_, u"Escape left the dialog of a typed colour open"_s);
+    // The main window active again is an action of its own, as in activate(): the focus it restores can
+    // check a radio button.
+    if (!QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }, 2000) && failure_.isEmpty())
+        failure_ = report(step_, u"the main window was not active again after the dialog of a typed colour"_s);
+    QCoreApplication::processEvents();
+    if (const QString problem = checkInvariants(); !problem.isEmpty() && failure_.isEmpty())
+        failure_ = report(step_, problem);
 }
 
 bool tst_RandomUse::typedColorAction()
