@@ -473,16 +473,22 @@ bool tst_RandomUse::chooseFromMenu(TMenuItem* item)
     QMenu* menu = Form1->PopupMenu1->Menu();
     if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
         return false;
-    // An entry of a submenu: the submenu's own entry clicked first, which opens it.
+    // An entry of a submenu, by the keys: Down to the submenu's own entry, Right into it, Down to the entry and
+    // Return. (A click on the submenu's entry would open it only after the menu's delay, 20 ms.)
     for (QAction* a : menu->actions())
         if (QMenu* sub = a->menu(); sub && sub->actions().contains(item->MenuAction())) {
-            const QPoint opener = menu->actionGeometry(a).center();
-            log(u"open %1 at %2"_s.arg(a->text(), pointText(opener)));
-            QTest::mouseClick(menu, Qt::LeftButton, {}, opener);
+            log(u"Down to %1, Right, Down to %2%3 and Return"_s.arg(a->text(), item->Caption(),
+                                                                    item->Enabled() ? QString() : u" (grey)"_s));
+            for (qsizetype i = 0; i < menu->actions().size() && menu->activeAction() != a; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Right);
             if (!QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
                 return false;
-            menu = sub;
-            break;
+            for (qsizetype i = 0; i < sub->actions().size() && sub->activeAction() != item->MenuAction(); ++i)
+                QTest::keyClick(sub, Qt::Key_Down);
+            QTest::keyClick(sub, Qt::Key_Return);
+            closePopups();
+            return true;
         }
     const QPoint at = menu->actionGeometry(item->MenuAction()).center();
     log(u"choose %1%2 at %3"_s.arg(item->Caption(), item->Enabled() ? QString() : u" (grey)"_s, pointText(at)));
