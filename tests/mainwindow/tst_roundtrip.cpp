@@ -545,7 +545,7 @@ void tst_RoundTrip::copyAsEveryForm()
     // A copy is no step, and changes nothing.
     QCOMPARE(ColorHistory.UndoCount(), steps);
     QCOMPARE(tag(), PageTagRead);
-    if (entry == u"JSON") {
+    if (entry == u"CopyJsonItem") {
         // What a JSON reader makes of it: one object of five colours.
         QJsonParseError error;
         const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8(), &error);

@@ -43,11 +43,16 @@ void press(QWidget* window, Qt::Key k, Qt::KeyboardModifiers mods = {})
     QTest::keyClick(window->windowHandle(), k, mods);
 }
 
-// Text typed into the window with the keyboard focus, one key at a time.
-void type(QWidget* window, const QString& text, Qt::KeyboardModifiers mods = {})
+// Text typed into a window, one key at a time.
+void type(QWindow* window, const QString& text, Qt::KeyboardModifiers mods = {})
 {
     for (QChar c : text)
-        QTest::keyClick(window->windowHandle(), char(c.toLatin1()), mods);
+        QTest::keyClick(window, char(c.toLatin1()), mods);
+}
+
+void type(QWidget* window, const QString& text, Qt::KeyboardModifiers mods = {})
+{
+    type(window->windowHandle(), text, mods);
 }
 
 // Opens the dialog with Ctrl+K on the main window; false when it did not open, active, at once.
@@ -396,6 +401,13 @@ void tst_TypedColor::lettersAreTextNotTheWindowsKeys()
     type(dialog(), letters, Qt::AltModifier);
     type(Form1, letters);
     type(Form1, letters, Qt::AltModifier);
+    // Nor when the user turns to the main window: a click there reaches none of its controls, and the letters
+    // go wherever the keyboard is now.
+    QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, Form1->RadioButton2->mapTo(Form1, QPoint(8, 8)));
+    Form1->activateWindow();
+    QCoreApplication::processEvents();
+    QVERIFY(QGuiApplication::focusWindow());
+    type(QGuiApplication::focusWindow(), letters);
     press(Form1, Qt::Key_K, Qt::ControlModifier);
     press(Form1, Qt::Key_Menu);
     QVERIFY(!Form1->PopupMenu1->Shown());
