@@ -1,6 +1,7 @@
 #include "fontsetup.h"
 
 #include <QByteArray>
+#include <QFontDatabase>
 #include <QtGlobal>
 
 #include <fontconfig/fontconfig.h>
@@ -89,4 +90,31 @@ bool SetUpFontConfiguration()
 {
     static const bool own = useOwnConfiguration();
     return own;
+}
+
+void SwitchToSystemFontConfiguration()
+{
+    static bool switched = false;
+    if (switched || !SetUpFontConfiguration())
+        return;
+    switched = true;
+    // A face of the program's own list, taken before that list goes.
+    QString anyFace;
+    if (FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetSystem); fonts && fonts->nfont > 0) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(fonts->fonts[0], FC_FILE, 0, &file) == FcResultMatch)
+            anyFace = QString::fromLocal8Bit(reinterpret_cast<const char*>(file));
+    }
+    FcConfig* system = FcInitLoadConfigAndFonts();
+    if (!system)
+        return;
+    const bool current = FcConfigSetCurrent(system);
+    FcConfigDestroy(system);
+    if (!current || anyFace.isEmpty())
+        return;
+    // Qt reads the list of faces once and keeps what it made of them; a face added and taken away again
+    // is its public way to drop both, so that the next face looked up comes from the system's list.
+    const int added = QFontDatabase::addApplicationFont(anyFace);
+    if (added >= 0)
+        QFontDatabase::removeApplicationFont(added);
 }

@@ -12,3 +12,10 @@ bool SetUpFontConfiguration();
 
 // The program's way to have the system's configuration, for diagnosis; before the application object.
 void UseSystemFontConfiguration(bool use);
+
+// From now on the system's configuration, for a face the desktop names (the application font that menus,
+// tooltips and message boxes are drawn in): the program's own knows the layouts' faces alone, and would
+// draw that one in whatever face of theirs comes closest. Read once, at the first call; Qt's font
+// database then finds and draws every face as it would have with the system's configuration from the
+// start, which draws the layouts' faces as the program's own does. Nothing where the system's is in use.
+void SwitchToSystemFontConfiguration();

@@ -1,6 +1,5 @@
 #include "screenpick.h"
 
-#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -8,155 +7,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPixmap>
-#include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QColor pixelAt(QPoint global)
-{
-    QScreen* screen = QGuiApplication::screenAt(global);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {};
-    // Window 0 is the whole screen; the place is the screen's own.
-    const QRect g = screen->geometry();
-    const QImage image = screen->grabWindow(0, global.x() - g.x(), global.y() - g.y(), 1, 1).toImage();
-    return image.isNull() ? QColor() : image.pixelColor(0, 0);
-}
-
-} // namespace
-
-// ---------------------------------------------------------------- the pointer grab (X11)
-
-class TPointerGrabPicker::GrabWindow : public QWidget {
-public:
-    GrabWindow() : QWidget(nullptr, Qt::Window | Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setCursor(Qt::CrossCursor);
-        // Outside the screen: it is there only to hold the grab, and must not stand over the pixel picked.
-        setGeometry(-100, -100, 1, 1);
-        retry_.setInterval(20);
-        QObject::connect(&retry_, &QTimer::timeout, this, [this] { tryGrab(); });
-    }
-
-    void start(const QString& prompt, TPickDone done)
-    {
-        done_ = std::move(done);
-        prompt_ = prompt;
-        attempts_ = 0;
-        picked_ = QColor();
-        setWindowTitle(QString());
-        show();
-        retry_.start();
-    }
-
-    bool busy() const { return bool(done_); }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (!grabbed_)
-            return;
-        if (e->button() == Qt::RightButton)
-            return finish(TPickResult::Cancelled);
-        // Read at the press; the release ends the grab, so that it reaches no other window.
-        picked_ = pixelAt(e->globalPosition().toPoint());
-    }
-
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (grabbed_ && picked_.isValid() && e->buttons() == Qt::NoButton)
-            finish(TPickResult::Picked, picked_);
-    }
-
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (!grabbed_)
-            return;
-        const int step = e->modifiers() & Qt::ShiftModifier ? 10 : 1;
-        switch (e->key()) {
-        case Qt::Key_Escape: return finish(TPickResult::Cancelled);
-        case Qt::Key_Left: QCursor::setPos(QCursor::pos() - QPoint(step, 0)); break;
-        case Qt::Key_Right: QCursor::setPos(QCursor::pos() + QPoint(step, 0)); break;
-        case Qt::Key_Up: QCursor::setPos(QCursor::pos() - QPoint(0, step)); break;
-        case Qt::Key_Down: QCursor::setPos(QCursor::pos() + QPoint(0, step)); break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space: return finish(TPickResult::Picked, pixelAt(QCursor::pos()));
-        default: break;
-        }
-    }
-
-private:
-    void tryGrab()
-    {
-        // The grab needs the window mapped, and the pointer and keyboard held by no other program.
-        QWindow* w = windowHandle();
-        if (w && isVisible() && w->setMouseGrabEnabled(true)) {
-            if (w->setKeyboardGrabEnabled(true)) {
-                retry_.stop();
-                grabbed_ = true;
-                // Named once the grab holds: a screen reader, and a test, can tell the pick has begun.
-                setWindowTitle(prompt_);
-                return;
-            }
-            w->setMouseGrabEnabled(false);
-        }
-        if (++attempts_ >= 50)
-            finish(TPickResult::Unavailable);
-    }
-
-    void finish(TPickResult result, QColor color = {})
-    {
-        retry_.stop();
-        if (grabbed_) {
-            windowHandle()->setKeyboardGrabEnabled(false);
-            windowHandle()->setMouseGrabEnabled(false);
-            grabbed_ = false;
-        }
-        hide();
-        if (result == TPickResult::Picked && !color.isValid())
-            result = TPickResult::Unavailable;
-        // Taken out first: the caller may start another pick from inside its answer.
-        TPickDone done = std::move(done_);
-        done_ = nullptr;
-        if (done)
-            done(result, color);
-    }
-
-    TPickDone done_;
-    QString prompt_;
-    QTimer retry_;
-    int attempts_ = 0;
-    bool grabbed_ = false;
-    QColor picked_;
-};
-
-TPointerGrabPicker::TPointerGrabPicker() = default;
-TPointerGrabPicker::~TPointerGrabPicker() = default;
-
-void TPointerGrabPicker::Pick(QWidget*, const QString& prompt, TPickDone done)
-{
-    if (Busy())
-        return;
-    if (!grab_)
-        grab_ = std::make_unique<GrabWindow>();
-    grab_->start(prompt, std::move(done));
-}
-
-bool TPointerGrabPicker::Busy() const
-{
-    return grab_ && grab_->busy();
-}
 
 // ---------------------------------------------------------------- the desktop portal
 
@@ -269,9 +122,9 @@ void TPortalColorPicker::finish(TPickResult result, QColor color)
 
 // ----------------------------------------------------------------
 
-std::unique_ptr<TScreenColorSource> PlatformScreenColorSource()
+std::unique_ptr<TScreenColorSource> PlatformScreenColorSource(TColorNamer namer)
 {
     if (QGuiApplication::platformName() == u"xcb")
-        return std::make_unique<TPointerGrabPicker>();
+        return std::make_unique<TPointerGrabPicker>(std::move(namer));
     return std::make_unique<TPortalColorPicker>();
 }

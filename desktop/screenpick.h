@@ -1,6 +1,6 @@
-// The colour of one pixel of the screen, chosen by the user: on X11 by grabbing the pointer and reading the pixel
-// under the click; elsewhere (Wayland) through the desktop portal's colour picker. The window that asks knows
-// nothing of either.
+// The colour of one pixel of the screen, chosen by the user: on X11 by grabbing the pointer and the keyboard,
+// with a magnifier beside the pointer; elsewhere (Wayland) through the desktop portal's colour picker. The
+// window that asks knows nothing of either.
 #pragma once
 
 #include <QColor>
@@ -18,9 +18,12 @@ class QWidget;
 enum class TPickResult {
     Picked,      // the colour is the pixel's
     Cancelled,   // the user changed their mind
-    Unavailable, // no way to pick here: no portal, a portal that failed or did not answer, a pointer held elsewhere
+    Unavailable, // no way to pick here: no portal, a portal that failed or did not answer
+    Held,        // another program holds the pointer or the keyboard
 };
 using TPickDone = std::function<void(TPickResult result, QColor color)>;
+// A colour's name for the magnifier to show under its #RRGGBB; empty for none.
+using TColorNamer = std::function<QString(QColor color)>;
 
 class TScreenColorSource {
 public:
@@ -32,17 +35,22 @@ public:
 };
 
 // X11: a small window outside the screen, bypassing the window manager, grabs the pointer with a crosshair and
-// the keyboard. A click of the left or middle button picks the pixel under it; Escape or the right button
-// cancels; the arrow keys move the pointer (by 10 with Shift) and Enter or Space pick where it stands.
+// the keyboard, both or neither: while another program holds either, it tries again for half a second and
+// then ends the pick as Held. A magnifier beside the pointer shows the pixels around it. A click of the left
+// or middle button picks the pixel under it; Escape or the right button cancels; the arrow keys move the
+// pointer by one device pixel (ten with Shift) and Enter, keypad Enter or Space pick where it stands. The
+// colour is the screen's without the magnifier: from a copy taken as the pick starts, kept current with the
+// X server's reports of drawing (DAMAGE), never from where the magnifier stands or has just stood.
 class TPointerGrabPicker : public TScreenColorSource {
 public:
-    TPointerGrabPicker();
+    explicit TPointerGrabPicker(TColorNamer namer = {});
     ~TPointerGrabPicker() override;
     void Pick(QWidget* window, const QString& prompt, TPickDone done) override;
     bool Busy() const override;
 
 private:
     class GrabWindow;
+    TColorNamer namer_;
     std::unique_ptr<GrabWindow> grab_;
 };
 
@@ -70,4 +78,4 @@ private:
 };
 
 // The picker for the platform the program runs on: the pointer grab on X11, the portal anywhere else.
-std::unique_ptr<TScreenColorSource> PlatformScreenColorSource();
+std::unique_ptr<TScreenColorSource> PlatformScreenColorSource(TColorNamer namer = {});

@@ -1,9 +1,14 @@
-// The X11 side of the clipboard's hand-over as a program ends, over Qt's own connection to the display.
+// The X11 side of the clipboard: reading its text without waiting for the program that holds it, on a
+// connection of its own; the hand-over as a program ends, over Qt's own connection to the display.
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
+#include <QTimer>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 class QClipboard;
 
@@ -24,3 +29,45 @@ TManagerAnswer HandClipboardToManager(QClipboard* clipboard, std::chrono::millis
 // Serves Qt's events until Qt knows that another program owns the clipboard, at most `wait`; whether
 // it knows. Once it does, Qt has nothing to hand a clipboard manager as it shuts down.
 bool WaitForQtToLetGoOfClipboard(QClipboard* clipboard, std::chrono::milliseconds wait);
+
+// How a read of the clipboard's text ends.
+enum class TClipboardTextEnd {
+    Text,     // the text came
+    NoText,   // the clipboard holds none: nothing owns it, its text is empty, or it offers other formats only
+    NoAnswer, // the program that holds it did not answer in time
+    TooLarge, // the text is longer than the read's limit
+};
+
+// Reads the text of the X11 clipboard without ever waiting for the program that holds it. A read asks that
+// program and returns at once; its answers come as events of the reader's own connection to the display,
+// and each is handled from the event loop as it comes. The read ends, from one of those events or when its
+// time is up, by calling its done from an event of its own. The reader connects at its first use.
+class TX11ClipboardText : public QObject {
+public:
+    using TDone = std::function<void(TClipboardTextEnd end, const QByteArray& utf8)>;
+
+    TX11ClipboardText();
+    ~TX11ClipboardText() override;
+
+    // Starts a read of at most limit bytes, which gets wait in all. A read under way is given up, and its
+    // done never runs.
+    void Read(qsizetype limit, std::chrono::milliseconds wait, TDone done);
+    void Cancel();
+    bool Reading() const;
+    // Whether the clipboard may hold text, as far as is known without asking the program that holds it: not
+    // when nothing holds it or the formats it last listed to a read have no text; otherwise it may.
+    bool MayHoldText();
+
+private:
+    class Connection;
+    bool connect();
+    void drain();
+    void finish(TClipboardTextEnd end, const QByteArray& utf8 = {});
+
+    std::unique_ptr<Connection> x_;
+    bool triedConnecting_ = false;
+    QTimer deadline_;
+    TDone done_;
+    // Tells a read's end from that of a read begun after it.
+    unsigned generation_ = 0;
+};

@@ -57,12 +57,46 @@ inline const std::array<TControlText, 17> Captions = {{
 
 // ---------------------------------------------------------------- screen readers
 
+// Every text a screen reader reads follows the captions.
+
 // The names of the parts of the window that show no caption of their own: without one, a reader would call
-// the strip and the box by their group's caption, and the preview nothing at all. They follow the captions.
-inline const std::array<TControlText, 3> ReaderNames = {{
+// the strip and the box by their group's caption, the preview nothing at all, and the bars by their values.
+inline const std::array<TControlText, 6> ReaderNames = {{
     {u"Panel1"_s, {u"Pagina di prova"_s, u"Sample page"_s}},
     {u"Bevel1"_s, {u"Valori attuali"_s, u"Current values"_s}},
     {u"Panel3"_s, {u"Campioni di colore"_s, u"Color swatches"_s}},
+    {u"RedBar"_s, {u"Rosso"_s, u"Red"_s}},
+    {u"GreenBar"_s, {u"Verde"_s, u"Green"_s}},
+    {u"BlueBar"_s, {u"Blu"_s, u"Blue"_s}},
+}};
+
+// What the value labels and the tag field are, read after what they show.
+inline const std::array<TControlText, 4> ReaderDescriptions = {{
+    {u"RLabel"_s, {u"Componente rossa"_s, u"Red component"_s}},
+    {u"GLabel"_s, {u"Componente verde"_s, u"Green component"_s}},
+    {u"BLabel"_s, {u"Componente blu"_s, u"Blue component"_s}},
+    {u"LabelStringa"_s, {u"Tag BODY HTML"_s, u"HTML BODY tag"_s}},
+}};
+
+// The swatches' colours in the order of the presets, each read with its hex value: "Navy, #000080". The
+// English ones are the CSS names.
+inline const std::array<TText, 16> SwatchNames = {{
+    {u"Nero"_s, u"Black"_s},
+    {u"Marrone"_s, u"Maroon"_s},
+    {u"Verde"_s, u"Green"_s},
+    {u"Oliva"_s, u"Olive"_s},
+    {u"Blu marino"_s, u"Navy"_s},
+    {u"Viola"_s, u"Purple"_s},
+    {u"Verde acqua"_s, u"Teal"_s},
+    {u"Argento"_s, u"Silver"_s},
+    {u"Grigio"_s, u"Gray"_s},
+    {u"Rosso"_s, u"Red"_s},
+    {u"Verde lime"_s, u"Lime"_s},
+    {u"Giallo"_s, u"Yellow"_s},
+    {u"Blu"_s, u"Blue"_s},
+    {u"Fucsia"_s, u"Fuchsia"_s},
+    {u"Ciano"_s, u"Aqua"_s},
+    {u"Bianco"_s, u"White"_s},
 }};
 
 // ---------------------------------------------------------------- a preview line's contrast
@@ -107,12 +141,16 @@ inline const TText RepeatedAttribute = {u"Un attributo del tag è ripetuto."_s, 
 inline const TText TooLarge = {u"Testo troppo lungo: oltre 1 MB."_s, u"Text too long: over 1 MB."_s};
 inline const TText NotText = {u"Non è testo."_s, u"This is not text."_s};
 inline const TText TooComplex = {u"Pagina troppo complessa da leggere."_s, u"Page too complex to read."_s};
+// Why a paste found nothing to read.
+inline const TText ClipboardSilent = {u"Gli appunti non rispondono."_s, u"The clipboard does not answer."_s};
+inline const TText ClipboardHoldsNoText = {u"Negli appunti non c'è testo."_s, u"The clipboard holds no text."_s};
 // Why a dropped file was not read.
 inline const TText NotAFile = {u"Non è un file normale."_s, u"Not a regular file."_s};
 inline const TText CannotRead = {u"Impossibile leggere il file."_s, u"The file cannot be read."_s};
 // Why a pick gave no colour.
 inline const TText NoPicker = {u"Nessun servizio per prelevare un colore dallo schermo."_s,
                                u"No service to pick a color from the screen."_s};
+inline const TText PickHeld = {u"Un altro programma ha bloccato mouse e tastiera."_s, u"Another program holds the mouse and keyboard."_s};
 
 // ---------------------------------------------------------------- the typed colour
 

@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
-#include "clipbrd.h"
 #include "colornames.h"
 #include "contrast.h"
 #include "sysutils.h"
@@ -13,7 +12,6 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMimeData>
-#include <QToolTip>
 #include <QUrl>
 
 #include <cassert>
@@ -101,19 +99,10 @@ private:
 TForm1::TForm1(TObject* AOwner) : TForm(AOwner)
 {
     InitializeForm(Class());
-    // Swatches read as their colour, "Navy, #000080", from the same table as the presets they apply.
-    const std::array<TShape*, PresetCount> swatches = {Shape1, Shape2,  Shape3,  Shape4,  Shape5,  Shape6,  Shape7,  Shape8,
-                                                       Shape9, Shape10, Shape11, Shape12, Shape13, Shape14, Shape15, Shape16};
-    for (std::size_t i = 0; i < swatches.size(); ++i) {
-        const std::string hex = ColorToHtml(NamedColors[i].Value);
-        swatches[i]->setAccessibleName(fromModel(NamedColors[i].Name) + u", "_s + fromModel(hex));
-    }
-    for (const TControlText& row : Texts::ReaderNames)
-        namedControl(this, row.Control)->Widget()->setAccessibleName(Text(row.Text));
     // The contrast descriptions are written only while a screen reader listens, and when one starts.
     if (Application)
         Application->SubscribeScreenReader(this, [this] { describeContrast(); });
-    describeContrast();
+    writeReaderTexts();
     buildPopupMenu();
     NoteWindow = new THintWindow(this);
     // Texts and files dropped anywhere on the window.
@@ -141,9 +130,6 @@ void TForm1::RefreshPreview()
 }
 
 namespace {
-
-// The descriptions screen readers read are in English, whatever the captions.
-constexpr TLanguage ReaderLanguage = TLanguage::English;
 
 QString ratioText(double ratio, TLanguage language)
 {
@@ -182,26 +168,43 @@ QString TForm1::PreviewHint(const TLabel* line) const
 void TForm1::ShowPreviewHint(const TLabel* line, QPoint screen)
 {
     hintedLine_ = line;
-    QToolTip::showText(screen, PreviewHint(line), const_cast<TLabel*>(line));
+    Application->ShowHint(screen, PreviewHint(line), const_cast<TLabel*>(line));
 }
 
 void TForm1::refreshShownHint()
 {
-    // A tooltip on show follows the colours and the language; none on show costs one test. The preview
-    // lines' are the window's only tooltips.
-    if (hintedLine_ && QToolTip::isVisible())
-        QToolTip::showText(QCursor::pos(), PreviewHint(hintedLine_), const_cast<TLabel*>(hintedLine_));
+    // A tooltip on show follows the colours and the language, where it stands; none on show costs one test.
+    THintWindow* shown = Application ? Application->HintWindow() : nullptr;
+    if (hintedLine_ && shown && shown->isVisible() && shown->HintControl() == hintedLine_)
+        shown->SetHintText(PreviewHint(hintedLine_));
 }
 
-// For screen readers: each preview line's contrast, which the window itself does not show.
+void TForm1::writeReaderTexts()
+{
+    for (const TControlText& row : Texts::ReaderNames)
+        namedControl(this, row.Control)->Widget()->setAccessibleName(Text(row.Text));
+    for (const TControlText& row : Texts::ReaderDescriptions)
+        namedControl(this, row.Control)->Widget()->setAccessibleDescription(Text(row.Text));
+    // Swatches read as their colour, "Navy, #000080", their values from the same table as the presets they apply.
+    const std::array<TShape*, PresetCount> swatches = {Shape1, Shape2,  Shape3,  Shape4,  Shape5,  Shape6,  Shape7,  Shape8,
+                                                       Shape9, Shape10, Shape11, Shape12, Shape13, Shape14, Shape15, Shape16};
+    for (std::size_t i = 0; i < swatches.size(); ++i)
+        swatches[i]->setAccessibleName(Text(Texts::SwatchNames[i]) + u", "_s + fromModel(ColorToHtml(NamedColors[i].Value)));
+    describeContrast();
+}
+
+// For screen readers: each preview line's contrast, which the window itself does not show, in the
+// language on show.
 void TForm1::describeContrast()
 {
-    if (!(Application && Application->ScreenReaderActive()) || (describedOnce_ && described_ == ColorState.SlotColors))
+    if (!(Application && Application->ScreenReaderActive()) ||
+        (describedOnce_ && described_ == ColorState.SlotColors && describedIn_ == language_))
         return;
     describedOnce_ = true;
     described_ = ColorState.SlotColors;
+    describedIn_ = language_;
     const auto& c = ColorState.SlotColors;
-    const TLanguage l = ReaderLanguage;
+    const TLanguage l = language_;
     Label1->setAccessibleDescription(againstBackground(c[slText], c[slBackground], l));
     Label2->setAccessibleDescription(againstBackground(c[slLink], c[slBackground], l) + againstText(c[slLink], c[slText], l));
     Label3->setAccessibleDescription(againstBackground(c[slVisitedLink], c[slBackground], l) + againstText(c[slVisitedLink], c[slText], l));
@@ -365,7 +368,22 @@ void TForm1::CopyJsonItemClick(TObject*) { copyAs(TColorFormat::Json); }
 
 void TForm1::PasteItemClick(TObject*)
 {
-    ReadColorText(Clipboard()->AsText().toUtf8());
+    ColorHistory.EndRun();
+    // Returns at once: the text comes later, as an event of its own. A paste asked for meanwhile replaces
+    // this one; what changes the colours meanwhile stands, and the text then changes them as a step of its own.
+    Clipboard()->RequestText(this, qsizetype(MaxReadBytes), [this](TClipboardAnswer answer, const QByteArray& text) {
+        CallHandler([&] { pasteAnswered(answer, text); });
+    });
+}
+
+void TForm1::pasteAnswered(TClipboardAnswer answer, const QByteArray& text)
+{
+    switch (answer) {
+    case TClipboardAnswer::Text: return ReadColorText(text);
+    case TClipboardAnswer::NoText: return refuseChange(Texts::ClipboardHoldsNoText);
+    case TClipboardAnswer::NoAnswer: return refuseChange(Texts::ClipboardSilent);
+    case TClipboardAnswer::TooLarge: return refuseChange(Texts::TooLarge);
+    }
 }
 
 // ---------------------------------------------------------------- a typed colour
@@ -480,64 +498,57 @@ void TForm1::ReadColorFile(const QString& path)
     }
 }
 
-namespace {
-
-// The file a drag brings, when it is a local page or style sheet; empty when it brings none.
-QString droppedFile(const QMimeData* data)
+// What a drag brings, as its formats and its list of files say: a local page or style sheet to read, or
+// else a text. Other files are refused outright, not read as the text of their names.
+TForm1::TDragOffer TForm1::offerOf(const QMimeData* data)
 {
-    if (!data || !data->hasUrls())
-        return {};
-    for (const QUrl& url : data->urls()) {
+    TDragOffer offer;
+    if (!data)
+        return offer;
+    // Asked of the drag source once a drag: Qt's drop waits up to 5 s for each answer of a source that gives none.
+    const QList<QUrl> urls = data->hasUrls() ? data->urls() : QList<QUrl>();
+    bool localFiles = false;
+    for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
+        localFiles = true;
         const QString suffix = QFileInfo(url.fileName()).suffix().toLower();
-        if (suffix == u"html" || suffix == u"htm" || suffix == u"css")
-            return url.toLocalFile();
+        if (offer.File.isEmpty() && (suffix == u"html" || suffix == u"htm" || suffix == u"css"))
+            offer.File = url.toLocalFile();
     }
-    return {};
+    offer.Accepted = localFiles ? !offer.File.isEmpty() : data->hasText();
+    return offer;
 }
-
-bool bringsLocalFiles(const QMimeData* data)
-{
-    if (!data || !data->hasUrls())
-        return false;
-    const QList<QUrl> urls = data->urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
-}
-
-// Files of other kinds are refused outright, not read as the text of their names.
-bool acceptsDrop(const QMimeData* data)
-{
-    if (bringsLocalFiles(data))
-        return !droppedFile(data).isEmpty();
-    return data && data->hasText();
-}
-
-} // namespace
 
 void TForm1::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (acceptsDrop(e->mimeData()))
+    drag_ = offerOf(e->mimeData());
+    if (drag_.Accepted)
         e->acceptProposedAction();
 }
 
 void TForm1::dragMoveEvent(QDragMoveEvent* e)
 {
-    if (acceptsDrop(e->mimeData()))
+    if (drag_.Accepted)
         e->acceptProposedAction();
+}
+
+void TForm1::dragLeaveEvent(QDragLeaveEvent*)
+{
+    drag_ = {};
 }
 
 void TForm1::dropEvent(QDropEvent* e)
 {
-    const QMimeData* data = e->mimeData();
-    if (!acceptsDrop(data))
+    const TDragOffer offer = std::exchange(drag_, {});
+    if (!offer.Accepted)
         return;
     e->acceptProposedAction();
     // The handlers run as a handler does: a failure is reported and the loop goes on.
-    if (const QString file = droppedFile(data); !file.isEmpty())
-        CallHandler([&] { ReadColorFile(file); });
+    if (!offer.File.isEmpty())
+        CallHandler([&] { ReadColorFile(offer.File); });
     else
-        CallHandler([&] { ReadColorText(data->text().toUtf8()); });
+        CallHandler([&] { ReadColorText(e->mimeData()->text().toUtf8()); });
 }
 
 void TForm1::SetScreenColorSource(std::unique_ptr<TScreenColorSource> source)
@@ -551,14 +562,18 @@ void TForm1::PickItemClick(TObject*)
     // One pick at a time: its key stays live while one is under way, and does nothing then.
     if (screen_ && screen_->Busy())
         return;
+    // The magnifier of the pick on X11 names the colour under the pointer as CSS would.
     if (!screen_)
-        screen_ = PlatformScreenColorSource();
+        screen_ = PlatformScreenColorSource(
+            [](QColor c) { return QString::fromLatin1(NearestCssColorName(TColor(c.red() | c.green() << 8 | c.blue() << 16))); });
     screen_->Pick(this, Text(Texts::PickPrompt),
                   [this](TPickResult result, QColor color) { CallHandler([&] { pickDone(result, color); }); });
 }
 
 void TForm1::pickDone(TPickResult result, QColor color)
 {
+    if (result == TPickResult::Held)
+        return refuseChange(Texts::PickHeld);
     if (result == TPickResult::Unavailable || (result == TPickResult::Picked && !color.isValid()))
         return refuseChange(Texts::NoPicker);
     if (result != TPickResult::Picked)
@@ -587,12 +602,14 @@ void TForm1::PopupMenu1Popup(TObject*)
     // Entries that cannot act now are grey; their keys stay live, and their handlers do nothing then.
     UndoItem->SetEnabled(ColorHistory.CanUndo());
     RedoItem->SetEnabled(ColorHistory.CanRedo());
-    PasteItem->SetEnabled(!Clipboard()->AsText().isEmpty());
+    // Known without asking the program that holds the clipboard, which may never answer.
+    PasteItem->SetEnabled(Clipboard()->MayHoldText());
     PickItem->SetEnabled(!(screen_ && screen_->Busy()));
 }
 
 void TForm1::showNote(const TText& note)
 {
+    shownNote_ = &note;
     NoteWindow->ActivateHint(LabelStringa->Widget()->mapToGlobal(QPoint(0, LabelStringa->Height() + 2)), Text(note), NoteDuration);
 }
 
@@ -679,11 +696,13 @@ void TForm1::switchLanguage(TLanguage language)
     language_ = language;
     for (const TControlText& row : Texts::Captions)
         namedControl(this, row.Control)->SetCaption(Text(row.Text));
-    for (const TControlText& row : Texts::ReaderNames)
-        namedControl(this, row.Control)->Widget()->setAccessibleName(Text(row.Text));
+    writeReaderTexts();
     for (const TMenuEntry& e : menuEntries())
         (this->*e.item)->SetCaption(Text(e.text));
     refreshShownHint();
+    // A note on show is reworded where it stands, and stays for the rest of its time.
+    if (shownNote_ && NoteWindow->isVisible())
+        NoteWindow->SetHintText(Text(*shownNote_));
 }
 
 // clang-format off

@@ -4,6 +4,7 @@
 #include "Texts.h"
 #include "bodytag.h"
 #include "buttons.h"
+#include "clipbrd.h"
 #include "colorformats.h"
 #include "colorhistory.h"
 #include "colorreader.h"
@@ -170,6 +171,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
 private:
@@ -194,6 +196,8 @@ private:
     // A change that cannot be made: it ends a slider run as any change does, and a note says why.
     void refuseChange(const TText& why);
 
+    // What screen readers read and the window does not show, in the language on show.
+    void writeReaderTexts();
     void describeContrast();
     void selectSlot(TColorSlot slot);
     void applyPreset(int n);
@@ -204,14 +208,25 @@ private:
     void buildPopupMenu();
     void placeOnClipboard(const QString& text);
     void copyAs(TColorFormat format);
+    void pasteAnswered(TClipboardAnswer answer, const QByteArray& text);
     void pickDone(TPickResult result, QColor color);
     void showNote(const TText& note);
     void refreshShownHint();
 
     std::array<TColor, SlotCount> described_{};
     bool describedOnce_ = false;
+    TLanguage describedIn_ = TLanguage::Italian;
     TLanguage language_ = TLanguage::Italian;
     const TLabel* hintedLine_ = nullptr;
+    // The note on show, reworded when the language changes.
+    const TText* shownNote_ = nullptr;
+    // What the drag under way brings: a file to read, or else text, once the window accepts it.
+    struct TDragOffer {
+        bool Accepted = false;
+        QString File;
+    };
+    static TDragOffer offerOf(const QMimeData* data);
+    TDragOffer drag_;
     std::unique_ptr<TScreenColorSource> screen_;
 };
 

@@ -1,6 +1,7 @@
 #include "colornames.h"
 
 #include "asciitext.h"
+#include "oklab.h"
 
 #include <algorithm>
 
@@ -95,6 +96,22 @@ std::optional<TColor> CssColorByName(std::string_view name)
     if (found == CssNamedColors.end() || found->Name != key)
         return std::nullopt;
     return found->Value;
+}
+
+std::string_view NearestCssColorName(TColor value)
+{
+    static const std::array<TOkLab, CssNamedColorCount> places = [] {
+        std::array<TOkLab, CssNamedColorCount> lab;
+        for (std::size_t i = 0; i < CssNamedColorCount; ++i)
+            lab[i] = ToOkLab(CssNamedColors[i].Value);
+        return lab;
+    }();
+    const TOkLab here = ToOkLab(value);
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < CssNamedColorCount; ++i)
+        if (OkLabDistanceSquared(here, places[i]) < OkLabDistanceSquared(here, places[nearest]))
+            nearest = i;
+    return CssNamedColors[nearest].Name;
 }
 
 std::optional<std::string_view> NameOfColor(TColor value)

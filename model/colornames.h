@@ -48,6 +48,10 @@ extern const std::array<TCssNamedColor, CssNamedColorCount> CssNamedColors;
 // The CSS colour called name, ASCII case ignored; nothing for any other word ("transparent" included).
 std::optional<TColor> CssColorByName(std::string_view name);
 
+// The CSS colour name nearest to value in OKLab (ToOkLab, OkLabDistanceSquared); of names equally near, as the
+// one colour's two names gray and grey are, the first in alphabetical order.
+std::string_view NearestCssColorName(TColor value);
+
 // The name of value if it is exactly one of the sixteen; system colours have none.
 std::optional<std::string_view> NameOfColor(TColor value);
 

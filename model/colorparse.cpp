@@ -4,6 +4,7 @@
 #include "colorreader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -26,6 +27,18 @@ TParsedColor failure(TReadError error)
     return {error, 0};
 }
 
+// Not opaque, and so far from it that nothing of it is drawn: CSS's transparent.
+TParsedColor clear()
+{
+    TParsedColor c{TReadError::TransparentColor, 0};
+    c.Clear = true;
+    return c;
+}
+TParsedColor seeThrough(bool clearAlpha)
+{
+    return clearAlpha ? clear() : failure(TReadError::TransparentColor);
+}
+
 std::optional<TParsedColor> hexColor(std::string_view digits)
 {
     for (char c : digits)
@@ -35,9 +48,9 @@ std::optional<TParsedColor> hexColor(std::string_view digits)
     const auto byte = [&](std::size_t i) { return nibble(i) * 16 + nibble(i + 1); };
     switch (digits.size()) {
     case 3: return color(fromRgb(nibble(0) * 17, nibble(1) * 17, nibble(2) * 17));
-    case 4: return nibble(3) == 15 ? color(fromRgb(nibble(0) * 17, nibble(1) * 17, nibble(2) * 17)) : failure(TReadError::TransparentColor);
+    case 4: return nibble(3) == 15 ? color(fromRgb(nibble(0) * 17, nibble(1) * 17, nibble(2) * 17)) : seeThrough(nibble(3) == 0);
     case 6: return color(fromRgb(byte(0), byte(2), byte(4)));
-    case 8: return byte(6) == 255 ? color(fromRgb(byte(0), byte(2), byte(4))) : failure(TReadError::TransparentColor);
+    case 8: return byte(6) == 255 ? color(fromRgb(byte(0), byte(2), byte(4))) : seeThrough(byte(6) == 0);
     default: return std::nullopt;
     }
 }
@@ -150,7 +163,7 @@ struct TArguments {
 };
 
 // Splits what stands between the parentheses into components: "0, 128, 255" or "0 128 255 / 1".
-std::optional<TArguments> splitArguments(std::string_view inner)
+std::optional<TArguments> splitArguments(std::string_view inner, std::size_t components = 3)
 {
     TArguments a;
     std::vector<char> separators; // ',' or '/' or ' ' before each value after the first
@@ -179,11 +192,11 @@ std::optional<TArguments> splitArguments(std::string_view inner)
     }
     if (pending)
         return std::nullopt;
-    if (a.values.size() != 3 && a.values.size() != 4)
+    if (a.values.size() != components && a.values.size() != components + 1)
         return std::nullopt;
     a.legacy = separators[0] == ',';
     for (std::size_t s = 0; s < separators.size(); ++s) {
-        const bool beforeAlpha = s == 2;
+        const bool beforeAlpha = s == components - 1;
         const char expected = a.legacy ? ',' : beforeAlpha ? '/' : ' ';
         if (separators[s] != expected)
             return std::nullopt;
@@ -192,16 +205,16 @@ std::optional<TArguments> splitArguments(std::string_view inner)
 }
 
 // The alpha, which must come out 1 (or more, clamped to 1): a BODY tag's colours are opaque.
-std::optional<TReadError> alphaProblem(const TArguments& a)
+std::optional<TParsedColor> alphaProblem(const TArguments& a, std::size_t at = 3)
 {
-    if (a.values.size() < 4)
+    if (a.values.size() <= at)
         return std::nullopt;
-    const auto alpha = componentValue(a.values[3]);
+    const auto alpha = componentValue(a.values[at]);
     if (!alpha || alpha->kind == TComponentValue::Angle || (a.legacy && alpha->kind == TComponentValue::None))
-        return TReadError::MalformedColor;
+        return failure(TReadError::MalformedColor);
     const double opacity = alpha->kind == TComponentValue::Percentage ? alpha->value / 100 : alpha->value;
     if (alpha->kind == TComponentValue::None || !(opacity >= 1))
-        return TReadError::TransparentColor;
+        return seeThrough(alpha->kind == TComponentValue::None || opacity <= 0);
     return std::nullopt;
 }
 
@@ -223,7 +236,7 @@ TParsedColor rgbFunction(const TArguments& a)
         rgb[i] = channel(v->kind == TComponentValue::Percentage ? v->value * 255 / 100 : v->value);
     }
     if (const auto problem = alphaProblem(a))
-        return failure(*problem);
+        return *problem;
     return color(fromRgb(rgb[0], rgb[1], rgb[2]));
 }
 
@@ -241,7 +254,7 @@ TParsedColor hslFunction(const TArguments& a)
         percent[i] = clamped(v->value, 0, 100);
     }
     if (const auto problem = alphaProblem(a))
-        return failure(*problem);
+        return *problem;
 
     double h = std::isfinite(hue->value) ? std::fmod(hue->value, 360.0) : 0.0;
     if (h < 0)
@@ -256,35 +269,256 @@ TParsedColor hslFunction(const TArguments& a)
     return color(fromRgb(channel(f(0) * 255 / 100), channel(f(8) * 255 / 100), channel(f(4) * 255 / 100)));
 }
 
+// A component of the CSS Color 4 functions: a number, or a percentage of what 100% stands for; none is 0.
+std::optional<double> scaled(std::string_view token, double hundredPercent)
+{
+    const auto v = componentValue(token);
+    if (!v || v->kind == TComponentValue::Angle)
+        return std::nullopt;
+    if (v->kind == TComponentValue::None)
+        return 0.0;
+    return v->kind == TComponentValue::Percentage ? v->value * hundredPercent / 100 : v->value;
+}
+
+std::optional<double> hueOf(std::string_view token)
+{
+    const auto v = componentValue(token);
+    if (!v || v->kind == TComponentValue::Percentage)
+        return std::nullopt;
+    if (v->kind == TComponentValue::None || !std::isfinite(v->value))
+        return 0.0;
+    return v->value;
+}
+
+using TVector = std::array<double, 3>;
+using TMatrix = std::array<TVector, 3>;
+
+TVector times(const TMatrix& m, const TVector& v)
+{
+    TVector out{};
+    for (std::size_t r = 0; r < 3; ++r)
+        out[r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2];
+    return out;
+}
+
+// The conversions of CSS Color 4, into linear-light sRGB through XYZ with the D65 white.
+constexpr TMatrix XyzD65ToLinearSrgb = {{{3.2409699419045226, -1.537383177570094, -0.4986107602930034},
+                                         {-0.9692436362808796, 1.8759675015077202, 0.04155505740717559},
+                                         {0.05563007969699366, -0.20397695888897652, 1.0569715142428786}}};
+constexpr TMatrix D50ToD65 = {{{0.955473421488075, -0.02309845494876471, 0.06325924320057072},
+                               {-0.0283697093338637, 1.0099953980813041, 0.021041441191917323},
+                               {0.012314014864481998, -0.020507649298898964, 1.330365926242124}}};
+
+TVector labToXyzD50(double l, double a, double b)
+{
+    constexpr double kappa = 24389.0 / 27.0, epsilon = 216.0 / 24389.0;
+    const double f1 = (l + 16) / 116, f0 = a / 500 + f1, f2 = f1 - b / 200;
+    const double x = f0 * f0 * f0 > epsilon ? f0 * f0 * f0 : (116 * f0 - 16) / kappa;
+    const double y = l > kappa * epsilon ? f1 * f1 * f1 : l / kappa;
+    const double z = f2 * f2 * f2 > epsilon ? f2 * f2 * f2 : (116 * f2 - 16) / kappa;
+    constexpr double whiteX = 0.3457 / 0.3585, whiteZ = (1.0 - 0.3457 - 0.3585) / 0.3585;
+    return {x * whiteX, y, z * whiteZ};
+}
+
+TVector oklabToLinearSrgb(double l, double a, double b)
+{
+    constexpr TMatrix toLms = {{{1, 0.3963377773761749, 0.2158037573099136},
+                                {1, -0.1055613458156586, -0.0638541728258133},
+                                {1, -0.0894841775298119, -1.2914855480194092}}};
+    constexpr TMatrix lmsToXyz = {{{1.2268798758459243, -0.5578149944602171, 0.2813910456659647},
+                                   {-0.0405757452148008, 1.1122868032803170, -0.0717110580655164},
+                                   {-0.0763729366746601, -0.4214933324022432, 1.5869240198367816}}};
+    TVector lms = times(toLms, {l, a, b});
+    for (double& c : lms)
+        c = c * c * c;
+    return times(XyzD65ToLinearSrgb, times(lmsToXyz, lms));
+}
+
+double srgbEncoded(double linear)
+{
+    const double magnitude = std::fabs(linear);
+    const double encoded = magnitude > 0.0031308 ? 1.055 * std::pow(magnitude, 1 / 2.4) - 0.055 : 12.92 * magnitude;
+    return std::copysign(encoded, linear);
+}
+double srgbLinear(double encoded)
+{
+    const double magnitude = std::fabs(encoded);
+    return std::copysign(magnitude <= 0.04045 ? magnitude / 12.92 : std::pow((magnitude + 0.055) / 1.055, 2.4), encoded);
+}
+
+// sRGB components in 0..1, clipped to the gamut as the browser draws them, then rounded as CSS rounds.
+TParsedColor fromSrgb(const TVector& rgb)
+{
+    return color(fromRgb(channel(rgb[0] * 255), channel(rgb[1] * 255), channel(rgb[2] * 255)));
+}
+TParsedColor fromLinearSrgb(const TVector& linear)
+{
+    return fromSrgb({srgbEncoded(linear[0]), srgbEncoded(linear[1]), srgbEncoded(linear[2])});
+}
+
+// The space-separated forms, "L a b" and "L a b / alpha": three components and an optional alpha.
+bool modernArguments(const TArguments& a, std::size_t components)
+{
+    return !a.legacy && (a.values.size() == components || a.values.size() == components + 1);
+}
+
+TParsedColor hwbFunction(const TArguments& a)
+{
+    const auto hue = hueOf(a.values[0]);
+    const auto white = scaled(a.values[1], 100), black = scaled(a.values[2], 100);
+    if (a.legacy || !hue || !white || !black)
+        return failure(TReadError::MalformedColor);
+    if (const auto problem = alphaProblem(a))
+        return *problem;
+    const double w = clamped(*white, 0, 100) / 100, b = clamped(*black, 0, 100) / 100;
+    if (w + b >= 1) {
+        const double grey = w / (w + b);
+        return fromSrgb({grey, grey, grey});
+    }
+    double h = std::fmod(*hue, 360.0);
+    if (h < 0)
+        h += 360;
+    TVector rgb;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const double n = i == 0 ? 0 : i == 1 ? 8 : 4;
+        const double k = std::fmod(n + h / 30, 12.0);
+        const double pure = 0.5 - 0.5 * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
+        rgb[i] = pure * (1 - w - b) + w;
+    }
+    return fromSrgb(rgb);
+}
+
+// lab(), lch(), oklab() and oklch(): L, then a and b or chroma and hue.
+TParsedColor labFunction(const TArguments& a, bool ok, bool polar)
+{
+    if (a.legacy)
+        return failure(TReadError::MalformedColor);
+    const double lightScale = ok ? 1 : 100;
+    const double chromaScale = ok ? 0.4 : polar ? 150 : 125;
+    const auto l = scaled(a.values[0], lightScale);
+    const auto second = scaled(a.values[1], chromaScale);
+    const auto third = polar ? hueOf(a.values[2]) : scaled(a.values[2], chromaScale);
+    if (!l || !second || !third)
+        return failure(TReadError::MalformedColor);
+    if (const auto problem = alphaProblem(a))
+        return *problem;
+    const double lightness = clamped(*l, 0, lightScale);
+    double x = *second, y = *third;
+    if (polar) {
+        const double chroma = std::max(0.0, *second), radians = *third * std::numbers::pi / 180;
+        x = chroma * std::cos(radians);
+        y = chroma * std::sin(radians);
+    }
+    if (ok)
+        return fromLinearSrgb(oklabToLinearSrgb(lightness, x, y));
+    return fromLinearSrgb(times(XyzD65ToLinearSrgb, times(D50ToD65, labToXyzD50(lightness, x, y))));
+}
+
+// color(space c1 c2 c3 / alpha) for the predefined spaces.
+TParsedColor colorFunction(const TArguments& a)
+{
+    if (a.legacy || a.values.size() < 4)
+        return failure(TReadError::MalformedColor);
+    const std::string space = AsciiLowered(a.values[0]);
+    TVector c;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto v = scaled(a.values[i + 1], 1);
+        if (!v || !std::isfinite(*v))
+            return failure(TReadError::MalformedColor);
+        c[i] = *v;
+    }
+    if (a.values.size() > 5)
+        return failure(TReadError::MalformedColor);
+    if (const auto problem = alphaProblem(a, 4))
+        return *problem;
+    const auto each = [&](double (*f)(double)) { return TVector{f(c[0]), f(c[1]), f(c[2])}; };
+    if (space == "srgb")
+        return fromSrgb(c);
+    if (space == "srgb-linear")
+        return fromLinearSrgb(c);
+    if (space == "xyz" || space == "xyz-d65")
+        return fromLinearSrgb(times(XyzD65ToLinearSrgb, c));
+    if (space == "xyz-d50")
+        return fromLinearSrgb(times(XyzD65ToLinearSrgb, times(D50ToD65, c)));
+    if (space == "display-p3") {
+        constexpr TMatrix p3 = {{{0.4865709486482162, 0.26566769316909306, 0.1982172852343625},
+                                 {0.2289745640697488, 0.6917385218365064, 0.079286914093745},
+                                 {0, 0.04511338185890264, 1.043944368900976}}};
+        return fromLinearSrgb(times(XyzD65ToLinearSrgb, times(p3, each(srgbLinear))));
+    }
+    if (space == "a98-rgb") {
+        constexpr TMatrix a98 = {{{0.5766690429101305, 0.1855582379065463, 0.1882286462349947},
+                                  {0.29734497525053605, 0.6273635662554661, 0.07529145849399788},
+                                  {0.02703136138641234, 0.07068885253582723, 0.9913375368376388}}};
+        const auto linear = [](double v) { return std::copysign(std::pow(std::fabs(v), 563.0 / 256.0), v); };
+        return fromLinearSrgb(times(XyzD65ToLinearSrgb, times(a98, each(linear))));
+    }
+    if (space == "prophoto-rgb") {
+        constexpr TMatrix prophoto = {{{0.7977604896723027, 0.13518583717574031, 0.0313493495815248},
+                                       {0.2880711282292934, 0.7118432178101014, 0.00008565396060525902},
+                                       {0, 0, 0.8251046025104601}}};
+        const auto linear = [](double v) { return std::fabs(v) <= 16.0 / 512.0 ? v / 16 : std::copysign(std::pow(std::fabs(v), 1.8), v); };
+        return fromLinearSrgb(times(XyzD65ToLinearSrgb, times(D50ToD65, times(prophoto, each(linear)))));
+    }
+    if (space == "rec2020") {
+        constexpr TMatrix rec2020 = {{{0.6369580483012914, 0.14461690358620832, 0.1688809751641721},
+                                      {0.2627002120112671, 0.6779980715188708, 0.05930171646986196},
+                                      {0, 0.028072693049087428, 1.060985057710791}}};
+        const auto linear = [](double v) {
+            constexpr double alpha = 1.09929682680944, beta = 0.018053968510807;
+            return std::fabs(v) < beta * 4.5 ? v / 4.5 : std::copysign(std::pow((std::fabs(v) + alpha - 1) / alpha, 1 / 0.45), v);
+        };
+        return fromLinearSrgb(times(XyzD65ToLinearSrgb, times(rec2020, each(linear))));
+    }
+    return failure(TReadError::MalformedColor);
+}
+
 } // namespace
 
 TParsedColor ParseColor(std::string_view text)
 {
     text = TrimAsciiSpace(text);
-    if (text.starts_with('#'))
-        return hexColor(text.substr(1)).value_or(failure(TReadError::UnknownColor));
     // RRGGBB without '#' as HTML attributes have it; three digits alone could be a word, so they need the '#'.
     if (text.size() == 6)
         if (const auto hex = hexColor(text))
             return *hex;
+    return ParseCssColor(text);
+}
+
+TParsedColor ParseCssColor(std::string_view text)
+{
+    text = TrimAsciiSpace(text);
+    if (text.starts_with('#'))
+        return hexColor(text.substr(1)).value_or(failure(TReadError::UnknownColor));
 
     const std::size_t open = text.find('(');
     if (open != std::string_view::npos) {
         const std::string_view name = text.substr(0, open);
-        const bool rgb = EqualIgnoringAsciiCase(name, "rgb") || EqualIgnoringAsciiCase(name, "rgba");
-        const bool hsl = EqualIgnoringAsciiCase(name, "hsl") || EqualIgnoringAsciiCase(name, "hsla");
-        if (!rgb && !hsl)
+        const std::string function = AsciiLowered(name);
+        static constexpr std::string_view known[] = {"rgb", "rgba", "hsl", "hsla", "hwb", "lab", "lch", "oklab", "oklch", "color"};
+        if (std::find(std::begin(known), std::end(known), function) == std::end(known))
             return failure(TReadError::UnknownColor);
         if (!text.ends_with(')'))
             return failure(TReadError::MalformedColor);
-        const auto arguments = splitArguments(text.substr(open + 1, text.size() - open - 2));
+        const std::string_view inner = text.substr(open + 1, text.size() - open - 2);
+        const auto arguments = splitArguments(inner, function == "color" ? 4 : 3);
         if (!arguments)
             return failure(TReadError::MalformedColor);
-        return rgb ? rgbFunction(*arguments) : hslFunction(*arguments);
+        if (function == "rgb" || function == "rgba")
+            return rgbFunction(*arguments);
+        if (function == "hsl" || function == "hsla")
+            return hslFunction(*arguments);
+        if (!modernArguments(*arguments, function == "color" ? 4 : 3))
+            return failure(TReadError::MalformedColor);
+        if (function == "hwb")
+            return hwbFunction(*arguments);
+        if (function == "color")
+            return colorFunction(*arguments);
+        return labFunction(*arguments, function.starts_with("ok"), function.ends_with("ch"));
     }
 
     if (EqualIgnoringAsciiCase(text, "transparent"))
-        return failure(TReadError::TransparentColor);
+        return clear();
     if (const auto named = CssColorByName(text))
         return color(*named);
     return failure(TReadError::UnknownColor);
@@ -306,4 +540,57 @@ std::string ColorErrorMessage(TReadError error, std::string_view text, std::stri
     case TReadError::TransparentColor: return "colour " + quoted + forWhere + " is not opaque: a BODY tag has no transparency";
     default: return "unknown colour " + quoted + forWhere;
     }
+}
+
+std::optional<TColor> ParseLegacyColor(std::string_view value)
+{
+    if (value.empty())
+        return std::nullopt;
+    value = TrimAsciiSpace(value);
+    if (EqualIgnoringAsciiCase(value, "transparent"))
+        return std::nullopt;
+    if (const auto named = CssColorByName(value))
+        return *named;
+    if (value.size() == 4 && value[0] == '#' && HexDigitValue(value[1]) >= 0 && HexDigitValue(value[2]) >= 0 &&
+        HexDigitValue(value[3]) >= 0)
+        return fromRgb(HexDigitValue(value[1]) * 17, HexDigitValue(value[2]) * 17, HexDigitValue(value[3]) * 17);
+    // Code point by code point: one outside the Basic Multilingual Plane counts as two, as in UTF-16, and at
+    // most 128 are looked at; whatever is no hexadecimal digit reads as 0.
+    std::string digits;
+    for (std::size_t i = 0; i < value.size() && digits.size() < 128;) {
+        const std::size_t length = std::max<std::size_t>(1, Utf8SequenceLength(value, i));
+        if (length == 4)
+            digits += "00";
+        else
+            digits += length == 1 ? value[i] : 'g';
+        i += length;
+    }
+    if (digits.size() > 128)
+        digits.resize(128);
+    if (digits.starts_with('#'))
+        digits.erase(0, 1);
+    for (char& c : digits)
+        if (HexDigitValue(c) < 0)
+            c = '0';
+    while (digits.empty() || digits.size() % 3 != 0)
+        digits += '0';
+    std::size_t length = digits.size() / 3;
+    std::string parts[3] = {digits.substr(0, length), digits.substr(length, length), digits.substr(2 * length, length)};
+    if (length > 8) {
+        for (auto& p : parts)
+            p = p.substr(length - 8);
+        length = 8;
+    }
+    while (length > 2 && parts[0][0] == '0' && parts[1][0] == '0' && parts[2][0] == '0') {
+        for (auto& p : parts)
+            p.erase(0, 1);
+        --length;
+    }
+    int channels[3];
+    for (int k = 0; k < 3; ++k) {
+        channels[k] = 0;
+        for (std::size_t i = 0; i < std::min<std::size_t>(length, 2); ++i)
+            channels[k] = channels[k] * 16 + HexDigitValue(parts[k][i]);
+    }
+    return fromRgb(channels[0], channels[1], channels[2]);
 }

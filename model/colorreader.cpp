@@ -13,41 +13,79 @@ TReadResult ReadFailure(TReadError error, std::string message)
     return result;
 }
 
+namespace {
+
+bool utf16OrderMark(std::string_view text)
+{
+    return text.starts_with("\xFE\xFF") || text.starts_with("\xFF\xFE");
+}
+
+enum class TTextKind : std::uint8_t { Html, Css, Other };
+
+// HTML when the text begins with '<', or a tag comes before any '{' (CSS comments aside), or it holds a '<'
+// and no '{'; CSS when a '{' comes first; anything else is one colour or a sentence.
+TTextKind kindOf(std::string_view trimmed)
+{
+    if (trimmed.starts_with('<'))
+        return TTextKind::Html;
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+        const char c = trimmed[i];
+        if (c == '/' && i + 1 < trimmed.size() && trimmed[i + 1] == '*') {
+            const std::size_t end = trimmed.find("*/", i + 2);
+            if (end == std::string_view::npos)
+                break;
+            i = end + 1;
+            continue;
+        }
+        if (c == '{')
+            return TTextKind::Css;
+        if (c == '<' && i + 1 < trimmed.size()) {
+            const char n = trimmed[i + 1];
+            if ((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z') || n == '!' || n == '/' || n == '?')
+                return TTextKind::Html;
+        }
+    }
+    const bool braces = trimmed.find('{') != std::string_view::npos;
+    if (braces)
+        return TTextKind::Css;
+    return trimmed.find('<') != std::string_view::npos ? TTextKind::Html : TTextKind::Other;
+}
+
+} // namespace
+
 std::optional<TReadResult> RefusedText(std::string_view text)
 {
     if (text.size() > MaxReadBytes)
         return ReadFailure(TReadError::TooLarge,
                            "the text has more than " + std::to_string(MaxReadBytes) + " bytes (1 MB); none of it was read");
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '\0')
-            return ReadFailure(TReadError::NotText, "the text holds a NUL byte at byte " + std::to_string(i + 1) + ", so it is no text");
-        const std::size_t length = Utf8SequenceLength(text, i);
-        if (length == 0)
-            return ReadFailure(TReadError::NotText, "the text is not UTF-8: byte " + std::to_string(i + 1) + " is out of place");
-        i += length;
-    }
+    // Text in UTF-16 is full of NUL bytes; other text with one is no text.
+    if (!utf16OrderMark(text))
+        if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+            return ReadFailure(TReadError::NotText, "the text holds a NUL byte at byte " + std::to_string(nul + 1) + ", so it is no text");
     return std::nullopt;
-}
-
-std::string_view WithoutByteOrderMark(std::string_view text)
-{
-    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
 }
 
 TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy)
 {
     if (auto refused = RefusedText(text))
         return *refused;
-    text = WithoutByteOrderMark(text);
-    const std::string_view trimmed = TrimAsciiSpace(text);
+    std::string utf16Decoded;
+    if (utf16OrderMark(text)) {
+        utf16Decoded = DecodePage(text).value_or(std::string());
+        if (utf16Decoded.find('\0') != std::string::npos)
+            return ReadFailure(TReadError::NotText, "the text holds a NUL character, so it is no text");
+    }
+    const std::string_view source = utf16OrderMark(text) ? std::string_view(utf16Decoded) : text;
+    const std::string_view withoutMark = source.starts_with("\xEF\xBB\xBF") ? source.substr(3) : source;
+    const std::string_view trimmed = TrimAsciiSpace(withoutMark);
     if (trimmed.empty())
         return ReadFailure(TReadError::NothingFound, "the text is empty");
 
-    const bool braces = trimmed.find('{') != std::string_view::npos;
-    if (trimmed.starts_with('<') || (!braces && trimmed.find('<') != std::string_view::npos))
-        return ReadBodyTag(text, policy);
-    if (braces)
-        return ReadCssRules(text);
+    switch (kindOf(trimmed)) {
+    case TTextKind::Html: return utf16OrderMark(text) ? ReadPageText(utf16Decoded, policy) : ReadBodyTag(text, policy);
+    case TTextKind::Css: return utf16OrderMark(text) ? ReadStyleSheetText(utf16Decoded) : ReadCssRules(text);
+    case TTextKind::Other: break;
+    }
 
     const TParsedColor parsed = ParseColor(trimmed);
     if (parsed.Error == TReadError::None) {

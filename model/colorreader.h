@@ -78,6 +78,7 @@ TReadResult ReadCssRules(std::string_view text);
 struct TParsedColor {
     TReadError Error = TReadError::UnknownColor; // None when Color holds the colour
     TColor Color = 0;
+    bool Clear = false; // TransparentColor with nothing of it drawn: transparent, or an alpha of 0
 };
 
 // One colour: #RGB, #RRGGBB, RRGGBB, #RGBA and #RRGGBBAA when opaque, the 148 CSS names in any case, and
@@ -85,6 +86,14 @@ struct TParsedColor {
 // does; hues take deg, rad, grad or turn. Spaces around it are allowed. Gives UnknownColor, MalformedColor
 // or TransparentColor for anything else.
 TParsedColor ParseColor(std::string_view text);
+
+// The same forms without RRGGBB bare, as CSS itself reads a colour in standards mode.
+TParsedColor ParseCssColor(std::string_view text);
+
+// A colour attribute's value as HTML reads it (its rules for parsing a legacy colour value): a CSS colour name,
+// #RGB, or anything else made into hexadecimal digits ("fff" is #0F0F0F, "chucknorris" #C00000). Nothing for
+// an empty value and "transparent", which a browser ignores.
+std::optional<TColor> ParseLegacyColor(std::string_view value);
 
 // The English line for a colour error of ParseColor about text, found where ("--text", "TEXT",
 // "color in a:link"; empty for none): "unknown colour 'x' for --text".

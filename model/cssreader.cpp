@@ -1,207 +1,1234 @@
-// CSS rules for the page and its links, read as far as their colours go.
+// The cascade for the page's five colours, as a browser computes them for the page's body element and a link at
+// its end: the user agent's link colours, the BODY tag's attributes as presentational hints, author style sheets
+// and style attributes, with !important, @layer, @media, @supports, nesting, specificity and order.
 #include "asciitext.h"
+#include "cssconditions.h"
+#include "cssselectors.h"
 #include "readerparts.h"
 
 #include <algorithm>
-#include <iterator>
+#include <map>
+#include <tuple>
 
 namespace {
 
-// Comments become one space, as CSS reads them; strings are kept whole, so a "/*" inside one is no comment.
-std::string withoutComments(std::string_view css)
-{
-    std::string out;
-    out.reserve(css.size());
-    for (std::size_t i = 0; i < css.size();) {
-        const char c = css[i];
-        if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
-            const std::size_t end = css.find("*/", i + 2);
-            i = end == std::string_view::npos ? css.size() : end + 2;
-            out += ' ';
-        } else if (c == '"' || c == '\'') {
-            std::size_t j = i + 1;
-            while (j < css.size() && css[j] != c && css[j] != '\n')
-                j += css[j] == '\\' ? 2 : 1;
-            j = std::min(j + 1, css.size());
-            out.append(css.substr(i, j - i));
-            i = j;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
-}
+// The colours the cascade is asked for.
+enum TTarget : int { HtmlColor, HtmlBackground, BodyColor, BodyBackground, LinkColor, VisitedColor, ActiveColor, TargetCount };
 
-// The position of the first of stops outside strings, escapes and brackets, or s.size(). With a '}' among the
-// stops, braces nest too, so the '}' found closes the block begun before from.
-std::size_t findOutside(std::string_view s, std::size_t from, std::string_view stops)
-{
-    int depth = 0;
-    const bool braces = stops.find('}') != std::string_view::npos;
-    for (std::size_t i = from; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '\\') {
-            ++i;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            std::size_t j = i + 1;
-            while (j < s.size() && s[j] != c && s[j] != '\n')
-                j += s[j] == '\\' ? 2 : 1;
-            i = j;
-            continue;
-        }
-        if (depth == 0 && stops.find(c) != std::string_view::npos)
-            return i;
-        if (c == '(' || c == '[' || (braces && c == '{'))
-            ++depth;
-        else if ((c == ')' || c == ']' || (braces && c == '}')) && depth > 0)
-            --depth;
-    }
-    return s.size();
-}
-
-// "A:Link" and "a:link" are the same selector; runs of spaces are one.
-std::string normalisedSelector(std::string_view s)
-{
-    std::string out;
-    for (char c : TrimAsciiSpace(s)) {
-        if (IsAsciiSpace(c)) {
-            if (!out.ends_with(' '))
-                out += ' ';
-        } else {
-            out += AsciiLower(c);
-        }
-    }
-    return out;
-}
-
-struct TKnownSelector {
-    std::string_view name;
-    int specificity; // (0,1,1) as 11 against (0,0,1) as 1
+struct TValue {
+    enum class TKind : std::uint8_t { Color, Transparent, CurrentColor, Inherit, Initial, Unset, Revert, RevertLayer, Refused };
+    TKind Kind = TKind::Color;
+    TColor Color = 0;
+    TReadError Error = TReadError::None;
+    std::string Message; // Refused
 };
 
-constexpr TKnownSelector KnownSelectors[] = {{"body", 1}, {"a", 1}, {"a:link", 11}, {"a:visited", 11}, {"a:active", 11}};
+struct TCandidate {
+    bool Important = false;
+    bool Inline = false;
+    int Layer = 0; // a node of the layer tree; -1 for the BODY tag's attributes, below every layer
+    std::uint32_t Specificity = 0;
+    std::uint64_t Order = 0;
+    TValue Value;
+};
+
+struct TComputed {
+    bool Refused = false;
+    TReadError Error = TReadError::None;
+    std::string Message;
+    bool HasColor = false; // false: transparent
+    TColor Color = 0;
+    bool Set = false; // the text decides it
+};
+
+constexpr std::string_view SystemColors[] = {"accentcolor",
+                                             "accentcolortext",
+                                             "activetext",
+                                             "buttonborder",
+                                             "buttonface",
+                                             "buttontext",
+                                             "canvas",
+                                             "canvastext",
+                                             "field",
+                                             "fieldtext",
+                                             "graytext",
+                                             "highlight",
+                                             "highlighttext",
+                                             "linktext",
+                                             "mark",
+                                             "marktext",
+                                             "selecteditem",
+                                             "selecteditemtext",
+                                             "visitedtext",
+                                             "activeborder",
+                                             "activecaption",
+                                             "appworkspace",
+                                             "background",
+                                             "buttonhighlight",
+                                             "buttonshadow",
+                                             "captiontext",
+                                             "inactiveborder",
+                                             "inactivecaption",
+                                             "inactivecaptiontext",
+                                             "infobackground",
+                                             "infotext",
+                                             "menu",
+                                             "menutext",
+                                             "scrollbar",
+                                             "threeddarkshadow",
+                                             "threedface",
+                                             "threedhighlight",
+                                             "threedlightshadow",
+                                             "threedshadow",
+                                             "window",
+                                             "windowframe",
+                                             "windowtext",
+                                             "-webkit-link",
+                                             "-webkit-activelink",
+                                             "-webkit-focus-ring-color",
+                                             "-webkit-text"};
+
+constexpr std::string_view ColorFunctions[] = {"rgb", "rgba", "hsl", "hsla", "hwb", "lab", "lch", "oklab", "oklch", "color"};
+
+// Properties a browser knows, for @supports; the colour properties are checked by their values.
+constexpr std::string_view KnownProperties[] = {"accent-color",
+                                                "align-content",
+                                                "align-items",
+                                                "align-self",
+                                                "all",
+                                                "animation",
+                                                "animation-delay",
+                                                "animation-direction",
+                                                "animation-duration",
+                                                "animation-fill-mode",
+                                                "animation-iteration-count",
+                                                "animation-name",
+                                                "animation-play-state",
+                                                "animation-timing-function",
+                                                "appearance",
+                                                "aspect-ratio",
+                                                "backdrop-filter",
+                                                "backface-visibility",
+                                                "background",
+                                                "background-attachment",
+                                                "background-blend-mode",
+                                                "background-clip",
+                                                "background-color",
+                                                "background-image",
+                                                "background-origin",
+                                                "background-position",
+                                                "background-repeat",
+                                                "background-size",
+                                                "block-size",
+                                                "border",
+                                                "border-block",
+                                                "border-bottom",
+                                                "border-bottom-color",
+                                                "border-bottom-left-radius",
+                                                "border-bottom-right-radius",
+                                                "border-bottom-style",
+                                                "border-bottom-width",
+                                                "border-collapse",
+                                                "border-color",
+                                                "border-image",
+                                                "border-inline",
+                                                "border-left",
+                                                "border-left-color",
+                                                "border-left-style",
+                                                "border-left-width",
+                                                "border-radius",
+                                                "border-right",
+                                                "border-right-color",
+                                                "border-right-style",
+                                                "border-right-width",
+                                                "border-spacing",
+                                                "border-style",
+                                                "border-top",
+                                                "border-top-color",
+                                                "border-top-left-radius",
+                                                "border-top-right-radius",
+                                                "border-top-style",
+                                                "border-top-width",
+                                                "border-width",
+                                                "bottom",
+                                                "box-decoration-break",
+                                                "box-shadow",
+                                                "box-sizing",
+                                                "break-after",
+                                                "break-before",
+                                                "break-inside",
+                                                "caption-side",
+                                                "caret-color",
+                                                "clear",
+                                                "clip",
+                                                "clip-path",
+                                                "color",
+                                                "color-scheme",
+                                                "column-count",
+                                                "column-gap",
+                                                "column-rule",
+                                                "column-span",
+                                                "column-width",
+                                                "columns",
+                                                "contain",
+                                                "container",
+                                                "container-type",
+                                                "content",
+                                                "content-visibility",
+                                                "counter-increment",
+                                                "counter-reset",
+                                                "counter-set",
+                                                "cursor",
+                                                "direction",
+                                                "display",
+                                                "empty-cells",
+                                                "filter",
+                                                "flex",
+                                                "flex-basis",
+                                                "flex-direction",
+                                                "flex-flow",
+                                                "flex-grow",
+                                                "flex-shrink",
+                                                "flex-wrap",
+                                                "float",
+                                                "font",
+                                                "font-family",
+                                                "font-feature-settings",
+                                                "font-kerning",
+                                                "font-size",
+                                                "font-size-adjust",
+                                                "font-stretch",
+                                                "font-style",
+                                                "font-variant",
+                                                "font-variant-numeric",
+                                                "font-weight",
+                                                "gap",
+                                                "grid",
+                                                "grid-area",
+                                                "grid-auto-columns",
+                                                "grid-auto-flow",
+                                                "grid-auto-rows",
+                                                "grid-column",
+                                                "grid-row",
+                                                "grid-template",
+                                                "grid-template-areas",
+                                                "grid-template-columns",
+                                                "grid-template-rows",
+                                                "height",
+                                                "hyphens",
+                                                "image-rendering",
+                                                "inline-size",
+                                                "inset",
+                                                "isolation",
+                                                "justify-content",
+                                                "justify-items",
+                                                "justify-self",
+                                                "left",
+                                                "letter-spacing",
+                                                "line-break",
+                                                "line-height",
+                                                "list-style",
+                                                "list-style-image",
+                                                "list-style-position",
+                                                "list-style-type",
+                                                "margin",
+                                                "margin-block",
+                                                "margin-bottom",
+                                                "margin-inline",
+                                                "margin-left",
+                                                "margin-right",
+                                                "margin-top",
+                                                "mask",
+                                                "mask-image",
+                                                "max-block-size",
+                                                "max-height",
+                                                "max-inline-size",
+                                                "max-width",
+                                                "min-block-size",
+                                                "min-height",
+                                                "min-inline-size",
+                                                "min-width",
+                                                "mix-blend-mode",
+                                                "object-fit",
+                                                "object-position",
+                                                "opacity",
+                                                "order",
+                                                "orphans",
+                                                "outline",
+                                                "outline-color",
+                                                "outline-offset",
+                                                "outline-style",
+                                                "outline-width",
+                                                "overflow",
+                                                "overflow-anchor",
+                                                "overflow-wrap",
+                                                "overflow-x",
+                                                "overflow-y",
+                                                "overscroll-behavior",
+                                                "padding",
+                                                "padding-block",
+                                                "padding-bottom",
+                                                "padding-inline",
+                                                "padding-left",
+                                                "padding-right",
+                                                "padding-top",
+                                                "page-break-after",
+                                                "page-break-before",
+                                                "page-break-inside",
+                                                "perspective",
+                                                "place-content",
+                                                "place-items",
+                                                "place-self",
+                                                "pointer-events",
+                                                "position",
+                                                "quotes",
+                                                "resize",
+                                                "right",
+                                                "rotate",
+                                                "row-gap",
+                                                "scale",
+                                                "scroll-behavior",
+                                                "scroll-margin",
+                                                "scroll-padding",
+                                                "scroll-snap-align",
+                                                "scroll-snap-type",
+                                                "scrollbar-color",
+                                                "scrollbar-gutter",
+                                                "scrollbar-width",
+                                                "shape-outside",
+                                                "tab-size",
+                                                "table-layout",
+                                                "text-align",
+                                                "text-align-last",
+                                                "text-decoration",
+                                                "text-decoration-color",
+                                                "text-decoration-line",
+                                                "text-decoration-style",
+                                                "text-decoration-thickness",
+                                                "text-emphasis",
+                                                "text-indent",
+                                                "text-overflow",
+                                                "text-rendering",
+                                                "text-shadow",
+                                                "text-transform",
+                                                "text-underline-offset",
+                                                "text-underline-position",
+                                                "text-wrap",
+                                                "top",
+                                                "touch-action",
+                                                "transform",
+                                                "transform-origin",
+                                                "transform-style",
+                                                "transition",
+                                                "transition-delay",
+                                                "transition-duration",
+                                                "transition-property",
+                                                "transition-timing-function",
+                                                "translate",
+                                                "unicode-bidi",
+                                                "user-select",
+                                                "vertical-align",
+                                                "visibility",
+                                                "white-space",
+                                                "widows",
+                                                "width",
+                                                "will-change",
+                                                "word-break",
+                                                "word-spacing",
+                                                "word-wrap",
+                                                "writing-mode",
+                                                "z-index",
+                                                "zoom",
+                                                "-webkit-appearance",
+                                                "-webkit-box-orient",
+                                                "-webkit-line-clamp",
+                                                "-webkit-text-fill-color",
+                                                "-webkit-text-stroke",
+                                                "-webkit-user-select",
+                                                "-webkit-mask",
+                                                "-webkit-mask-image",
+                                                "-webkit-tap-highlight-color",
+                                                "-webkit-box-shadow",
+                                                "-webkit-transform",
+                                                "-webkit-transition",
+                                                "-webkit-animation",
+                                                "-webkit-font-smoothing",
+                                                "-webkit-text-size-adjust",
+                                                "-webkit-backdrop-filter",
+                                                "-webkit-box-reflect",
+                                                "-webkit-text-stroke-width",
+                                                "-webkit-text-stroke-color"};
+
+constexpr std::string_view BackgroundKeywords[] = {
+    "none",        "repeat",      "repeat-x", "repeat-y", "no-repeat", "space", "round",  "scroll", "fixed", "local", "border-box",
+    "padding-box", "content-box", "text",     "left",     "right",     "top",   "bottom", "center", "auto",  "cover", "contain"};
+constexpr std::string_view ImageFunctions[] = {"url",
+                                               "linear-gradient",
+                                               "radial-gradient",
+                                               "conic-gradient",
+                                               "repeating-linear-gradient",
+                                               "repeating-radial-gradient",
+                                               "repeating-conic-gradient",
+                                               "image-set",
+                                               "-webkit-image-set",
+                                               "cross-fade",
+                                               "-webkit-cross-fade",
+                                               "paint",
+                                               "-webkit-gradient",
+                                               "-webkit-linear-gradient",
+                                               "-webkit-radial-gradient",
+                                               "-webkit-repeating-linear-gradient",
+                                               "-webkit-repeating-radial-gradient",
+                                               "image"};
+constexpr std::string_view LengthUnits[] = {"px",  "em",  "rem",   "ex",    "rex",   "ch",    "rch",   "cap",   "rcap",  "ic",  "ric",
+                                            "lh",  "rlh", "vw",    "vh",    "vi",    "vb",    "vmin",  "vmax",  "svw",   "svh", "lvw",
+                                            "lvh", "dvw", "dvh",   "svmin", "svmax", "lvmin", "lvmax", "dvmin", "dvmax", "cqw", "cqh",
+                                            "cqi", "cqb", "cqmin", "cqmax", "cm",    "mm",    "q",     "in",    "pt",    "pc"};
+
+template <class List> bool among(std::string_view name, const List& list)
+{
+    return std::find(std::begin(list), std::end(list), name) != std::end(list);
+}
+
+TValue refused(TReadError error, std::string message)
+{
+    TValue v;
+    v.Kind = TValue::TKind::Refused;
+    v.Error = error;
+    v.Message = std::move(message);
+    return v;
+}
+
+TValue colorValue(TColor c)
+{
+    TValue v;
+    v.Color = c;
+    return v;
+}
+
+TValue keywordValue(TValue::TKind kind)
+{
+    TValue v;
+    v.Kind = kind;
+    return v;
+}
+
+std::optional<TValue::TKind> wideKeyword(std::string_view ident)
+{
+    const std::string k = AsciiLowered(ident);
+    if (k == "inherit")
+        return TValue::TKind::Inherit;
+    if (k == "initial")
+        return TValue::TKind::Initial;
+    if (k == "unset")
+        return TValue::TKind::Unset;
+    if (k == "revert")
+        return TValue::TKind::Revert;
+    if (k == "revert-layer")
+        return TValue::TKind::RevertLayer;
+    return std::nullopt;
+}
+
+// How a value is named in a message: as written, cut short.
+std::string shown(TCssRange value)
+{
+    return CssText(value);
+}
+
+// The quirk of old pages: in quirks mode color and background-color take hexadecimal digits without '#',
+// written as an identifier, an integer or an integer with a unit ("ff0000", "123", "00ff00").
+std::optional<TColor> quirkyColor(const TCssToken& t)
+{
+    std::string digits;
+    if (t.Kind == TCssTokenKind::Ident) {
+        digits = std::string(t.Value);
+    } else if ((t.Kind == TCssTokenKind::Number || t.Kind == TCssTokenKind::Dimension) && t.Integer && t.Number >= 0) {
+        if (!(t.Number < 1e7))
+            return std::nullopt;
+        digits = std::to_string(static_cast<long long>(t.Number));
+        if (t.Kind == TCssTokenKind::Dimension)
+            digits += t.Unit;
+        while (digits.size() < 6)
+            digits.insert(digits.begin(), '0');
+    } else {
+        return std::nullopt;
+    }
+    if (digits.size() != 3 && digits.size() != 6)
+        return std::nullopt;
+    for (char c : digits)
+        if (HexDigitValue(c) < 0)
+            return std::nullopt;
+    digits.insert(digits.begin(), '#');
+    const TParsedColor parsed = ParseCssColor(digits);
+    if (parsed.Error != TReadError::None)
+        return std::nullopt;
+    return parsed.Color;
+}
+
+bool mentionsFunction(TCssRange r, std::initializer_list<std::string_view> names)
+{
+    for (std::size_t i = r.Begin; i < r.End; ++i)
+        if (r[i].Kind == TCssTokenKind::Function)
+            for (std::string_view n : names)
+                if (EqualsAsciiNoCase(r[i].Value, n))
+                    return true;
+    return false;
+}
+
+// One colour of a declaration's value, as the browser would take it; nothing when the browser drops the value.
+std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string& where, TWorkBudget& budget)
+{
+    budget.Spend(1);
+    value = value.Trimmed();
+    if (value.Empty())
+        return std::nullopt;
+    const TCssToken& first = value[value.Begin];
+    const bool single = value.Next(value.Begin) >= value.End;
+    if (first.Kind == TCssTokenKind::Ident && single) {
+        const std::string name = AsciiLowered(first.Value);
+        if (name == "currentcolor")
+            return keywordValue(TValue::TKind::CurrentColor);
+        if (among(name, SystemColors))
+            return refused(TReadError::UnknownColor, "colour " + Quoted(first.Value, 80) + " for " + where +
+                                                         " is a system colour, which each browser sets its own way");
+        const TParsedColor parsed = ParseCssColor(first.Value);
+        if (parsed.Error == TReadError::None)
+            return colorValue(parsed.Color);
+        if (parsed.Clear)
+            return keywordValue(TValue::TKind::Transparent);
+        if (quirky)
+            if (const auto q = quirkyColor(first))
+                return colorValue(*q);
+        return std::nullopt;
+    }
+    if (!single)
+        return std::nullopt;
+    if ((first.Kind == TCssTokenKind::Number || first.Kind == TCssTokenKind::Dimension) && quirky)
+        if (const auto q = quirkyColor(first))
+            return colorValue(*q);
+    if (first.Kind == TCssTokenKind::Hash) {
+        std::string hex = "#";
+        hex += first.Value;
+        const TParsedColor parsed = ParseCssColor(hex);
+        if (parsed.Error == TReadError::None)
+            return colorValue(parsed.Color);
+        if (parsed.Error == TReadError::TransparentColor)
+            return parsed.Clear
+                       ? keywordValue(TValue::TKind::Transparent)
+                       : refused(TReadError::TransparentColor, ColorErrorMessage(TReadError::TransparentColor, shown(value), where));
+        if (quirky)
+            return std::nullopt;
+        return std::nullopt;
+    }
+    if (first.Kind != TCssTokenKind::Function)
+        return std::nullopt;
+    const std::string function = AsciiLowered(first.Value);
+    const TCssRange inside = value.Inside(value.Begin);
+    if (function == "light-dark") {
+        // A light colour scheme takes the first of the two.
+        std::size_t comma = inside.Begin;
+        while (comma < inside.End && inside[comma].Kind != TCssTokenKind::Comma)
+            comma = inside.Next(comma);
+        if (comma >= inside.End)
+            return std::nullopt;
+        std::size_t second = comma + 1;
+        while (second < inside.End && inside[second].Kind != TCssTokenKind::Comma)
+            second = inside.Next(second);
+        if (second < inside.End)
+            return std::nullopt;
+        const auto light = parseColor(inside.Sub(inside.Begin, comma), false, where, budget);
+        const auto dark = parseColor(inside.Sub(comma + 1, inside.End), false, where, budget);
+        if (!light || !dark)
+            return std::nullopt;
+        return light;
+    }
+    if (function == "color-mix" || function == "contrast-color")
+        return refused(TReadError::UnknownColor,
+                       "colour " + Quoted(shown(value), 80) + " for " + where + " is a colour form not read here");
+    if (!among(function, ColorFunctions))
+        return std::nullopt;
+    // Relative colours and arithmetic inside a colour function are valid, and not worked out here.
+    const std::size_t firstArgument = inside.SkipSpace(inside.Begin);
+    const bool relative = firstArgument < inside.End && inside[firstArgument].Kind == TCssTokenKind::Ident &&
+                          EqualsAsciiNoCase(inside[firstArgument].Value, "from");
+    bool nested = false;
+    for (std::size_t i = inside.Begin; i < inside.End; ++i)
+        nested = nested || inside[i].Kind == TCssTokenKind::Function;
+    if (relative || nested)
+        return refused(TReadError::UnknownColor,
+                       "colour " + Quoted(shown(value), 80) + " for " + where + " is a colour form not read here");
+    const std::string text = CanonicalCssText(value);
+    const TParsedColor parsed = ParseCssColor(text);
+    if (parsed.Error == TReadError::None)
+        return colorValue(parsed.Color);
+    if (parsed.Error == TReadError::TransparentColor)
+        return parsed.Clear ? keywordValue(TValue::TKind::Transparent)
+                            : refused(TReadError::TransparentColor, ColorErrorMessage(TReadError::TransparentColor, shown(value), where));
+    return std::nullopt;
+}
+
+// The background shorthand's colour: the one its last layer names, or transparent for none.
+std::optional<TValue> parseBackground(TCssRange value, bool quirks, const std::string& where, TWorkBudget& budget)
+{
+    value = value.Trimmed();
+    if (value.Empty())
+        return std::nullopt;
+    std::optional<TValue> color;
+    bool lastLayer = true;
+    // The layers from the last: a colour may stand only in it.
+    std::vector<std::pair<std::size_t, std::size_t>> layers;
+    std::size_t start = value.Begin;
+    for (std::size_t i = value.Begin; i <= value.End;) {
+        if (i == value.End || value[i].Kind == TCssTokenKind::Comma) {
+            layers.push_back({start, i});
+            start = i + 1;
+            if (i == value.End)
+                break;
+            ++i;
+            continue;
+        }
+        i = value.Next(i);
+    }
+    for (std::size_t l = layers.size(); l-- > 0;) {
+        const TCssRange layer = value.Sub(layers[l].first, layers[l].second).Trimmed();
+        if (layer.Empty())
+            return std::nullopt;
+        for (std::size_t i = layer.Begin; i < layer.End; i = layer.Next(i)) {
+            budget.Spend(1);
+            const TCssToken& t = layer[i];
+            const TCssRange one = layer.Sub(i, layer.Next(i));
+            switch (t.Kind) {
+            case TCssTokenKind::Whitespace: continue;
+            case TCssTokenKind::Delim:
+                if (t.Value == "/")
+                    continue;
+                return std::nullopt;
+            case TCssTokenKind::Url: continue;
+            case TCssTokenKind::Percentage: continue;
+            case TCssTokenKind::Number:
+                if (t.Number == 0 || quirks)
+                    continue;
+                return std::nullopt;
+            case TCssTokenKind::Dimension:
+                if (among(AsciiLowered(t.Unit), LengthUnits))
+                    continue;
+                return std::nullopt;
+            case TCssTokenKind::Ident:
+                if (among(AsciiLowered(t.Value), BackgroundKeywords))
+                    continue;
+                break;
+            case TCssTokenKind::Function:
+                if (among(AsciiLowered(t.Value), ImageFunctions))
+                    continue;
+                break;
+            case TCssTokenKind::Hash: break;
+            default: return std::nullopt;
+            }
+            auto c = parseColor(one, false, where, budget);
+            if (!c || !lastLayer || color)
+                return std::nullopt;
+            color = std::move(c);
+        }
+        lastLayer = false;
+    }
+    return color ? *color : keywordValue(TValue::TKind::Transparent);
+}
 
 } // namespace
 
+// ---------------------------------------------------------------- the document
+
+const std::string_view* TDocument::Attribute(int element, std::string_view name) const
+{
+    const TDomElement& e = Elements[std::size_t(element)];
+    for (std::uint32_t i = 0; i < e.AttributeCount; ++i) {
+        const TDomAttribute& a = Attributes[e.FirstAttribute + i];
+        if (a.Name == name)
+            return &a.Value;
+    }
+    return nullptr;
+}
+
+int TDocument::AddElement(int parent, std::string_view name, std::uint8_t ns)
+{
+    const int index = int(Elements.size());
+    TDomElement e;
+    e.Name = name;
+    e.Namespace = ns;
+    e.Parent = parent;
+    e.FirstAttribute = std::uint32_t(Attributes.size());
+    if (parent >= 0) {
+        TDomElement& p = Elements[std::size_t(parent)];
+        e.PreviousSibling = p.LastChild;
+        if (p.LastChild >= 0)
+            Elements[std::size_t(p.LastChild)].NextSibling = index;
+        else
+            p.FirstChild = index;
+        p.LastChild = index;
+    }
+    Elements.push_back(e);
+    return index;
+}
+
+void TDocument::AddAttribute(int element, std::string_view name, std::string_view value)
+{
+    // Attributes come right after their element is added, before any other element's.
+    Attributes.push_back({name, value});
+    ++Elements[std::size_t(element)].AttributeCount;
+}
+
+// ---------------------------------------------------------------- the cascade
+
+struct TStyleCascade::TImpl {
+    const TDocument& Doc;
+    TWorkBudget& Budget;
+    std::array<std::vector<TCandidate>, TargetCount> Candidates;
+    std::uint64_t Order = 1;
+    bool FoundRule = false;
+
+    // The layer tree: node 0 holds what no layer holds.
+    struct TLayer {
+        int Parent = -1;
+        std::string Name;
+        std::vector<int> Children;
+    };
+    std::vector<TLayer> Layers{TLayer{}};
+    int anonymous = 0;
+
+    // The link colours of the user agent, from the BODY tag's LINK, VLINK and ALINK where it has them.
+    std::array<TComputed, 3> LinkDefaults;
+
+    TImpl(const TDocument& d, TWorkBudget& b) : Doc(d), Budget(b)
+    {
+        constexpr TColor defaults[3] = {0xEE0000, 0x8B1A55, 0x0000FF}; // #0000EE, #551A8B, #FF0000 as 0x00BBGGRR
+        for (int s = 0; s < 3; ++s) {
+            LinkDefaults[std::size_t(s)].HasColor = true;
+            LinkDefaults[std::size_t(s)].Color = defaults[s];
+        }
+    }
+
+    int layer(int parent, const std::string& name)
+    {
+        for (int c : Layers[std::size_t(parent)].Children)
+            if (Layers[std::size_t(c)].Name == name)
+                return c;
+        Layers.push_back({parent, name, {}});
+        const int index = int(Layers.size()) - 1;
+        Layers[std::size_t(parent)].Children.push_back(index);
+        return index;
+    }
+
+    // "a.b.c" under parent; nothing for an invalid name.
+    std::optional<int> layerPath(int parent, TCssRange name)
+    {
+        name = name.Trimmed();
+        int at = parent;
+        bool wantName = true;
+        for (std::size_t i = name.Begin; i < name.End; ++i) {
+            const TCssToken& t = name[i];
+            if (wantName && t.Kind == TCssTokenKind::Ident) {
+                at = layer(at, std::string(t.Value));
+                wantName = false;
+            } else if (!wantName && t.Kind == TCssTokenKind::Delim && t.Value == ".") {
+                wantName = true;
+            } else {
+                return std::nullopt;
+            }
+        }
+        if (wantName)
+            return std::nullopt;
+        return at;
+    }
+
+    struct TScope {
+        int Layer = 0;
+        const TSelectorList* Parent = nullptr;
+        std::uint32_t ParentSpecificity = 0;
+        // For each subject of the parent rule: the specificity its selector matches it with.
+        std::array<std::optional<std::uint32_t>, 5> Matched{};
+        std::map<std::string, int>* Namespaces = nullptr;
+    };
+
+    TSelectorContext context(const TScope& scope) const
+    {
+        TSelectorContext c;
+        c.Quirks = Doc.Quirks;
+        c.Parent = scope.Parent;
+        c.ParentSpecificity = scope.ParentSpecificity;
+        c.Namespaces = scope.Namespaces;
+        return c;
+    }
+
+    TSupportsQuestions questions(const TScope& scope)
+    {
+        TSupportsQuestions q;
+        q.Declaration = [this](std::string_view property, TCssRange value) {
+            if (value.Trimmed().Empty())
+                return false;
+            if (property.starts_with("--"))
+                return true;
+            const std::string p(property);
+            if (p == "color" || p == "background-color") {
+                const auto v = parseColor(value, false, p, Budget);
+                return v.has_value() || wideKeywordOnly(value);
+            }
+            if (p == "background")
+                return parseBackground(value, false, p, Budget).has_value() || wideKeywordOnly(value);
+            return among(p, KnownProperties);
+        };
+        q.Selector = [this, scope](TCssRange selector) {
+            TSelectorContext c = context(scope);
+            return ParseSelectorList(selector, c, false, Budget).has_value();
+        };
+        return q;
+    }
+
+    static bool wideKeywordOnly(TCssRange value)
+    {
+        value = value.Trimmed();
+        return value.End == value.Begin + 1 && value[value.Begin].Kind == TCssTokenKind::Ident && wideKeyword(value[value.Begin].Value);
+    }
+
+    // The rules of a sheet or of a conditional group at the top level.
+    void rules(TCssRange range, TScope scope)
+    {
+        std::map<std::string, int>& namespaces = *scope.Namespaces;
+        const std::vector<TCssRule> list = ConsumeRuleList(range, Budget);
+        bool early = true; // @namespace only counts before the style rules
+        for (const TCssRule& rule : list) {
+            Budget.Spend(1);
+            if (!rule.At) {
+                early = false;
+                styleRule(rule, scope);
+                continue;
+            }
+            const std::string name = AsciiLowered(rule.Name);
+            if (name == "namespace" && early && !rule.HasBlock) {
+                namespaceRule(rule.Prelude, namespaces);
+                continue;
+            }
+            if (name == "charset" || name == "import" || (name == "layer" && !rule.HasBlock)) {
+                if (name == "layer")
+                    layerStatement(rule.Prelude, scope.Layer);
+                continue;
+            }
+            early = false;
+            groupRule(rule, name, scope, false);
+        }
+    }
+
+    void namespaceRule(TCssRange prelude, std::map<std::string, int>& namespaces)
+    {
+        prelude = prelude.Trimmed();
+        std::string prefix;
+        std::size_t i = prelude.Begin;
+        if (i < prelude.End && prelude[i].Kind == TCssTokenKind::Ident) {
+            prefix = std::string(prelude[i].Value);
+            i = prelude.SkipSpace(i + 1);
+        }
+        if (i >= prelude.End)
+            return;
+        std::string uri;
+        if (prelude[i].Kind == TCssTokenKind::String || prelude[i].Kind == TCssTokenKind::Url)
+            uri = std::string(prelude[i].Value);
+        else if (prelude[i].Kind == TCssTokenKind::Function && EqualsAsciiNoCase(prelude[i].Value, "url")) {
+            const TCssRange inside = prelude.Inside(i).Trimmed();
+            if (inside.Empty() || inside[inside.Begin].Kind != TCssTokenKind::String)
+                return;
+            uri = std::string(inside[inside.Begin].Value);
+        } else {
+            return;
+        }
+        const int ns = uri == "http://www.w3.org/1999/xhtml"         ? 0
+                       : uri == "http://www.w3.org/2000/svg"         ? 1
+                       : uri == "http://www.w3.org/1998/Math/MathML" ? 2
+                                                                     : 3;
+        namespaces[prefix] = ns;
+    }
+
+    void layerStatement(TCssRange prelude, int parent)
+    {
+        std::size_t start = prelude.Begin;
+        for (std::size_t i = prelude.Begin; i <= prelude.End; ++i)
+            if (i == prelude.End || prelude[i].Kind == TCssTokenKind::Comma) {
+                layerPath(parent, prelude.Sub(start, i));
+                start = i + 1;
+            }
+    }
+
+    // @media, @supports and @layer blocks; inside a style rule their declarations belong to that rule.
+    void groupRule(const TCssRule& rule, const std::string& name, TScope scope, bool nested)
+    {
+        if (!rule.HasBlock)
+            return;
+        if (name == "media") {
+            if (!MediaQueryListMatches(rule.Prelude, Budget))
+                return;
+        } else if (name == "supports") {
+            if (!SupportsConditionHolds(rule.Prelude, questions(scope), Budget))
+                return;
+        } else if (name == "layer") {
+            if (rule.Prelude.Trimmed().Empty()) {
+                // A name no written one can be: each anonymous layer is a layer of its own.
+                std::string name = std::to_string(anonymous++);
+                name.insert(name.begin(), '\x01');
+                scope.Layer = layer(scope.Layer, name);
+            } else {
+                const auto l = layerPath(scope.Layer, rule.Prelude);
+                if (!l)
+                    return;
+                scope.Layer = *l;
+            }
+        } else {
+            // @font-face, @keyframes, @page, @container, @scope, @starting-style and the unknown: no colours here.
+            return;
+        }
+        if (nested)
+            block(rule.Block, scope);
+        else
+            rules(rule.Block, scope);
+    }
+
+    // The subjects a selector list reaches, and with what specificity.
+    std::array<std::optional<std::uint32_t>, 5> match(const TSelectorList& list)
+    {
+        std::array<std::optional<std::uint32_t>, 5> matched{};
+        const int elements[5] = {Doc.Root, Doc.Body, Doc.Link, Doc.Link, Doc.Link};
+        const TLinkState states[5] = {TLinkState::Unvisited, TLinkState::Unvisited, TLinkState::Unvisited, TLinkState::Visited,
+                                      TLinkState::Active};
+        for (const TComplexSelector& s : list)
+            for (int k = 0; k < 5; ++k) {
+                if (elements[k] < 0 || (matched[std::size_t(k)] && *matched[std::size_t(k)] >= s.Specificity))
+                    continue;
+                if (SelectorMatches(s, Doc, elements[k], states[k], Budget))
+                    matched[std::size_t(k)] = s.Specificity;
+            }
+        return matched;
+    }
+
+    void styleRule(const TCssRule& rule, const TScope& outer)
+    {
+        const TSelectorContext c = context(outer);
+        const auto list = ParseSelectorList(rule.Prelude, c, outer.Parent != nullptr, Budget);
+        if (!list)
+            return;
+        TScope scope = outer;
+        scope.Parent = &*list;
+        std::uint32_t specificity = 0;
+        for (const auto& s : *list)
+            specificity = std::max(specificity, s.Specificity);
+        scope.ParentSpecificity = specificity;
+        scope.Matched = match(*list);
+        const std::string outerSelector = std::move(currentSelector);
+        currentSelector = selectorText(rule.Prelude);
+        block(rule.Block, scope);
+        currentSelector = outerSelector;
+    }
+
+    std::string selectorText(TCssRange prelude) const
+    {
+        std::string out;
+        for (char ch : CssText(prelude.Trimmed())) {
+            if (IsAsciiSpace(ch)) {
+                if (!out.ends_with(' '))
+                    out += ' ';
+            } else {
+                out += AsciiLower(ch);
+            }
+        }
+        return out;
+    }
+
+    // A style rule's block: its declarations for the subjects it reaches, and its nested rules.
+    void block(TCssRange range, const TScope& scope)
+    {
+        const std::vector<TCssBlockItem> items = ConsumeBlockContents(range, Budget);
+        const bool reaches = std::any_of(scope.Matched.begin(), scope.Matched.end(), [](const auto& m) { return m.has_value(); });
+        for (const TCssBlockItem& item : items) {
+            Budget.Spend(1);
+            if (item.IsRule) {
+                if (item.Rule.At)
+                    groupRule(item.Rule, AsciiLowered(item.Rule.Name), scope, true);
+                else
+                    styleRule(item.Rule, scope);
+                continue;
+            }
+            if (!reaches)
+                continue;
+            declaration(item.Declaration, scope, false, "");
+        }
+    }
+
+    // One declaration, offered to the subjects its rule reaches.
+    void declaration(const TCssDeclaration& d, const TScope& scope, bool inlineStyle, const std::string& whereInline)
+    {
+        const std::string& p = d.Name;
+        const bool color = p == "color", backgroundColor = p == "background-color", background = p == "background", all = p == "all";
+        if (!color && !backgroundColor && !background && !all)
+            return;
+        FoundRule = true;
+        std::optional<TValue> value;
+        const TCssRange v = d.Value.Trimmed();
+        if (v.End == v.Begin + 1 && v[v.Begin].Kind == TCssTokenKind::Ident && wideKeyword(v[v.Begin].Value))
+            value = keywordValue(*wideKeyword(v[v.Begin].Value));
+        else if (all)
+            value =
+                mentionsFunction(v, {"var", "env", "attr"})
+                    ? std::optional<TValue>(refused(TReadError::UnknownColor, "the value " + Quoted(shown(v), 80) +
+                                                                                  " for all depends on a CSS variable, which is not read"))
+                    : std::nullopt;
+        else if (mentionsFunction(v, {"var", "env", "attr"}))
+            value = refused(TReadError::UnknownColor, "the colour " + Quoted(shown(v), 80) + " for " + p + " in " +
+                                                          messageWhere(scope, inlineStyle, whereInline) +
+                                                          " depends on a CSS variable, which is not read");
+        else if (background)
+            value = parseBackground(v, Doc.Quirks, p + " in " + messageWhere(scope, inlineStyle, whereInline), Budget);
+        else
+            value = parseColor(v, Doc.Quirks, p + " in " + messageWhere(scope, inlineStyle, whereInline), Budget);
+        if (!value)
+            return;
+        const auto offer = [&](TTarget target, std::uint32_t specificity) {
+            TCandidate c;
+            c.Important = d.Important;
+            c.Inline = inlineStyle;
+            c.Layer = scope.Layer;
+            c.Specificity = specificity;
+            c.Order = Order++;
+            c.Value = *value;
+            Budget.Spend(1);
+            Candidates[target].push_back(std::move(c));
+        };
+        if (inlineStyle) {
+            // Matched[0] or [1] tells which element the attribute belongs to.
+            for (int k = 0; k < 2; ++k)
+                if (scope.Matched[std::size_t(k)]) {
+                    if (color || all)
+                        offer(k == 0 ? HtmlColor : BodyColor, 0);
+                    if (!color)
+                        offer(k == 0 ? HtmlBackground : BodyBackground, 0);
+                }
+            return;
+        }
+        const TTarget colorTargets[5] = {HtmlColor, BodyColor, LinkColor, VisitedColor, ActiveColor};
+        for (int k = 0; k < 5; ++k) {
+            const auto& m = scope.Matched[std::size_t(k)];
+            if (!m)
+                continue;
+            if (color || all)
+                offer(colorTargets[k], *m);
+            if (!color && k < 2)
+                offer(k == 0 ? HtmlBackground : BodyBackground, *m);
+        }
+    }
+
+    std::string messageWhere(const TScope&, bool inlineStyle, const std::string& whereInline) const
+    {
+        return inlineStyle ? whereInline : currentSelector;
+    }
+    std::string currentSelector;
+
+    // ---------------------------------------------------------------- resolving
+
+    std::vector<int> layerRanks() const
+    {
+        // Later layers win; a layer's sublayers come before its own rules; what no layer holds comes last.
+        std::vector<int> rank(Layers.size(), 0);
+        int next = 0;
+        std::vector<std::pair<int, std::size_t>> stack{{0, 0}};
+        while (!stack.empty()) {
+            auto& [node, child] = stack.back();
+            if (child < Layers[std::size_t(node)].Children.size()) {
+                const int c = Layers[std::size_t(node)].Children[child++];
+                stack.push_back({c, 0});
+            } else {
+                rank[std::size_t(node)] = next++;
+                stack.pop_back();
+            }
+        }
+        return rank;
+    }
+
+    using TKey = std::tuple<bool, bool, int, std::uint32_t, std::uint64_t>;
+    TKey key(const TCandidate& c, const std::vector<int>& ranks) const
+    {
+        const int rank = c.Layer < 0 ? -1 : ranks[std::size_t(c.Layer)];
+        return {c.Important, c.Inline, c.Important ? -rank : rank, c.Specificity, c.Order};
+    }
+
+    // The value of a target: the cascade's winner, worked out against the parent's and the element's own colour.
+    TComputed resolve(TTarget target, const TComputed& parent, const TComputed* ownColor, const TComputed* userAgent,
+                      const std::vector<int>& ranks) const
+    {
+        const bool isColor = target != HtmlBackground && target != BodyBackground;
+        const auto& list = Candidates[target];
+        const TCandidate* best = nullptr;
+        for (const auto& c : list)
+            if (!best || key(*best, ranks) < key(c, ranks))
+                best = &c;
+        const auto fallback = [&]() -> TComputed {
+            if (userAgent)
+                return *userAgent;
+            if (isColor) {
+                TComputed inherited = parent;
+                return inherited;
+            }
+            return TComputed{};
+        };
+        while (best) {
+            const TValue& v = best->Value;
+            TComputed out;
+            out.Set = true;
+            switch (v.Kind) {
+            case TValue::TKind::Color:
+                out.HasColor = true;
+                out.Color = v.Color;
+                return out;
+            case TValue::TKind::Transparent:
+                if (isColor) {
+                    out.Refused = true;
+                    out.Error = TReadError::TransparentColor;
+                    out.Message = "the colour 'transparent' for color makes the text invisible: a BODY tag has no transparency";
+                }
+                return out;
+            case TValue::TKind::CurrentColor:
+                if (isColor) {
+                    TComputed inherited = parent;
+                    inherited.Set = true;
+                    return inherited;
+                }
+                if (ownColor) {
+                    TComputed own = *ownColor;
+                    own.Set = true;
+                    return own;
+                }
+                return out;
+            case TValue::TKind::Inherit: {
+                TComputed inherited = parent;
+                inherited.Set = true;
+                return inherited;
+            }
+            case TValue::TKind::Unset:
+                if (isColor) {
+                    TComputed inherited = parent;
+                    inherited.Set = true;
+                    return inherited;
+                }
+                return out;
+            case TValue::TKind::Initial:
+                if (isColor) {
+                    out.HasColor = true;
+                    out.Color = 0; // CanvasText in a light scheme
+                }
+                return out;
+            case TValue::TKind::Revert: return fallback();
+            case TValue::TKind::RevertLayer: {
+                const TKey limit = key(*best, ranks);
+                const TCandidate* lower = nullptr;
+                for (const auto& c : list) {
+                    const TKey k = key(c, ranks);
+                    if (std::tie(std::get<0>(k), std::get<1>(k), std::get<2>(k)) <
+                            std::tie(std::get<0>(limit), std::get<1>(limit), std::get<2>(limit)) &&
+                        (!lower || key(*lower, ranks) < k))
+                        lower = &c;
+                }
+                best = lower;
+                continue;
+            }
+            case TValue::TKind::Refused:
+                out.Refused = true;
+                out.Error = v.Error;
+                out.Message = v.Message;
+                return out;
+            }
+        }
+        return fallback();
+    }
+};
+
+TStyleCascade::TStyleCascade(const TDocument& document, TWorkBudget& budget) : impl_(std::make_unique<TImpl>(document, budget)) {}
+TStyleCascade::~TStyleCascade() = default;
+
 void TStyleCascade::AddStyleSheet(std::string_view css)
 {
-    const std::string text = withoutComments(css);
-    const std::string_view s = text;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        if (IsAsciiSpace(s[i]) || s[i] == '}') {
-            ++i;
-            continue;
-        }
-        // The HTML comment markers a style element may hide its sheet in mean nothing to CSS.
-        if (s.substr(i).starts_with("<!--") || s.substr(i).starts_with("-->")) {
-            i += s[i] == '<' ? 4 : 3;
-            continue;
-        }
-        const std::size_t open = findOutside(s, i, s[i] == '@' ? "{;" : "{");
-        if (open == s.size())
-            break;
-        const std::size_t close = s[open] == '{' ? findOutside(s, open + 1, "}") : open;
-        // At-rules (@media, @import, @font-face, ...) are skipped whole.
-        if (s[i] != '@') {
-            const std::string_view prelude = s.substr(i, open - i);
-            const std::string_view block = s.substr(open + 1, close - open - 1);
-            // Each selector once, however often the list names it, so the block is read at most five times.
-            bool named[std::size(KnownSelectors)] = {};
-            for (std::size_t from = 0; from <= prelude.size();) {
-                const std::size_t comma = findOutside(prelude, from, ",");
-                const std::string selector = normalisedSelector(prelude.substr(from, comma - from));
-                for (std::size_t k = 0; k < std::size(KnownSelectors); ++k)
-                    named[k] = named[k] || selector == KnownSelectors[k].name;
-                from = comma + 1;
-            }
-            for (std::size_t k = 0; k < std::size(KnownSelectors); ++k)
-                if (named[k]) {
-                    foundRule_ = true;
-                    addDeclarations(block, KnownSelectors[k].name, KnownSelectors[k].specificity, false);
-                }
-        }
-        i = close + 1;
-    }
+    TImpl& m = *impl_;
+    const TCssTokens tokens(css, m.Budget);
+    std::map<std::string, int> namespaces;
+    TImpl::TScope scope;
+    scope.Namespaces = &namespaces;
+    m.rules(TCssRange{&tokens, 0, tokens.Size()}, scope);
 }
 
-void TStyleCascade::AddBodyStyle(std::string_view declarations)
+void TStyleCascade::AddStyleAttribute(int element, std::string_view declarations)
 {
-    addDeclarations(withoutComments(declarations), "body", 0, true);
+    TImpl& m = *impl_;
+    const TCssTokens tokens(declarations, m.Budget);
+    TImpl::TScope scope;
+    scope.Matched[element == m.Doc.Root ? 0 : 1] = 0u;
+    const std::string where = element == m.Doc.Root ? "the html element's style" : "the BODY tag's style";
+    for (const TCssBlockItem& item : ConsumeBlockContents(TCssRange{&tokens, 0, tokens.Size()}, m.Budget))
+        if (!item.IsRule)
+            m.declaration(item.Declaration, scope, true, where);
 }
 
-void TStyleCascade::addDeclarations(std::string_view block, std::string_view selector, int specificity, bool inlineStyle)
+void TStyleCascade::SetBodyAttributes(const std::array<std::optional<TColor>, SlotCount>& attributes,
+                                      const std::array<std::string, SlotCount>& names)
 {
-    const bool body = selector == "body";
-    for (std::size_t from = 0; from <= block.size();) {
-        const std::size_t end = findOutside(block, from, ";");
-        const std::string_view declaration = block.substr(from, end - from);
-        from = end + 1;
-        const std::size_t colon = findOutside(declaration, 0, ":");
-        if (colon == declaration.size())
-            continue;
-        const std::string property = AsciiLowered(TrimAsciiSpace(declaration.substr(0, colon)));
-        std::string_view value = TrimAsciiSpace(declaration.substr(colon + 1));
-        TRank rank{false, inlineStyle, specificity, ++order_};
-        const std::size_t bang = value.rfind('!');
-        if (bang != std::string_view::npos && EqualIgnoringAsciiCase(TrimAsciiSpace(value.substr(bang + 1)), "important")) {
-            rank.important = true;
-            value = TrimAsciiSpace(value.substr(0, bang));
+    TImpl& m = *impl_;
+    (void)names;
+    const auto hint = [&](TTarget target, TColor color) {
+        TCandidate c;
+        c.Layer = -1;
+        c.Order = 0;
+        c.Value = colorValue(color);
+        m.Candidates[target].push_back(c);
+        m.FoundRule = true;
+    };
+    if (attributes[slBackground])
+        hint(BodyBackground, *attributes[slBackground]);
+    if (attributes[slText])
+        hint(BodyColor, *attributes[slText]);
+    for (int s = 0; s < 3; ++s)
+        if (const auto& a = attributes[std::size_t(slLink + s)]) {
+            m.LinkDefaults[std::size_t(s)].Color = *a;
+            m.LinkDefaults[std::size_t(s)].Set = true;
+            m.FoundRule = true;
         }
-        const std::string where = property + " in " + (inlineStyle ? std::string("the BODY tag's style") : std::string(selector));
-        int slot = -1;
-        if (body && (property == "background-color" || property == "color")) {
-            slot = property == "color" ? slText : slBackground;
-        } else if (body && property == "background") {
-            // The shorthand counts only when it is one colour; an image or a position is no colour to read.
-            const TReadError e = ParseColor(value).Error;
-            if (e == TReadError::None || e == TReadError::TransparentColor)
-                slot = slBackground;
-        } else if (!body && property == "color") {
-            slot = selector == "a:visited" ? slVisitedLink : selector == "a:active" ? slActiveLink : slLink;
-        }
-        if (slot >= 0)
-            offer(slot, {std::string(value), where}, rank);
-    }
 }
 
-void TStyleCascade::offer(int slot, TDeclaration declaration, const TRank& rank)
+bool TStyleCascade::FoundRule() const
 {
-    const auto i = static_cast<std::size_t>(slot);
-    if (!winners_[i] || ranks_[i] < rank) {
-        winners_[i] = std::move(declaration);
-        ranks_[i] = rank;
-    }
+    return impl_->FoundRule;
 }
 
-TReadResult ResolveSlots(const TStyleCascade& cascade, const std::array<std::optional<TStyleCascade::TDeclaration>, SlotCount>& attributes)
+TReadResult TStyleCascade::Resolve() const
 {
+    const TImpl& m = *impl_;
+    const std::vector<int> ranks = m.layerRanks();
+    TComputed black;
+    black.HasColor = true;
+    const TComputed none;
+    const TComputed htmlColor = m.resolve(HtmlColor, black, nullptr, nullptr, ranks);
+    const TComputed htmlBackground = m.resolve(HtmlBackground, none, &htmlColor, nullptr, ranks);
+    const TComputed bodyColor = m.resolve(BodyColor, htmlColor, nullptr, nullptr, ranks);
+    const TComputed bodyBackground = m.resolve(BodyBackground, htmlBackground, &bodyColor, nullptr, ranks);
+    std::array<TComputed, 3> links;
+    for (int s = 0; s < 3; ++s)
+        links[std::size_t(s)] = m.resolve(TTarget(LinkColor + s), bodyColor, nullptr, &m.LinkDefaults[std::size_t(s)], ranks);
+    const TComputed* slots[SlotCount] = {&bodyBackground, &bodyColor, &links[0], &links[1], &links[2]};
     TReadResult result;
+    bool any = false;
     for (int slot = 0; slot < SlotCount; ++slot) {
-        const auto& winner = cascade.Winner(slot) ? cascade.Winner(slot) : attributes[static_cast<std::size_t>(slot)];
-        if (!winner)
-            continue;
-        const TParsedColor parsed = ParseColor(winner->Value);
-        if (parsed.Error != TReadError::None)
-            return ReadFailure(parsed.Error, ColorErrorMessage(parsed.Error, winner->Value, winner->Where));
-        result.Slots[static_cast<std::size_t>(slot)] = parsed.Color;
+        const TComputed& c = *slots[slot];
+        if (c.Refused)
+            return ReadFailure(c.Error, c.Message);
+        if (c.Set && c.HasColor) {
+            result.Slots[std::size_t(slot)] = c.Color;
+            any = true;
+        }
     }
+    if (!any)
+        return ReadFailure(TReadError::NothingFound, "no colour in the text: what it sets leaves the five colours at a browser's defaults");
     result.Kind = TReadKind::Slots;
     result.Error = TReadError::None;
     return result;
-}
-
-TReadResult ReadCssRules(std::string_view text)
-{
-    if (auto refused = RefusedText(text))
-        return *refused;
-    text = WithoutByteOrderMark(text);
-    TStyleCascade cascade;
-    cascade.AddStyleSheet(text);
-    if (!cascade.FoundRule())
-        return ReadFailure(TReadError::NothingFound, "no CSS rule for body, a, a:link, a:visited or a:active");
-    return ResolveSlots(cascade, {});
 }

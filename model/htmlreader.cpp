@@ -1,36 +1,51 @@
-// A BODY tag, alone or in a page, read with an HTML5 parser so that it is found where a browser finds it.
+// A page, or a BODY tag alone, read with an HTML5 parser so that the body is found where a browser finds it, and
+// its colours worked out as the browser's cascade works them out.
 #include "asciitext.h"
 #include "readerparts.h"
 
 #include <gumbo.h>
 
-#include <chrono>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <unordered_set>
 #include <vector>
 
 namespace {
 
-// gumbo's own work grows with the square of the nesting depth and of the attributes in one tag (a megabyte of
-// nested <div> takes it over a minute), so each parse gets limits, as a browser has: its memory and its time.
-constexpr std::size_t ParseMemoryLimit = std::size_t(256) << 20;
-constexpr auto ParseTimeLimit = std::chrono::seconds(2);
+// gumbo has no limits of its own, and its work grows with the depth of the elements left open times the tags
+// and characters after them (each end tag walks the open elements, each character may too). So each parse is
+// measured as it goes, in what it allocates and in the depth of the elements it makes, against limits that
+// keep any text of 1 MB within a fraction of a second. Counted, not timed: the same text gives the same answer.
+constexpr std::size_t ParseMemoryLimit = std::size_t(64) << 20; // live at once
+constexpr int MaxDepth = 512;                                   // as deep as a browser's parser nests elements
+// The depth allowed falls as the text holds more tags and characters: (20 x tags + bytes) x depth stays below this.
+constexpr std::uint64_t DepthWork = 250'000'000;
 
 struct alignas(std::max_align_t) TBlock {
     TBlock* prev;
     TBlock* next;
     std::size_t size;
+    int depth;          // a node's depth in the tree, once known; -1 before
+    std::uint32_t node; // NodeMark for a block of a node's size
 };
+constexpr std::uint32_t NodeMark = 0x4E4F4445;
 
 // Every block gumbo allocates, linked, so that a parse abandoned halfway is freed whole; and so is a finished
 // one, without gumbo's recursive walk of a tree that may be deep.
 struct TParseArena {
-    TBlock head{&head, &head, 0};
+    TBlock head{&head, &head, 0, -1, 0};
     std::size_t live = 0;
-    unsigned calls = 0;
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + ParseTimeLimit;
+    TWorkBudget* budget = nullptr;
+    std::size_t allocatedSinceSpend = 0;
+    int depthLimit = MaxDepth;
+    int deepest = 0;
+    // The nodes gumbo made whose parent is not known yet; nodes are found by their size, and told from other
+    // blocks of that size by their type (a string's first bytes are no small number) and their parent.
+    std::vector<void*> pending;
+    const void* document = nullptr;
     std::jmp_buf escape;
 
     TParseArena() = default;
@@ -44,6 +59,37 @@ struct TParseArena {
             b = next;
         }
     }
+
+    // The depth of the nodes made since the last look, now that gumbo has put them in the tree.
+    bool measure()
+    {
+        std::size_t kept = 0;
+        for (void* node : pending) {
+            std::uint32_t type = 0;
+            std::memcpy(&type, static_cast<char*>(node) + offsetof(GumboNode, type), sizeof type);
+            if (type > GUMBO_NODE_TEMPLATE)
+                continue; // no node: a string or a vector of the same size
+            const GumboNode* parent = nullptr;
+            std::memcpy(&parent, static_cast<char*>(node) + offsetof(GumboNode, parent), sizeof parent);
+            if (!parent) {
+                pending[kept++] = node;
+                continue;
+            }
+            int depth = 1;
+            if (parent != document) {
+                const TBlock* parentBlock = reinterpret_cast<const TBlock*>(parent) - 1;
+                if (parentBlock->node != NodeMark || parentBlock->depth < 0)
+                    continue;
+                depth = parentBlock->depth + 1;
+            }
+            (static_cast<TBlock*>(node) - 1)->depth = depth;
+            deepest = std::max(deepest, depth);
+            if (depth > depthLimit)
+                return false;
+        }
+        pending.resize(std::min<std::size_t>(kept, 64));
+        return true;
+    }
 };
 
 extern "C" {
@@ -52,17 +98,34 @@ extern "C" {
 static void* arenaAllocate(void* userdata, std::size_t size)
 {
     auto* arena = static_cast<TParseArena*>(userdata);
-    if (size > ParseMemoryLimit - arena->live || (++arena->calls % 16 == 0 && std::chrono::steady_clock::now() > arena->deadline))
+    arena->allocatedSinceSpend += size + 16;
+    if (arena->allocatedSinceSpend >= 4096) {
+        if (arena->budget->Left() < arena->allocatedSinceSpend / 64)
+            std::longjmp(arena->escape, 1);
+        arena->budget->Spend(arena->allocatedSinceSpend / 64);
+        arena->allocatedSinceSpend %= 64;
+    }
+    if (size > ParseMemoryLimit - arena->live || !arena->measure())
         std::longjmp(arena->escape, 1);
-    auto* block = static_cast<TBlock*>(std::malloc(sizeof(TBlock) + size));
+    // A block of a node's size is zeroed, so that its parent reads as none until gumbo has set it.
+    auto* block =
+        static_cast<TBlock*>(size == sizeof(GumboNode) ? std::calloc(1, sizeof(TBlock) + size) : std::malloc(sizeof(TBlock) + size));
     if (!block)
         std::longjmp(arena->escape, 1);
     block->size = size;
+    block->depth = -1;
+    block->node = size == sizeof(GumboNode) ? NodeMark : 0;
     block->prev = &arena->head;
     block->next = arena->head.next;
     arena->head.next->prev = block;
     arena->head.next = block;
     arena->live += size;
+    if (size == sizeof(GumboNode)) {
+        if (!arena->document)
+            arena->document = block + 1;
+        else
+            arena->pending.push_back(block + 1);
+    }
     return block + 1;
 }
 
@@ -72,6 +135,8 @@ static void arenaFree(void* userdata, void* pointer)
         return;
     auto* arena = static_cast<TParseArena*>(userdata);
     TBlock* block = static_cast<TBlock*>(pointer) - 1;
+    if (block->size == sizeof(GumboNode))
+        std::erase(arena->pending, pointer);
     block->prev->next = block->next;
     block->next->prev = block->prev;
     arena->live -= block->size;
@@ -172,59 +237,237 @@ std::optional<std::size_t> bodyTagStart(std::string_view text, const GumboElemen
     return p - 5;
 }
 
-const GumboNode* bodyElement(const GumboOutput& output)
-{
-    const GumboVector& children = output.root->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
-        const auto* node = static_cast<const GumboNode*>(children.data[i]);
-        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY)
-            return node;
-    }
-    return nullptr; // a frameset page
-}
-
-// A style element a browser applies to the screen: no type but text/css, no media but all or screen.
-bool appliesToScreen(const GumboElement& style)
+// A style element a browser applies: no type but text/css, and a media list that holds for the screen.
+bool applies(const GumboElement& style, TWorkBudget& budget)
 {
     const GumboAttribute* type = gumbo_get_attribute(&style.attributes, "type");
     if (type && !TrimAsciiSpace(type->value).empty() && !EqualIgnoringAsciiCase(TrimAsciiSpace(type->value), "text/css"))
         return false;
     const GumboAttribute* media = gumbo_get_attribute(&style.attributes, "media");
-    const std::string_view m = media ? TrimAsciiSpace(media->value) : std::string_view();
-    return m.empty() || EqualIgnoringAsciiCase(m, "all") || EqualIgnoringAsciiCase(m, "screen");
+    return !media || MediaListMatches(media->value, budget);
 }
 
-// Every style element in document order, walked without recursion since pages nest deep. What a template
-// holds is inert, and what noscript holds is not there while scripts run, as in any browser.
-void addStyleElements(const GumboNode* document, TStyleCascade& cascade)
+// An upper bound of the tags in a text: each '<' that a letter, '/', '!' or '?' follows.
+std::size_t tagsIn(std::string_view text)
 {
-    std::vector<const GumboNode*> pending{document};
+    std::size_t n = 0;
+    for (std::size_t i = text.find('<'); i != std::string_view::npos && i + 1 < text.size(); i = text.find('<', i + 1)) {
+        const char c = text[i + 1];
+        n += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?';
+    }
+    return n;
+}
+
+struct TParsed {
+    std::unique_ptr<TParseArena> arena;
+    const GumboOutput* output = nullptr;
+};
+
+// One parse of text within the budget; nothing when a limit is passed.
+TParsed parse(std::string_view text, TWorkBudget& budget)
+{
+    TParsed p;
+    p.arena = std::make_unique<TParseArena>();
+    p.arena->budget = &budget;
+    const std::uint64_t weight = 20 * std::uint64_t(tagsIn(text)) + text.size() + 1;
+    p.arena->depthLimit = int(std::min<std::uint64_t>(MaxDepth, DepthWork / weight));
+    budget.Spend(text.size() / 8);
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = arenaAllocate;
+    options.deallocator = arenaFree;
+    options.userdata = p.arena.get();
+    options.max_errors = 0; // no use for them, and a page of errors would keep one block each
+    p.output = parseWithin(*p.arena, &options, text);
+    return p;
+}
+
+const GumboVector& childrenOf(const GumboNode* node)
+{
+    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+}
+
+// Scripts run in a browser, so a noscript element's contents are raw text there: no BODY tag or style in it
+// counts. gumbo parses as if scripting were off, so those contents are made spaces (the same length, so that
+// positions stay) and the page is parsed again, until no noscript element is left with contents of markup.
+bool blankNoscripts(std::string& text, const GumboOutput& output, std::unordered_set<std::size_t>& done)
+{
+    bool changed = false;
+    std::vector<const GumboNode*> pending{output.document};
     while (!pending.empty()) {
         const GumboNode* node = pending.back();
         pending.pop_back();
         if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT)
             continue;
-        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
-        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_NOSCRIPT)
+        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_NOSCRIPT &&
+            node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML && node->v.element.original_tag.length > 0) {
+            const GumboStringPiece& tag = node->v.element.original_tag;
+            const std::size_t start = std::size_t(tag.data - text.data()) + tag.length;
+            if (done.insert(start).second) {
+                // The raw text runs to the first "</noscript" that a space, '/' or '>' follows.
+                std::size_t end = start;
+                while (true) {
+                    end = text.find("</", end);
+                    if (end == std::string::npos) {
+                        end = text.size();
+                        break;
+                    }
+                    if (end + 11 <= text.size() && EqualIgnoringAsciiCase(std::string_view(text).substr(end + 2, 8), "noscript")) {
+                        const char after = text[end + 10];
+                        if (IsAsciiSpace(after) || after == '/' || after == '>')
+                            break;
+                    }
+                    end += 2;
+                }
+                for (std::size_t k = start; k < end; ++k)
+                    if (text[k] != ' ') {
+                        text[k] = ' ';
+                        changed = true;
+                    }
+            }
             continue;
-        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_STYLE) {
-            if (!appliesToScreen(node->v.element))
-                continue;
+        }
+        const GumboVector& children = childrenOf(node);
+        for (unsigned i = children.length; i-- > 0;)
+            pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+    }
+    return changed;
+}
+
+// The elements of gumbo's tree as the cascade sees them, in tree order, without recursion since pages nest deep;
+// a template's contents are no children of it. The style elements a browser applies are gathered on the way.
+void buildDocument(const GumboOutput& output, TDocument& doc, std::deque<std::string>& names, std::vector<std::string>& sheets,
+                   TWorkBudget& budget)
+{
+    struct TItem {
+        const GumboNode* node;
+        int parent;
+    };
+    std::vector<TItem> pending{{output.root, -1}};
+    while (!pending.empty()) {
+        const auto [node, parent] = pending.back();
+        pending.pop_back();
+        budget.Spend(1);
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
+            if (parent >= 0)
+                doc.Elements[std::size_t(parent)].HasText = true;
+            continue;
+        }
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        const GumboElement& e = node->v.element;
+        std::string_view name = gumbo_normalized_tagname(e.tag);
+        if (e.tag == GUMBO_TAG_UNKNOWN || name.empty()) {
+            GumboStringPiece original = e.original_tag;
+            gumbo_tag_from_original_text(&original);
+            names.push_back(AsciiLowered(piece(original)));
+            name = names.back();
+        }
+        const std::uint8_t ns = e.tag_namespace == GUMBO_NAMESPACE_SVG ? 1 : e.tag_namespace == GUMBO_NAMESPACE_MATHML ? 2 : 0;
+        const int index = doc.AddElement(parent, name, ns);
+        for (unsigned i = 0; i < e.attributes.length; ++i) {
+            const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+            doc.AddAttribute(index, a->name, a->value);
+        }
+        if (parent < 0)
+            doc.Root = index;
+        else if (parent == doc.Root && doc.Body < 0 && ns == 0 && (e.tag == GUMBO_TAG_BODY || e.tag == GUMBO_TAG_FRAMESET))
+            doc.Body = index;
+        if (e.tag == GUMBO_TAG_STYLE && (ns == 0 || ns == 1)) {
             std::string sheet;
-            for (unsigned i = 0; i < children.length; ++i) {
-                const auto* child = static_cast<const GumboNode*>(children.data[i]);
+            for (unsigned i = 0; i < e.children.length; ++i) {
+                const auto* child = static_cast<const GumboNode*>(e.children.data[i]);
                 if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE || child->type == GUMBO_NODE_CDATA)
                     sheet += child->v.text.text;
             }
-            cascade.AddStyleSheet(sheet);
-            continue;
+            if (applies(e, budget))
+                sheets.push_back(std::move(sheet));
         }
-        for (unsigned i = children.length; i-- > 0;)
-            pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+        if (node->type == GUMBO_NODE_TEMPLATE)
+            continue;
+        for (unsigned i = e.children.length; i-- > 0;)
+            pending.push_back({static_cast<const GumboNode*>(e.children.data[i]), index});
     }
 }
 
 constexpr std::string_view ColorAttributes[SlotCount] = {"bgcolor", "text", "link", "vlink", "alink"};
+
+TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget& budget)
+{
+    // Parsed again while noscript elements are found with markup in them.
+    TParsed parsed;
+    std::unordered_set<std::size_t> blanked;
+    for (int pass = 0;; ++pass) {
+        parsed = parse(text, budget);
+        if (!parsed.output)
+            throw TTooComplex{};
+        parsed.arena->pending = {};
+        if (!blankNoscripts(text, *parsed.output, blanked))
+            break;
+        // A page needs one more parse for its noscript elements; more only when one hides another, as in a comment.
+        if (pass == 2)
+            throw TTooComplex{};
+    }
+    const GumboOutput& output = *parsed.output;
+
+    TDocument doc;
+    std::deque<std::string> names;
+    std::vector<std::string> sheets;
+    buildDocument(output, doc, names, sheets, budget);
+    doc.Quirks = output.document->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS;
+
+    // gumbo always makes a body element; it was written when its tag was, or when a later BODY tag gave it attributes.
+    const GumboNode* bodyNode = nullptr;
+    const GumboVector& rootChildren = output.root->v.element.children;
+    for (unsigned i = 0; i < rootChildren.length; ++i) {
+        const auto* n = static_cast<const GumboNode*>(rootChildren.data[i]);
+        if (n->type == GUMBO_NODE_ELEMENT && (n->v.element.tag == GUMBO_TAG_BODY || n->v.element.tag == GUMBO_TAG_FRAMESET)) {
+            bodyNode = n;
+            break;
+        }
+    }
+    const bool isBody = bodyNode && bodyNode->v.element.tag == GUMBO_TAG_BODY;
+    const bool written = isBody && (bodyNode->v.element.original_tag.length > 0 || bodyNode->v.element.attributes.length > 0);
+    if (written && policy == TDuplicateAttributes::Refuse)
+        if (const auto start = bodyTagStart(text, bodyNode->v.element))
+            if (const auto repeated = repeatedAttribute(text, *start))
+                return ReadFailure(TReadError::DuplicateAttribute, shownName(*repeated) + " is given twice");
+
+    if (doc.Body >= 0) {
+        doc.Link = doc.AddElement(doc.Body, "a", 0);
+        doc.AddAttribute(doc.Link, "href", "https://unvisited.invalid/page");
+    }
+    TStyleCascade cascade(doc, budget);
+    for (const std::string& sheet : sheets)
+        cascade.AddStyleSheet(sheet);
+    if (const std::string_view* style = doc.Attribute(doc.Root, "style"))
+        cascade.AddStyleAttribute(doc.Root, *style);
+    if (isBody) {
+        // gumbo keeps the first of a repeated attribute, as browsers do, and has decoded the entities.
+        std::array<std::optional<TColor>, SlotCount> colors;
+        std::array<std::string, SlotCount> attributeNamesWritten;
+        const GumboElement& body = bodyNode->v.element;
+        for (unsigned i = 0; i < body.attributes.length; ++i) {
+            const auto* a = static_cast<const GumboAttribute*>(body.attributes.data[i]);
+            for (int slot = 0; slot < SlotCount; ++slot)
+                if (std::string_view(a->name) == ColorAttributes[slot]) {
+                    colors[std::size_t(slot)] = ParseLegacyColor(a->value);
+                    attributeNamesWritten[std::size_t(slot)] = std::string(piece(a->original_name));
+                }
+        }
+        cascade.SetBodyAttributes(colors, attributeNamesWritten);
+        if (const std::string_view* style = doc.Attribute(doc.Body, "style"))
+            cascade.AddStyleAttribute(doc.Body, *style);
+    }
+    TReadResult result = cascade.Resolve();
+    if (result.Error == TReadError::NothingFound && !written && !cascade.FoundRule()) {
+        const bool bodyMentioned = AsciiLowered(text).find("<body") != std::string::npos;
+        return ReadFailure(TReadError::NothingFound,
+                           bodyMentioned ? "no BODY tag that a browser would read: one in a comment, a script, a style or an "
+                                           "attribute value does not count, nor one without its closing '>'"
+                                         : "no BODY tag and no CSS rule for body or links in the page");
+    }
+    return result;
+}
 
 } // namespace
 
@@ -232,48 +475,51 @@ TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy)
 {
     if (auto refused = RefusedText(text))
         return *refused;
-    text = WithoutByteOrderMark(text);
+    auto decoded = DecodePage(text);
+    if (!decoded)
+        return ReadFailure(TReadError::NotText, "the page declares a character set that cannot be read here");
+    return ReadPageText(std::move(*decoded), policy);
+}
 
-    TParseArena arena;
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = arenaAllocate;
-    options.deallocator = arenaFree;
-    options.userdata = &arena;
-    options.max_errors = 0; // no use for them, and a page of errors would keep one block each
-    const GumboOutput* output = parseWithin(arena, &options, text);
-    if (!output)
-        return ReadFailure(TReadError::TooComplex, "the page is too complex to read: the HTML parser needed more than 2 seconds or 256 MB");
-
-    TStyleCascade cascade;
-    std::array<std::optional<TStyleCascade::TDeclaration>, SlotCount> attributes;
-    const GumboNode* body = bodyElement(*output);
-    // gumbo always makes a body element; it was written when its tag was, or when a later BODY tag gave it attributes.
-    const bool written = body && (body->v.element.original_tag.length > 0 || body->v.element.attributes.length > 0);
-    if (written) {
-        const GumboElement& element = body->v.element;
-        if (policy == TDuplicateAttributes::Refuse)
-            if (const auto start = bodyTagStart(text, element))
-                if (const auto repeated = repeatedAttribute(text, *start))
-                    return ReadFailure(TReadError::DuplicateAttribute, shownName(*repeated) + " is given twice");
-        // gumbo keeps the first of a repeated attribute, as browsers do, and has decoded the entities.
-        for (unsigned i = 0; i < element.attributes.length; ++i) {
-            const auto* a = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-            const std::string_view name = a->name;
-            if (name == "style")
-                cascade.AddBodyStyle(a->value);
-            for (int slot = 0; slot < SlotCount; ++slot)
-                if (name == ColorAttributes[slot])
-                    attributes[std::size_t(slot)] = TStyleCascade::TDeclaration{a->value, std::string(piece(a->original_name))};
-        }
+TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy)
+{
+    try {
+        TWorkBudget budget(ReadingBudget);
+        return readPage(std::move(utf8), policy, budget);
+    } catch (const TTooComplex&) {
+        return ReadFailure(TReadError::TooComplex, "the page is too complex to read: it nests too deep or asks too much work");
     }
-    addStyleElements(output->document, cascade);
+}
 
-    if (!written && !cascade.FoundRule()) {
-        const bool bodyMentioned = AsciiLowered(text).find("<body") != std::string::npos;
-        return ReadFailure(TReadError::NothingFound,
-                           bodyMentioned ? "no BODY tag that a browser would read: one in a comment, a script, a style or an "
-                                           "attribute value does not count, nor one without its closing '>'"
-                                         : "no BODY tag and no CSS rule for body or links in the page");
+TReadResult ReadCssRules(std::string_view text)
+{
+    if (auto refused = RefusedText(text))
+        return *refused;
+    const auto decoded = DecodeStyleSheet(text);
+    if (!decoded)
+        return ReadFailure(TReadError::NotText, "the style sheet declares a character set that cannot be read here");
+    return ReadStyleSheetText(*decoded);
+}
+
+TReadResult ReadStyleSheetText(std::string_view css)
+{
+    try {
+        TWorkBudget budget(ReadingBudget);
+        // The page a style sheet alone is read for: <!doctype html><style>...</style><body>, in standards mode.
+        TDocument doc;
+        doc.Root = doc.AddElement(-1, "html", 0);
+        const int head = doc.AddElement(doc.Root, "head", 0);
+        doc.Elements[std::size_t(doc.AddElement(head, "style", 0))].HasText = true;
+        doc.Body = doc.AddElement(doc.Root, "body", 0);
+        doc.Link = doc.AddElement(doc.Body, "a", 0);
+        doc.AddAttribute(doc.Link, "href", "https://unvisited.invalid/page");
+        TStyleCascade cascade(doc, budget);
+        cascade.AddStyleSheet(css);
+        TReadResult result = cascade.Resolve();
+        if (result.Error == TReadError::NothingFound && !cascade.FoundRule())
+            return ReadFailure(TReadError::NothingFound, "no CSS rule for the colours of the page or its links");
+        return result;
+    } catch (const TTooComplex&) {
+        return ReadFailure(TReadError::TooComplex, "the style sheet is too complex to read: it nests too deep or asks too much work");
     }
-    return ResolveSlots(cascade, attributes);
 }

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages the project needs, in one place. Sourced by ./run and ./test.
 
-# To build Tintaro; libgumbo-dev is the HTML5 parser the colour reader reads pages with.
-BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libx11-dev libgumbo-dev libfontconfig-dev)
+# To build Tintaro; libgumbo-dev is the HTML5 parser the colour reader reads pages with; the screen pick on X11
+# uses the DAMAGE and Xinerama extensions, the clipboard's reader the XFixes headers.
+BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xfixes0-dev libx11-dev libgumbo-dev
+                libfontconfig-dev libxcb-damage0-dev libxcb-xinerama0-dev)
 # To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins, the HTML5 parser.
 RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland libgumbo1)
 # To show it when there is no display: a private virtual X server and a screenshot tool.
@@ -12,12 +14,17 @@ HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # (lintian among them); the bench's own packages, so that the check of the scripts' build step can run
 # bench/run too, and Ninja, with which it builds as well as with make; git and
 # clang-format for the check that the sources are formatted as .clang-format says; a stand-in desktop portal
-# (Python's GLib bindings) and a painter of the X root window for the screen pick.
-TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format python3-gi gir1.2-glib-2.0 x11-xserver-utils lintian ninja-build)
+# (Python's GLib bindings) and a painter of the X root window for the screen pick, and a nested X server with two
+# monitors side by side for it (Xephyr's Xinerama); qt6ct, a platform theme whose colour schemes (light, dark)
+# the windows are checked under; the browser the colour reader is checked against (ctest -L browser).
+TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format python3-gi gir1.2-glib-2.0 x11-xserver-utils lintian ninja-build qt6ct chromium xserver-xephyr)
 
 # To benchmark it (bench/run): a private X server and session bus, callgrind and its client header,
 # and the X client libraries its start-up watcher is built with.
 BENCH_PACKAGES=(xvfb dbus valgrind pkg-config libxcb1-dev libxcb-damage0-dev fonts-liberation)
+# To benchmark the colour reader (bench/readers): peak memory by GNU time, callgrind, and the real page and
+# style sheet it reads (Node.js's API manual, Bootstrap 4's style sheet).
+READER_BENCH_PACKAGES=(time valgrind python3 nodejs libjs-bootstrap4)
 
 # ensure_packages PKG...: installs whichever of them is missing; stops with one line when it cannot.
 ensure_packages() {

@@ -3,6 +3,7 @@
 #include "clipbrd.h"
 #include "endsignals.h"
 #include "forms.h"
+#include "hintwindow.h"
 #include "iconfile.h"
 #include "startup.h"
 
@@ -30,6 +31,7 @@ TApplication::TApplication()
         if (QStyle* classic = QStyleFactory::create(u"Windows"_s))
             QApplication::setStyle(classic);
     InitFontMapping();
+    ApplyTooltipColors();
     if (QFile::exists(u":/MAINICON"_s))
         QApplication::setWindowIcon(ReadWindowIcon(u":/MAINICON"_s));
     clipboard_ = std::make_unique<TClipboard>();
@@ -44,6 +46,22 @@ TApplication::~TApplication()
     Shutdown();
     clipboard_.reset();
     Application = nullptr;
+}
+
+THintWindow* TApplication::HintWindow() const
+{
+    return hintWindow_;
+}
+
+void TApplication::ShowHint(QPoint screen, const QString& text, TControl* control)
+{
+    // Kept above the control's window; made again for another window.
+    QWidget* window = control ? control->Widget()->window() : QApplication::activeWindow();
+    if (hintWindow_ && hintWindow_->parentWidget() != window)
+        delete hintWindow_;
+    if (!hintWindow_)
+        hintWindow_ = new THintWindow(window);
+    hintWindow_->ActivateHintFor(control ? control->Widget() : nullptr, screen, text, HintHidePause);
 }
 
 void TApplication::SetTitle(const QString& title)
@@ -188,6 +206,7 @@ void TApplication::showMessage(const QString& message)
         MessageBoxHook(title_, message);
         return;
     }
+    DesktopFaceNeeded();
     QMessageBox box(QMessageBox::Critical, title_, message, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

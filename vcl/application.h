@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -15,6 +17,8 @@
 #include <vector>
 
 class TClipboard;
+class TControl;
+class THintWindow;
 class TForm;
 
 class TApplication : public QObject, public TObject {
@@ -52,6 +56,14 @@ public:
     // Calls changed whenever a screen reader starts or stops listening, for as long as the form lives.
     void SubscribeScreenReader(TForm* form, std::function<void()> changed);
 
+    // Shows a tooltip with text for control at a point on the screen, in the desktop's face and the
+    // tooltips' colours, at most 480 pixels wide; it replaces the one on show, and goes as tooltips go
+    // (THintWindow::ActivateHintFor) or after HintHidePause.
+    void ShowHint(QPoint screen, const QString& text, TControl* control);
+    // The window the tooltips show in, made at the first; none before.
+    THintWindow* HintWindow() const;
+    static constexpr int HintHidePause = 10000;
+
     // Shows failures as message boxes; tests can take them instead.
     std::function<void(const QString& title, const QString& message)> MessageBoxHook;
 
@@ -77,6 +89,7 @@ private:
     std::vector<TForm*> forms_;
     std::vector<TForm*> hiddenWithMain_;
     std::unique_ptr<TClipboard> clipboard_;
+    QPointer<THintWindow> hintWindow_;
     bool creatingForm_ = false;
     bool running_ = false;
     bool terminated_ = false;

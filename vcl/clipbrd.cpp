@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -60,11 +61,59 @@ void TClipboard::SetTextBuf(const QString& text)
     Close();
 }
 
-QString TClipboard::AsText() const
+namespace {
+
+// A program that holds the clipboard and answers does so within milliseconds; a paste waits no longer than
+// this for one that does not, which Qt would wait 5 s for at each of its three requests.
+constexpr std::chrono::milliseconds TextAnswerTime{1000};
+
+} // namespace
+
+bool TClipboard::onX11() const
+{
+    return QGuiApplication::platformName() == u"xcb";
+}
+
+void TClipboard::RequestText(QObject* receiver, qsizetype limit, TClipboardTextEvent answered)
 {
     if (!QGuiApplication::instance() || !QGuiApplication::clipboard())
-        return {};
-    return QGuiApplication::clipboard()->text();
+        return answered(TClipboardAnswer::NoText, {});
+    if (onX11()) {
+        if (!x11Text_)
+            x11Text_ = std::make_unique<TX11ClipboardText>();
+        x11Text_->Read(
+            limit, TextAnswerTime,
+            [receiver = QPointer<QObject>(receiver), answered = std::move(answered)](TClipboardTextEnd end, const QByteArray& utf8) {
+                if (!receiver)
+                    return;
+                switch (end) {
+                case TClipboardTextEnd::Text: return answered(TClipboardAnswer::Text, utf8);
+                case TClipboardTextEnd::NoText: return answered(TClipboardAnswer::NoText, {});
+                case TClipboardTextEnd::NoAnswer: return answered(TClipboardAnswer::NoAnswer, {});
+                case TClipboardTextEnd::TooLarge: return answered(TClipboardAnswer::TooLarge, {});
+                }
+            });
+        return;
+    }
+    // Qt's own way: on Wayland it reads on this thread; offscreen the clipboard is the process's own.
+    const QByteArray utf8 = QGuiApplication::clipboard()->text().toUtf8();
+    if (utf8.isEmpty())
+        return answered(TClipboardAnswer::NoText, {});
+    if (utf8.size() > limit)
+        return answered(TClipboardAnswer::TooLarge, {});
+    answered(TClipboardAnswer::Text, utf8);
+}
+
+bool TClipboard::MayHoldText()
+{
+    if (!QGuiApplication::instance() || !QGuiApplication::clipboard())
+        return false;
+    if (onX11()) {
+        if (!x11Text_)
+            x11Text_ = std::make_unique<TX11ClipboardText>();
+        return x11Text_->MayHoldText();
+    }
+    return !QGuiApplication::clipboard()->text().isEmpty();
 }
 
 namespace {

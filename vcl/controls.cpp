@@ -109,7 +109,7 @@ void TControl::SetColor(TColor color)
         return;
     color_ = color;
     parentColor_ = false;
-    ApplyColors();
+    colorsChanged();
 }
 
 void TControl::SetParentColor(bool parentColor)
@@ -117,7 +117,12 @@ void TControl::SetParentColor(bool parentColor)
     if (parentColor == parentColor_)
         return;
     parentColor_ = parentColor;
-    ApplyColors();
+    colorsChanged();
+}
+
+TColor TControl::ColorBehind() const
+{
+    return FillsBackground() || !parent_ ? Color() : parent_->ColorBehind();
 }
 
 const TFont& TControl::Font() const
@@ -134,7 +139,7 @@ void TControl::SetFont(const TFont& font)
     parentFont_ = false;
     if (faceChanged)
         self_->setFont(MapFont(font_));
-    ApplyColors();
+    colorsChanged();
 }
 
 void TControl::SetFontColor(TColor color)
@@ -154,7 +159,7 @@ void TControl::SetParentFont(bool parentFont)
     }
     parentFont_ = true;
     self_->setFont(QFont());
-    ApplyColors();
+    colorsChanged();
 }
 
 void TControl::ApplyColors()
@@ -169,9 +174,31 @@ void TControl::ApplyColors()
         p.setColor(QPalette::ButtonText, fc);
         p.setColor(QPalette::Text, fc);
     }
+    // In the palette the layouts were made for, every text is drawn as it says. In another, each control
+    // that shows text decides its own colour, so that none takes one decided for its parent's ground; the
+    // disabled look stays the palette's. Decided once the layout is read, not at each property it sets.
+    if (!loading_ && !DesignPaletteInUse())
+        if (const std::optional<TColor> ground = TextGround()) {
+            const TColor text = Font().Color;
+            const QColor drawn = ReadableTextColor(text, *ground).value_or(ColorToQColor(text));
+            for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+                for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                    p.setColor(g, r, drawn);
+        }
     // Qt returns early when the resolved palette is the one the widget has, so an unchanged colour repaints nothing.
     self_->setPalette(p);
     self_->setAutoFillBackground(FillsBackground());
+}
+
+void TControl::colorsChanged()
+{
+    ApplyColors();
+    // Qt hands the roles on to the children; their own decisions about their texts are theirs to make again.
+    if (loading_ || DesignPaletteInUse())
+        return;
+    for (TControl* child : controls_)
+        if (child->parentColor_ || child->parentFont_)
+            child->colorsChanged();
 }
 
 int TControl::TabOrder() const
@@ -290,6 +317,9 @@ bool TControl::SetEvent(const QString&, const THandler&)
 void TControl::Loaded()
 {
     loading_ = false;
+    // The layout's colours are all there now; in the design palette they are drawn as they were set.
+    if (!DesignPaletteInUse())
+        ApplyColors();
 }
 
 void TControl::SetPopupMenu(TPopupMenu* menu)

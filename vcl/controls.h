@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class TForm;
@@ -116,8 +117,10 @@ public:
     bool Loading() const { return loading_; }
     void SetLoading(bool loading) { loading_ = loading; }
 
-    // Re-reads system colours after the user's colour scheme changed.
-    virtual void ApplyColors();
+    // Resolves the control's colours into its widget: system colours as the application palette gives
+    // them, its text in a colour that reads as well as the layout meant it to (ReadableTextColor). Called
+    // whenever they change, and for every control after the user's colour scheme changed.
+    void ApplyColors();
 
     // The control that a widget belongs to (walking up from child widgets Qt made itself).
     static TControl* FromWidget(QWidget* w);
@@ -128,9 +131,15 @@ protected:
     virtual void BoundsChanged() {}
     // Whether the face colour fills the control's rectangle; where it does not, the parent shows through.
     virtual bool FillsBackground() const { return false; }
+    // The colour the control's caption is drawn on; nothing for a control that shows no text.
+    virtual std::optional<TColor> TextGround() const { return std::nullopt; }
+    // The colour seen behind the control: its own where it fills its rectangle, else its parent's.
+    TColor ColorBehind() const;
     void RepositionChildren();
 
 private:
+    // ApplyColors, and the same for the children that take their colour or font from this control.
+    void colorsChanged();
     void insertTab(TControl* child);
     void removeChild(TControl* child);
     const TControl* parentForColor() const;

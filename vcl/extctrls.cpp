@@ -46,6 +46,18 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent), TControl(this)
     setAutoFillBackground(true);
 }
 
+std::optional<TColor> TPanel::TextGround() const
+{
+    // Most panels show no caption; their children decide their own texts' colours.
+    return Caption().isEmpty() ? std::nullopt : std::optional<TColor>(Color());
+}
+
+void TPanel::CaptionChanged()
+{
+    ApplyColors();
+    update();
+}
+
 QPoint TPanel::ClientOrigin() const
 {
     // The single-line border lies outside the client area, as a window border does.

@@ -21,7 +21,8 @@ public:
 
 protected:
     bool FillsBackground() const override { return true; }
-    void CaptionChanged() override { update(); }
+    std::optional<TColor> TextGround() const override;
+    void CaptionChanged() override;
     void paintEvent(QPaintEvent*) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "forms.h"
 
 #include "accessiblefactory.h"
+#include "hintwindow.h"
 #include "reader.h"
 #include "stdctrls.h"
 
@@ -363,6 +364,7 @@ void TForm::updateScrollBars()
         if (!bar) {
             bar = new QScrollBar(o, this);
             bar->setFocusPolicy(Qt::NoFocus);
+            bar->installEventFilter(this);
             bar->setSingleStep(8);
             connect(bar, &QScrollBar::valueChanged, client_, [this] {
                 client_->move(-(hbar_ && hbar_->isVisible() ? hbar_->value() : 0), -(vbar_ && vbar_->isVisible() ? vbar_->value() : 0));
@@ -486,6 +488,10 @@ bool TForm::handleKey(QKeyEvent* e)
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type t = event->type();
+    // A tooltip or a context menu that Qt makes for a control (a scroll bar's own menu) is drawn in the
+    // desktop's face; the menus and tooltips the class library shows ask for it themselves.
+    if (t == QEvent::ToolTip || t == QEvent::ContextMenu)
+        DesktopFaceNeeded();
     if (t == QEvent::KeyPress || t == QEvent::ShortcutOverride) {
         // A key that a control passed on to its parent has been seen already, at the control.
         if (watched != QApplication::focusWidget())
@@ -509,9 +515,11 @@ bool TForm::event(QEvent* e)
         settleSizes();
         break;
     case QEvent::ApplicationPaletteChange:
-        // System colours follow the user's colour scheme.
+        // System colours follow the user's colour scheme, and with them the colours that keep texts readable.
         if (!Loading())
             applyColorsDeep(this);
+        if (IsMainForm())
+            ApplyTooltipColors();
         break;
     default: break;
     }

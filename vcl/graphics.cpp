@@ -1,12 +1,15 @@
 #include "graphics.h"
 
+#include "contrast.h"
 #include "fontsetup.h"
+#include "nearestcolor.h"
 
 #include <QApplication>
 #include <QHash>
 
 #include <array>
 #include <cmath>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +58,113 @@ QColor ColorToQColor(TColor color, const QPalette& palette)
 QColor ColorToQColor(TColor color)
 {
     return ColorToQColor(color, QApplication::palette());
+}
+
+namespace {
+
+// The roles the system colours and the menus' and tooltips' texts are drawn with, and their colours in
+// Qt's own light palette, which the layouts' colours were chosen against.
+struct DesignRole {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+    QRgb rgb;
+};
+constexpr std::array<DesignRole, 24> designRoles = {{
+    {QPalette::Active, QPalette::WindowText, 0x000000},
+    {QPalette::Active, QPalette::Button, 0xEFEFEF},
+    {QPalette::Active, QPalette::Light, 0xFFFFFF},
+    {QPalette::Active, QPalette::Dark, 0x9F9F9F},
+    {QPalette::Active, QPalette::Mid, 0xB8B8B8},
+    {QPalette::Active, QPalette::Text, 0x000000},
+    {QPalette::Active, QPalette::ButtonText, 0x000000},
+    {QPalette::Active, QPalette::Base, 0xFFFFFF},
+    {QPalette::Active, QPalette::Window, 0xEFEFEF},
+    {QPalette::Active, QPalette::Shadow, 0x767676},
+    {QPalette::Active, QPalette::Highlight, 0x308CC6},
+    {QPalette::Active, QPalette::HighlightedText, 0xFFFFFF},
+    {QPalette::Active, QPalette::ToolTipBase, 0xFFFFDC},
+    {QPalette::Active, QPalette::ToolTipText, 0x000000},
+    {QPalette::Inactive, QPalette::WindowText, 0x000000},
+    {QPalette::Inactive, QPalette::Button, 0xEFEFEF},
+    {QPalette::Inactive, QPalette::Mid, 0xB8B8B8},
+    {QPalette::Inactive, QPalette::Text, 0x000000},
+    {QPalette::Inactive, QPalette::ButtonText, 0x000000},
+    {QPalette::Inactive, QPalette::Highlight, 0x308CC6},
+    {QPalette::Inactive, QPalette::HighlightedText, 0xFFFFFF},
+    {QPalette::Inactive, QPalette::ToolTipBase, 0xFFFFDC},
+    {QPalette::Inactive, QPalette::ToolTipText, 0x000000},
+    {QPalette::Disabled, QPalette::Text, 0xBEBEBE},
+}};
+
+TColor toTColor(const QColor& c)
+{
+    return TColor(c.red() | c.green() << 8 | c.blue() << 16);
+}
+
+// Nearest colours found once: the grounds are the palette's, so there are few of them.
+std::optional<TColor> nearestReadable(TColor designText, TColor ground)
+{
+    static std::map<std::pair<TColor, TColor>, std::optional<TColor>> found;
+    if (found.size() > 64)
+        found.clear();
+    const auto key = std::make_pair(designText, ground);
+    if (const auto it = found.find(key); it != found.end())
+        return it->second;
+    const TContrastCondition condition{ground, AANormalTextRatio};
+    return found[key] = NearestPassingColor(designText, std::span(&condition, 1));
+}
+
+} // namespace
+
+QColor DesignColor(QPalette::ColorGroup group, QPalette::ColorRole role)
+{
+    for (const DesignRole& r : designRoles)
+        if (r.group == group && r.role == role)
+            return QColor::fromRgb(r.rgb);
+    return {};
+}
+
+QColor DesignColor(TColor color)
+{
+    if (const auto ref = SystemColorRole(color))
+        return DesignColor(ref->group, ref->role);
+    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+bool DesignPaletteInUse()
+{
+    // Asked for every control: worked out once for each palette the application has.
+    static qint64 checked = 0;
+    static bool inUse = true;
+    const QPalette app = QApplication::palette();
+    if (app.cacheKey() != checked) {
+        checked = app.cacheKey();
+        inUse = std::all_of(designRoles.begin(), designRoles.end(),
+                            [&](const DesignRole& r) { return app.color(r.group, r.role).rgb() == (r.rgb | 0xFF000000u); });
+    }
+    return inUse;
+}
+
+std::optional<QColor> ReadableTextColor(QColor text, QColor ground, QColor designText, QColor designGround)
+{
+    if (text == designText && ground == designGround)
+        return std::nullopt;
+    const TColor now = toTColor(text), on = toTColor(ground), designed = toTColor(designText);
+    if (ContrastRatio(designed, toTColor(designGround)) < AANormalTextRatio || ContrastRatio(now, on) >= AANormalTextRatio)
+        return std::nullopt;
+    if (ContrastRatio(designed, on) >= AANormalTextRatio)
+        return designText;
+    if (const auto nearest = nearestReadable(designed, on))
+        return QColor(RedOf(*nearest), GreenOf(*nearest), BlueOf(*nearest));
+    return std::nullopt;
+}
+
+std::optional<QColor> ReadableTextColor(TColor text, TColor ground)
+{
+    // Fixed colours on fixed colours look the same in every palette.
+    if ((!IsSystemColor(text) && !IsSystemColor(ground)) || DesignPaletteInUse())
+        return std::nullopt;
+    return ReadableTextColor(ColorToQColor(text), ColorToQColor(ground), DesignColor(text), DesignColor(ground));
 }
 
 std::optional<TColor> ColorFromIdent(const QString& ident)
@@ -135,6 +245,11 @@ void InitFontMapping()
     SetUpFontConfiguration();
     // Touch the table once so the choice is made at start-up, not at the first control.
     (void)mappingFor(u"System"_s);
+}
+
+void DesktopFaceNeeded()
+{
+    SwitchToSystemFontConfiguration();
 }
 
 QFont MapFont(const TFont& font)

@@ -22,6 +22,23 @@ std::optional<TPaletteRef> SystemColorRole(TColor color);
 QColor ColorToQColor(TColor color);
 QColor ColorToQColor(TColor color, const QPalette& palette);
 
+// The light palette the layouts are drawn for, Qt's own when no desktop theme gives one: the colour of a
+// role there, for the roles the system colours, the menus and the tooltips are drawn with (invalid for
+// any other), and the colour a TColor stands for there.
+QColor DesignColor(QPalette::ColorGroup group, QPalette::ColorRole role);
+QColor DesignColor(TColor color);
+// Whether the application palette gives every one of those roles its design colour.
+bool DesignPaletteInUse();
+
+// Readable in every palette: a text that reads at least 4.5:1 (WCAG) on its ground in the design palette
+// does so in the palette in use. Where this palette would take it below, the colour it is drawn in is
+// returned: its design colour where that reaches 4.5:1 on the ground as it is now, else the colour nearest
+// to that in OKLab that does. Nothing where it is drawn as the palette gives it: it reads well enough, or
+// its design colours read below 4.5:1 already, as the layout chose. Each text colour and its ground are
+// given as they are and as they are in the design palette; a control's as class library colours.
+std::optional<QColor> ReadableTextColor(QColor text, QColor ground, QColor designText, QColor designGround);
+std::optional<QColor> ReadableTextColor(TColor text, TColor ground);
+
 // The colour a layout names (clBlack, clBtnFace, ...); nothing for any other word.
 std::optional<TColor> ColorFromIdent(const QString& ident);
 
@@ -42,3 +59,8 @@ QFont MapFont(const TFont& font);
 
 // Builds the table of faces at start-up rather than at the first control; the faces are fixed by name.
 void InitFontMapping();
+
+// Called before anything is drawn in the desktop's own face, the application font that menus, tooltips
+// and message boxes take: the font configuration that start-up reads knows the layouts' faces alone, so
+// that face is found with the system's, read at this first call. Nothing changes in the windows' faces.
+void DesktopFaceNeeded();

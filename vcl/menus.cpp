@@ -1,9 +1,30 @@
 #include "menus.h"
 
 #include "controls.h"
+#include "graphics.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+
+namespace {
+
+// The entries in colours that read as well as they do in the design palette (ReadableTextColor): on the
+// menu's face, and the chosen one on the highlight. Decided as the menu opens, in the palette of then.
+void applyReadableColors(QMenu* menu)
+{
+    const QPalette natural = QApplication::palette(menu);
+    QPalette p;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        for (const auto& [text, ground] :
+             {std::pair(QPalette::ButtonText, QPalette::Button), std::pair(QPalette::HighlightedText, QPalette::Highlight)})
+            if (const auto readable =
+                    ReadableTextColor(natural.color(g, text), natural.color(g, ground), DesignColor(g, text), DesignColor(g, ground)))
+                p.setColor(g, text, *readable);
+    menu->setPalette(p);
+}
+
+} // namespace
 
 TMenuItem::TMenuItem(QWidget* owner) : owner_(owner), menuAction_(new QAction(owner)), keyAction_(new QAction(owner))
 {
@@ -40,6 +61,8 @@ void TMenuItem::addTo(QMenu* menu)
 {
     if (!items_.empty() && !subMenu_) {
         subMenu_ = new QMenu(menu);
+        // A window of its own, it takes no palette from the menu it stands in.
+        QObject::connect(subMenu_, &QMenu::aboutToShow, subMenu_, [sub = subMenu_.data()] { applyReadableColors(sub); });
         for (const auto& item : items_)
             item->addTo(subMenu_);
         menuAction_->setMenu(subMenu_.data());
@@ -114,6 +137,9 @@ QMenu* TPopupMenu::Menu()
 
 void TPopupMenu::Popup(QPoint screen)
 {
+    // Its entries are drawn in the desktop's face, which is found only when first needed.
+    DesktopFaceNeeded();
+    applyReadableColors(Menu());
     Menu()->popup(screen);
 }
 

@@ -32,6 +32,7 @@ public:
 protected:
     void CaptionChanged() override;
     bool FillsBackground() const override { return true; }
+    std::optional<TColor> TextGround() const override { return Color(); }
 
 private:
     // While its window is hidden, AutoSize measures the caption only when the size is read or the
@@ -57,6 +58,7 @@ public:
 protected:
     void CaptionChanged() override;
     bool FillsBackground() const override { return true; }
+    std::optional<TColor> TextGround() const override { return Color(); }
     void paintEvent(QPaintEvent*) override;
     void focusInEvent(QFocusEvent* e) override;
 };
@@ -117,6 +119,7 @@ public:
 
 protected:
     void CaptionChanged() override;
+    std::optional<TColor> TextGround() const override { return ColorBehind(); }
     void nextCheckState() override;
     bool hitButton(const QPoint& pos) const override;
     void focusInEvent(QFocusEvent* e) override;
@@ -142,6 +145,8 @@ public:
 
 protected:
     void CaptionChanged() override;
+    // The style draws the face in the button face colour, whatever the control's colour.
+    std::optional<TColor> TextGround() const override { return clBtnFace; }
 
 private:
     void onClicked();

@@ -75,6 +75,7 @@ QString error(const char* message)
 
 // The default tag as the command prints it, one line.
 const QString DefaultTagLine = DefaultTag + u'\n';
+const char* const NoColourRead = "--from: no colour in the text: what it sets leaves the five colours at a browser's defaults";
 const char* const NoBodyTag = "--from: no BODY tag that a browser would read: one in a comment, a script, a style or an attribute value "
                               "does not count, nor one without its closing '>'";
 const QString Usage = u"Usage: tintaro-tag [OPTION]...\n"_s;
@@ -176,7 +177,7 @@ void tst_TintaroTag::run_data()
        tag("C0C0C0", "00FF00", "0000FF", "800080", "FF0000"));
     ok("--from leaves missing colours at their defaults", {u"--from"_s, u"<body vlink=white>"_s},
        tag("C0C0C0", "000000", "0000FF", "FFFFFF", "FF0000"));
-    ok("--from an empty BODY tag", {u"--from"_s, u"<body>"_s}, DefaultTagLine);
+    bad("--from an empty BODY tag", {u"--from"_s, u"<body>"_s}, NoColourRead);
     ok("--from given twice, the last counts", {u"--from=<body text=red>"_s, u"--from=<body link=red>"_s},
        tag("C0C0C0", "000000", "FF0000", "800080", "FF0000"));
     ok("an option after --from wins over the tag", {u"--from"_s, u"<body text=red link=lime>"_s, u"--link"_s, u"#00f"_s},
@@ -325,8 +326,8 @@ void tst_TintaroTag::run_data()
         << QStringList{u"--help"_s, u"--version"_s} << Usage << Match::Start << QString() << 0;
     QTest::newRow("--help wins over --version before it")
         << QStringList{u"--version"_s, u"--help"_s} << Usage << Match::Start << QString() << 0;
-    QTest::newRow("--help with good colours") << QStringList{u"--text=navy"_s, u"--help"_s, u"--from=<body>"_s} << Usage << Match::Start
-                                              << QString() << 0;
+    QTest::newRow("--help with good colours") << QStringList{u"--text=navy"_s, u"--help"_s, u"--from=<body text=red>"_s} << Usage
+                                              << Match::Start << QString() << 0;
     ok("--version", {u"--version"_s}, u"tintaro-tag (Tintaro) " TINTARO_EXPECTED_VERSION "\n" TINTARO_EXPECTED_DESCRIPTION ".\n"_s);
 
     // Every colour form, in the options and in a tag.
@@ -341,9 +342,9 @@ void tst_TintaroTag::run_data()
        tag("C0C0C0", "00FFFF", "0080FF", "808080", "FF0000"));
     ok("the colour forms in a tag, with entities",
        {u"--from"_s, u"<body bgcolor='rgb(0 128 255)' text=&#x23;336699 link=\"hsl(120 100% 25% / 100%)\" vlink=LightGoldenrodYellow>"_s},
-       tag("0080FF", "336699", "008000", "FAFAD2", "FF0000"));
+       tag("000125", "336699", "001000", "FAFAD2", "FF0000"));
     ok("--from CSS", {u"--from"_s, u"a:link, a:visited { color: teal } body { background: navy !important }"_s},
-       tag("000080", "000000", "008080", "008080", "FF0000"));
+       tag("000080", "000000", "008080", "008080", "008080"));
     ok("--from a page whose style wins over its tag",
        {u"--from"_s, u"<html><style>body { color: navy }</style><body text=red link=lime></html>"_s},
        tag("C0C0C0", "000080", "00FF00", "800080", "FF0000"));
@@ -358,9 +359,11 @@ void tst_TintaroTag::run_data()
         "malformed colour 'rgb(1,2)' for --bgcolor: rgb() takes three numbers or three percentages, then an optional alpha");
     bad("hsl() with a word", {u"--link"_s, u"hsl(x)"_s},
         "malformed colour 'hsl(x)' for --link: hsl() takes a hue, a saturation and a lightness, then an optional alpha");
-    bad("an alpha in a tag", {u"--from"_s, u"<body text='rgba(0,0,0,.5)'>"_s},
-        "--from: colour 'rgba(0,0,0,.5)' for text is not opaque: a BODY tag has no transparency");
-    bad("a bad colour in CSS", {u"--from"_s, u"a:visited { color: nosuch }"_s}, "--from: unknown colour 'nosuch' for color in a:visited");
+    bad("an alpha in CSS", {u"--from"_s, u"body { color: rgba(0,0,0,.5) }"_s},
+        "--from: colour 'rgba(0,0,0,.5)' for color in body is not opaque: a BODY tag has no transparency");
+    bad("a colour that depends on a variable", {u"--from"_s, u"a:visited { color: var(--x) }"_s},
+        "--from: the colour 'var(--x)' for color in a:visited depends on a CSS variable, which is not read");
+    bad("a bad colour in CSS is dropped, as a browser drops it", {u"--from"_s, u"a:visited { color: nosuch }"_s}, NoColourRead);
     bad("--from one colour", {u"--from"_s, u"#fff"_s},
         "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
     bad("--from a sentence", {u"--from"_s, u"the page is white"_s}, "--from: no colour, BODY tag or CSS rule in the text");
@@ -454,14 +457,14 @@ void tst_TintaroTag::run_data()
         "--from: no BODY tag and no CSS rule for body or links in the page");
     bad("--from without >", {u"--from"_s, u"<body text=red"_s}, NoBodyTag);
     bad("--from with an unterminated quote", {u"--from"_s, u"<body text='red>"_s}, NoBodyTag);
-    bad("--from with a colour attribute lacking a value", {u"--from"_s, u"<body TEXT>"_s}, "--from: unknown colour '' for TEXT");
-    bad("--from with nothing after =", {u"--from"_s, u"<body link= >"_s}, "--from: unknown colour '' for link");
+    bad("--from with a colour attribute lacking a value", {u"--from"_s, u"<body TEXT>"_s}, NoColourRead);
+    bad("--from with nothing after =", {u"--from"_s, u"<body link= >"_s}, NoColourRead);
     bad("--from with an attribute given twice", {u"--from"_s, u"<body text=red TEXT=red>"_s}, "--from: TEXT is given twice");
     bad("--from with another attribute given twice", {u"--from"_s, u"<body class=a text=red class=b>"_s}, "--from: class is given twice");
-    bad("--from with an unknown colour", {u"--from"_s, u"<body alink=\"#ff\">"_s}, "--from: unknown colour '#ff' for alink");
-    bad("--from with an empty quoted colour", {u"--from"_s, u"<body vlink=''>"_s}, "--from: unknown colour '' for vlink");
-    bad("a bad tag is bad even when options override it", {u"--text=red"_s, u"--from"_s, u"<body text=nosuch>"_s},
-        "--from: unknown colour 'nosuch' for text");
+    ok("--from with a colour of two digits, as HTML reads it", {u"--from"_s, u"<body alink=\"#ff\">"_s},
+       tag("C0C0C0", "000000", "0000FF", "800080", "0F0F00"));
+    bad("--from with an empty quoted colour", {u"--from"_s, u"<body vlink=''>"_s}, NoColourRead);
+    bad("a text with no colour is bad even when options give them all", {u"--text=red"_s, u"--from"_s, u"<body text=''>"_s}, NoColourRead);
 }
 
 void tst_TintaroTag::run()
@@ -608,10 +611,10 @@ void tst_TintaroTag::fromStandardInput_data()
     ok("a page in CRLF lines", "<html>\r\n<body\r\n text=navy>\r\n</html>\r\n", {u"--from"_s, u"-"_s},
        tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
     bad("nothing", "", {u"--from"_s, u"-"_s}, "--from: the text is empty");
-    bad("read twice", "<body>", {u"--from"_s, u"-"_s, u"--from-file"_s, u"-"_s}, "standard input can be read only once");
+    bad("read twice", "<body text=red>", {u"--from"_s, u"-"_s, u"--from-file"_s, u"-"_s}, "standard input can be read only once");
     bad("a NUL byte", QByteArray("<body text=navy>\0", 17), {u"--from"_s, u"-"_s},
         "--from: the text holds a NUL byte at byte 17, so it is no text");
-    bad("Latin-1", "<body text=navy title='caf\xE9'>", {u"--from"_s, u"-"_s}, "--from: the text is not UTF-8: byte 27 is out of place");
+    ok("Latin-1", "<body text=navy title='caf\xE9'>", {u"--from"_s, u"-"_s}, tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
     bad("one colour", "navy", {u"--from"_s, u"-"_s},
         "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
     bad("a bad argument after it", "<body text=navy>", {u"--from"_s, u"-"_s, u"--nosuch"_s},
@@ -647,7 +650,7 @@ void tst_TintaroTag::fromFile_data()
     };
     QTest::newRow("a page, not the decoys in its comment, script, title, style and textarea")
         << fixture("page.html") << tag("FFFFEE", "333333", "0000CC", "551A8B", "EE0000") << QString();
-    QTest::newRow("a style sheet") << fixture("rules.css") << tag("000080", "FFFFFF", "008080", "800080", "FF0000") << QString();
+    QTest::newRow("a style sheet") << fixture("rules.css") << tag("000080", "FFFFFF", "008080", "800080", "008080") << QString();
     const QByteArray page = "<body text=navy>";
     QTest::newRow("a page of exactly 1 MB") << page + QByteArray(1024 * 1024 - page.size(), '\n')
                                             << tag("C0C0C0", "000080", "0000FF", "800080", "FF0000") << QString();
@@ -801,6 +804,9 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
             else
                 fromTag += u" %1=\"%2\""_s.arg(QLatin1String(attributes[slot]), text);
         }
+        // A tag with no colour would be refused: one is given there as well, where its option wins.
+        if (fromTag == u"<body"_s)
+            fromTag += u" ALINK=\"%1\""_s.arg(QString::fromStdString(ColorToHtml(colors[slActiveLink])));
         args << u"--from"_s << fromTag + u'>';
         std::string expected;
         BuildBodyTag(colors, expected);

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void configurationAsTheEnvironmentAsks();
     void theLayoutsFacesAreFound_data();
     void theLayoutsFacesAreFound();
+    // Last: it changes the configuration for the rest of the run.
+    void theSystemsConfigurationFromTheSwitchOn();
 
 private:
     bool ownExpected_ = false;
@@ -103,6 +105,30 @@ void tst_FontSetup::theLayoutsFacesAreFound()
     QCOMPARE(info.pixelSize(), pixelSize);
     QCOMPARE(info.bold(), bool(style & unsigned(TFontStyle::fsBold)));
     QCOMPARE(info.italic(), bool(style & unsigned(TFontStyle::fsItalic)));
+}
+
+// The switch for the desktop's face: the program's own configuration gives way to the system's, which
+// finds the application font's family as the system does and still draws the layouts' faces; where the
+// system's was in use from the start, it stays as it was.
+void tst_FontSetup::theSystemsConfigurationFromTheSwitchOn()
+{
+    FcConfig* before = FcConfigGetCurrent();
+    const QString desktopFace = QFontInfo(QApplication::font()).family();
+    SwitchToSystemFontConfiguration();
+    SwitchToSystemFontConfiguration();
+    QVERIFY2(!strings(FcConfigGetConfigFiles(nullptr)).isEmpty(), "no configuration file was read");
+    QVERIFY(QFontDatabase::families().contains(u"DejaVu Sans"_s));
+    // Qt's default font, "Sans Serif", as the system's rules name it.
+    const QString nowFace = QFontInfo(QApplication::font()).family();
+    QCOMPARE(nowFace, u"DejaVu Sans"_s);
+    if (ownExpected_)
+        QCOMPARE_NE(desktopFace, nowFace);
+    else
+        QCOMPARE(FcConfigGetCurrent(), before);
+    TFont f;
+    f.Name = u"Times New Roman"_s;
+    f.Height = -16;
+    QCOMPARE(QFontInfo(MapFont(f)).family(), u"Liberation Serif"_s);
 }
 
 QTEST_MAIN(tst_FontSetup)

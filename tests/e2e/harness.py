@@ -261,14 +261,15 @@ class Desktop:
         wait_for("the X server to accept clients", lambda: self.run("xprop", "-root", "-notype", "_NET_NOTHING",
                                                                      check=False, timeout=2).returncode in (0, 1))
 
-    def start_x_server(self, label, xauth=None):
-        """Starts an Xvfb of its own and returns (process, display name). Its cookie is this desktop's,
-        whose wildcard entry serves any display number."""
+    def start_x_server(self, label, xauth=None, server=None):
+        """Starts an Xvfb of its own, or another server given with its screens' options, and returns
+        (process, display name). Its cookie is this desktop's, whose wildcard entry serves any display number."""
+        server = server or ["Xvfb", "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24"]
         r, w = os.pipe()
         # -displayfd: the server takes the first free display number and writes it to us;
         # -nolisten tcp: no network listener, only the local socket.
-        p = self.spawn(label, ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-auth", xauth or self.env["XAUTHORITY"],
-                               "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-dpi", "96", "-noreset"], pass_fds=(w,))
+        p = self.spawn(label, [server[0], "-displayfd", str(w), "-nolisten", "tcp", "-auth", xauth or self.env["XAUTHORITY"],
+                               *server[1:], "-dpi", "96", "-noreset"], pass_fds=(w,))
         os.close(w)
         number = b""
         deadline = time.monotonic() + 15
@@ -282,6 +283,14 @@ class Desktop:
                     raise CheckFailed(f"{label} exited before reporting a display number")
                 number += chunk
         return p, f":{int(number)}"
+
+    def use_display(self, display):
+        """Moves this desktop onto another X server of its own: the tools and the program talk to it from
+        now on, under a window manager of its own."""
+        self.display = self.env["DISPLAY"] = os.environ["DISPLAY"] = display
+        wait_for("the X server to accept clients", lambda: self.run("xprop", "-root", "-notype", "_NET_NOTHING",
+                                                                     check=False, timeout=2).returncode in (0, 1))
+        self._start_wm()
 
     def _start_wm(self):
         self.wm = self.spawn("openbox", ["openbox", "--sm-disable", "--config-file", os.path.join(HERE, "openbox-rc.xml")])

@@ -9,7 +9,7 @@ from tintaro import (CAPTION_PLACES, ENGLISH, LAYOUT_CAPTIONS, PICK_PROMPTS, PRE
 from shared import OPTIONAL_TEXT_TARGETS, PLAIN_TEXT_TARGETS, PROTOCOL_TARGETS, hold_clipboard
 
 
-PAGE_TAG = """<body bgcolor="#123456" text="#abcdef" link=#0f0 vlink=Navy alink='rgb(255, 128, 0)'>"""
+PAGE_TAG = """<body bgcolor="#123456" text="#abcdef" link=#0f0 vlink=Navy alink='#ff8000'>"""
 
 
 def tintaro_tag(d, *args):
@@ -100,10 +100,31 @@ def paste_and_undo(d, c):
 def preview_tooltips(d, c):
     t = Tintaro(d).start()
     x, y, w, h = PREVIEW_LINES[1]
+    line = t.a11y.at(t.frame, CAPTION_PLACES[1][1], "label")
+
+    def tip_extents():
+        tips = [w for w in t.a11y.windows() if w is not None and w.get_role_name() == "tool tip" and "showing" in t.a11y.states(w)]
+        return t.a11y.extents(tips[0])
+
     with c.check("resting on the unvisited-link line shows its contrast in a tool tip, in Italian"):
         t.hover(t.main, (x + w // 2, y + h // 2))
         tips = wait_for("a tool tip", t.tool_tips, lambda tips: len(tips) == 1)
         expect_equal("tool tip", tips[0], "Contrasto con lo sfondo 4,72:1, AA; con il testo normale 2,44:1, sotto 3:1")
+    def longest_tip_width(text):
+        """The width of the active link's tooltip, the longest; its text is checked whole."""
+        ax, ay, aw, ah = PREVIEW_LINES[3]
+        t.hover(t.main, PREVIEW_SPOTS[0])
+        wait_equal("tool tips", t.tool_tips, [], timeout=15)
+        t.hover(t.main, (ax + aw // 2, ay + ah // 2))
+        wait_equal("tool tips", t.tool_tips, [text])
+        return tip_extents()[2]
+
+    with c.check("the longest tool tip, the active link's, is at most 480 px wide"):
+        tw = longest_tip_width("Contrasto con lo sfondo 2,20:1, non supera AA; con il testo normale 5,25:1, almeno 3:1")
+        expect(tw <= 480, f"the tool tip is {tw} px wide")
+    with c.check("screen readers read the line's contrast in Italian too"):
+        expect_equal("description", t.a11y.fresh(line).get_description(),
+                     "Contrasto con lo sfondo 4,72:1, AA; con il testo normale 2,44:1, sotto 3:1")
     with c.check("in English after the language switch"):
         t.key("n")
         wait_equal("captions", t.captions, ENGLISH)
@@ -112,8 +133,9 @@ def preview_tooltips(d, c):
         t.hover(t.main, (x + w // 2, y + h // 2))
         tips = wait_for("a tool tip", t.tool_tips, lambda tips: len(tips) == 1)
         expect_equal("tool tip", tips[0], "Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1")
-    with c.check("screen readers keep the line's English description"):
-        line = t.a11y.at(t.frame, CAPTION_PLACES[1][1], "label")
+        tw = longest_tip_width("Contrast with the background 2.20:1, fails AA; with the normal text 5.25:1, at least 3:1")
+        expect(tw <= 480, f"the tool tip is {tw} px wide")
+    with c.check("and screen readers in English"):
         expect_equal("description", t.a11y.fresh(line).get_description(),
                      "Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1")
 

@@ -15,6 +15,13 @@ from tintaro import (ABOUT_TITLE, BARS, BAR_HEIGHT, BAR_WIDTH, CAPTION_PLACES, C
 from shared import START_TAG, hold_clipboard, keepers, other_display, overlaps_beyond_the_layout
 
 
+# The swatches' colours, by the names screen readers give them in each language.
+ITALIAN_SWATCHES = ["Nero", "Marrone", "Verde", "Oliva", "Blu marino", "Viola", "Verde acqua", "Argento", "Grigio", "Rosso",
+                    "Verde lime", "Giallo", "Blu", "Fucsia", "Ciano", "Bianco"]
+ENGLISH_SWATCHES = ["Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Silver", "Gray", "Red", "Lime", "Yellow",
+                    "Blue", "Fuchsia", "Aqua", "White"]
+
+
 def contrast(a, b):
     def luminance(hexcolor):
         def channel(v):
@@ -31,8 +38,8 @@ def accessibility(d, c):
     a = t.a11y
     with c.check("the main window reads as a frame"):
         expect_equal("main window role", t.frame.get_role_name(), "frame")
-    with c.check("the sliders read as Red, Green and Blue with their values"):
-        expect_equal("slider names", [a.name(b) for b in t.bars], ["Red", "Green", "Blue"])
+    with c.check("the sliders read as Rosso, Verde and Blu, in the captions' language, with their values"):
+        expect_equal("slider names", [a.name(b) for b in t.bars], ["Rosso", "Verde", "Blu"])
         t.key("Right")
         wait_equal("slider values", t.bar_values, (1, 0, 0))
     with c.check("the slot and language buttons read as radio buttons by their captions"):
@@ -42,27 +49,35 @@ def accessibility(d, c):
                      ["Testo normale", "Sito non visitato", "Sito già visitato", "Link attivo", "Background"])
     with c.check("the value labels, the tag field and the buttons read as what they show"):
         expect_equal("value labels", t.value_texts(), ("1", "0", "0"))
-        expect_equal("value label description", a.fresh(t.value_labels[0]).get_description(), "Red component")
+        expect_equal("value label descriptions", [a.fresh(v).get_description() for v in t.value_labels],
+                     ["Componente rossa", "Componente verde", "Componente blu"])
+        expect_equal("tag field description", a.fresh(t.tag_label).get_description(), "Tag BODY HTML")
         expect_equal("tag", t.tag(), body_tag(dict(START_COLORS, text="010000")))
     swatches = [a.at(t.frame, swatch(n), "push button") for n in range(1, 17)]
     with c.check("each swatch is a button named by its colour"):
         names = [a.name(s) for s in swatches]
-        expect_equal("Navy", names[4], "Navy, #000080")
-        expect_equal("all", names, [f"{n}, #{h}" for n, h in zip(
-            ["Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Silver", "Gray", "Red", "Lime", "Yellow",
-             "Blue", "Fuchsia", "Aqua", "White"], PRESETS)])
+        expect_equal("Navy", names[4], "Blu marino, #000080")
+        expect_equal("all", names, [f"{n}, #{h}" for n, h in zip(ITALIAN_SWATCHES, PRESETS)])
     lines = [a.at(t.frame, place, "label") for _, place in CAPTION_PLACES[:4]]
 
-    def described(colors):
+    def described(colors, english=False):
         """The descriptions the four lines should carry, worked out here from the WCAG formula."""
         bg, text = colors["background"], colors["text"]
+        w = ({"bg": "Contrast with the background", "text": "; with the normal text", "fails": "fails AA",
+              "least": "at least 3:1", "below": "below 3:1"} if english else
+             {"bg": "Contrasto con lo sfondo", "text": "; con il testo normale", "fails": "non supera AA",
+              "least": "almeno 3:1", "below": "sotto 3:1"})
+
+        def ratio(r):
+            return f"{r:.2f}:1" if english else f"{r:.2f}:1".replace(".", ",")
+
         out = []
         for slot in ("text", "link", "visited", "active"):
             r = contrast(colors[slot], bg)
-            d = f"Contrast with the background {r:.2f}:1, {'AAA' if r >= 7 else 'AA' if r >= 4.5 else 'fails AA'}"
+            d = f"{w['bg']} {ratio(r)}, {'AAA' if r >= 7 else 'AA' if r >= 4.5 else w['fails']}"
             if slot != "text":
                 rt = contrast(colors[slot], text)
-                d += f"; with the normal text {rt:.2f}:1, {'at least 3:1' if rt >= 3 else 'below 3:1'}"
+                d += f"{w['text']} {ratio(rt)}, {w['least'] if rt >= 3 else w['below']}"
             out.append(d)
         return out
 
@@ -72,7 +87,7 @@ def accessibility(d, c):
     with c.check("the preview lines carry their contrast and follow every change"):
         colors = dict(START_COLORS, text="010000")
         expect_equal("descriptions", shown(), described(colors))
-        expect_equal("the normal text line", shown()[0], "Contrast with the background 11.53:1, AAA")
+        expect_equal("the normal text line", shown()[0], "Contrasto con lo sfondo 11,53:1, AAA")
         swatches[15].get_action_iface().do_action(0)  # White, pressed through the bus
         colors["text"] = "FFFFFF"
         t.wait_editor("editor", colors, "text")
@@ -106,6 +121,13 @@ def accessibility(d, c):
             expect_equal(f"panes named {name!r}", len(named(name)), 1)
         expect_equal("panes named 'RGB values:'", len(named("RGB values:")), 1)
         expect_equal("unnamed panes", [(role, e) for role, n, e in panes() if not n], [])
+    with c.check("and so does everything else a screen reader reads"):
+        expect_equal("slider names", [a.name(b) for b in t.bars], ["Red", "Green", "Blue"])
+        expect_equal("value label descriptions", [a.fresh(v).get_description() for v in t.value_labels],
+                     ["Red component", "Green component", "Blue component"])
+        expect_equal("tag field description", a.fresh(t.tag_label).get_description(), "HTML BODY tag")
+        expect_equal("swatches", [a.name(s) for s in swatches], [f"{n}, #{h}" for n, h in zip(ENGLISH_SWATCHES, PRESETS)])
+        expect_equal("descriptions", shown(), described(colors, english=True))
 
 
 def x_server_gone(d, c):

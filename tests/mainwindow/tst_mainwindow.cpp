@@ -16,6 +16,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QString name(QWidget* w)
+{
+    return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+}
+
+QString description(QWidget* w)
+{
+    return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+}
+
+// The swatches' colours in Italian, in the order of the presets.
+const QString ItalianSwatchNames[] = {u"Nero"_s,        u"Marrone"_s, u"Verde"_s,  u"Oliva"_s, u"Blu marino"_s, u"Viola"_s,
+                                      u"Verde acqua"_s, u"Argento"_s, u"Grigio"_s, u"Rosso"_s, u"Verde lime"_s, u"Giallo"_s,
+                                      u"Blu"_s,         u"Fucsia"_s,  u"Ciano"_s,  u"Bianco"_s};
+
 QString tagAttr(const QString& attr)
 {
     const QString tag = Form1->LabelStringa->Caption();
@@ -153,6 +168,7 @@ private Q_SLOTS:
     void mnemonicsAreTheSameInBothLanguages();
 
     void screenReadersReadEveryControl();
+    void screenReadersFollowTheLanguage();
     void tabCycleReachesEveryCommand();
     void autoScrollBarsFollowTheClientSize();
     void exitEndsTheLoopWithStatusOne();
@@ -829,11 +845,6 @@ void tst_MainWindow::screenReadersReadEveryControl()
     // A screen reader starts: the descriptions are there at once.
     QAccessible::setActive(true);
     auto inactiveAgain = qScopeGuard([] { QAccessible::setActive(false); });
-    auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
-    auto description = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description); };
-    QCOMPARE(name(Form1->RedBar), u"Red"_s);
-    QCOMPARE(name(Form1->GreenBar), u"Green"_s);
-    QCOMPARE(name(Form1->BlueBar), u"Blue"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(Form1->RedBar)->valueInterface()->currentValue().toInt(), 0);
     QCOMPARE(name(Form1->RadioButton3), u"Sito già visitato"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(Form1->RadioButton3)->role(), QAccessible::RadioButton);
@@ -846,28 +857,72 @@ void tst_MainWindow::screenReadersReadEveryControl()
     QCOMPARE(name(Form1->Button1), u"Copia"_s);
     QCOMPARE(name(Form1->LabelStringa), DefaultTag);
     QCOMPARE(name(Form1->RLabel), u"0"_s);
-    QCOMPARE(description(Form1->RLabel), u"Red component"_s);
     QCOMPARE(name(Form1->Image1), u"Tintaro"_s);
     // Each swatch is a button named by its colour, and pressing it through the bus applies it.
     for (int n = 1; n <= 16; ++n) {
         QWidget* swatch = Form1->FindChildControl(u"Shape%1"_s.arg(n))->Widget();
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(swatch);
         QCOMPARE(a->role(), QAccessible::Button);
-        QCOMPARE(a->text(QAccessible::Name),
-                 u"%1, #%2"_s.arg(QLatin1String(SwatchTexts[n - 1].name), QLatin1String(SwatchTexts[n - 1].html)));
+        QCOMPARE(a->text(QAccessible::Name), u"%1, #%2"_s.arg(ItalianSwatchNames[n - 1], QLatin1String(SwatchTexts[n - 1].html)));
     }
-    QCOMPARE(name(Form1->Shape5), u"Navy, #000080"_s);
     QAccessible::queryAccessibleInterface(Form1->Shape16)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(tagAttr(u"TEXT"_s), u"FFFFFF"_s);
     // The preview lines carry their contrast, and follow every change.
-    QCOMPARE(description(Form1->Label1), u"Contrast with the background 1.82:1, fails AA"_s);
+    QCOMPARE(description(Form1->Label1), u"Contrasto con lo sfondo 1,82:1, non supera AA"_s);
     QTest::mousePress(Form1->Shape1, Qt::LeftButton, {}, {8, 8});
-    QCOMPARE(description(Form1->Label1), u"Contrast with the background 11.54:1, AAA"_s);
-    QCOMPARE(description(Form1->Label2), u"Contrast with the background 4.72:1, AA; with the normal text 2.44:1, below 3:1"_s);
+    QCOMPARE(description(Form1->Label1), u"Contrasto con lo sfondo 11,54:1, AAA"_s);
+    QCOMPARE(description(Form1->Label2), u"Contrasto con lo sfondo 4,72:1, AA; con il testo normale 2,44:1, sotto 3:1"_s);
     // Red on silver: (0.5271 + 0.05) / (0.2126 + 0.05) by the WCAG luminances; red on black: 0.2626 / 0.05.
-    QCOMPARE(description(Form1->Label4), u"Contrast with the background 2.20:1, fails AA; with the normal text 5.25:1, at least 3:1"_s);
+    QCOMPARE(description(Form1->Label4), u"Contrasto con lo sfondo 2,20:1, non supera AA; con il testo normale 5,25:1, almeno 3:1"_s);
     // Nothing of it shows: the captions are what they were.
     QCOMPARE(Form1->Label1->text(), u"Testo normale."_s);
+}
+
+void tst_MainWindow::screenReadersFollowTheLanguage()
+{
+    QAccessible::setActive(true);
+    auto inactiveAgain = qScopeGuard([] { QAccessible::setActive(false); });
+    struct Heard {
+        QWidget* control;
+        QAccessible::Text text;
+        QString italian, english;
+    };
+    const Heard heard[] = {
+        {Form1->RedBar, QAccessible::Name, u"Rosso"_s, u"Red"_s},
+        {Form1->GreenBar, QAccessible::Name, u"Verde"_s, u"Green"_s},
+        {Form1->BlueBar, QAccessible::Name, u"Blu"_s, u"Blue"_s},
+        {Form1->RLabel, QAccessible::Description, u"Componente rossa"_s, u"Red component"_s},
+        {Form1->GLabel, QAccessible::Description, u"Componente verde"_s, u"Green component"_s},
+        {Form1->BLabel, QAccessible::Description, u"Componente blu"_s, u"Blue component"_s},
+        {Form1->LabelStringa, QAccessible::Description, u"Tag BODY HTML"_s, u"HTML BODY tag"_s},
+        {Form1->Panel1, QAccessible::Name, u"Pagina di prova"_s, u"Sample page"_s},
+        {Form1->Bevel1, QAccessible::Name, u"Valori attuali"_s, u"Current values"_s},
+        {Form1->Panel3, QAccessible::Name, u"Campioni di colore"_s, u"Color swatches"_s},
+        {Form1->Shape5, QAccessible::Name, u"Blu marino, #000080"_s, u"Navy, #000080"_s},
+        {Form1->Shape15, QAccessible::Name, u"Ciano, #00FFFF"_s, u"Aqua, #00FFFF"_s},
+        {Form1->Label1, QAccessible::Description, u"Contrasto con lo sfondo 11,54:1, AAA"_s,
+         u"Contrast with the background 11.54:1, AAA"_s},
+        {Form1->Label3, QAccessible::Description, u"Contrasto con lo sfondo 5,18:1, AA; con il testo normale 2,23:1, sotto 3:1"_s,
+         u"Contrast with the background 5.18:1, AA; with the normal text 2.23:1, below 3:1"_s},
+    };
+    auto heardNow = [&](bool english) {
+        QStringList wrong;
+        for (const Heard& h : heard) {
+            const QString now = QAccessible::queryAccessibleInterface(h.control)->text(h.text);
+            if (now != (english ? h.english : h.italian))
+                wrong << now;
+        }
+        return wrong;
+    };
+    QCOMPARE(heardNow(false), QStringList());
+    QTest::mouseClick(Form1->RadioButton7, Qt::LeftButton);
+    QCOMPARE(heardNow(true), QStringList());
+    // Every English swatch name is the CSS name of its colour.
+    for (int n = 1; n <= 16; ++n)
+        QCOMPARE(name(Form1->FindChildControl(u"Shape%1"_s.arg(n))->Widget()),
+                 u"%1, #%2"_s.arg(QLatin1String(SwatchTexts[n - 1].name), QLatin1String(SwatchTexts[n - 1].html)));
+    QTest::mouseClick(Form1->RadioButton6, Qt::LeftButton);
+    QCOMPARE(heardNow(false), QStringList());
 }
 
 void tst_MainWindow::tabCycleReachesEveryCommand()

@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
-#include <QToolTip>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -21,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString StartTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
-const QString PageTag = u"<body bgcolor=\"#123456\" text=\"#abcdef\" link=#0f0 vlink=Navy alink='rgb(255, 128, 0)'>"_s;
+const QString PageTag = u"<body bgcolor=\"#123456\" text=\"#abcdef\" link=#0f0 vlink=Navy alink='#ff8000'>"_s;
 const QString PageTagRead = u"<BODY BGCOLOR=#123456 TEXT=#ABCDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s;
 
 QString tag()
@@ -232,6 +231,7 @@ private Q_SLOTS:
     void pasteWithoutColorsChangesNothing_data();
     void pasteWithoutColorsChangesNothing();
     void notesFollowTheLanguage();
+    void aNoteOnShowFollowsTheLanguage();
     void aChangeTakesTheNoteDown_data();
     void aChangeTakesTheNoteDown();
     void pasteFromAnyControlAndFromTheMenu();
@@ -247,7 +247,7 @@ private Q_SLOTS:
     void historyKeepsTheLastThousandSteps();
 
     void pickSetsTheEditedSlot();
-    void pickCancelledOrUnavailable();
+    void pickCancelledUnavailableOrHeld();
 
     void menuOpensOnTheTagFieldAndThePreview();
     void menuByKeyboard();
@@ -346,7 +346,8 @@ void tst_RoundTrip::pasteWithoutColorsChangesNothing_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("note");
     QTest::newRow("words") << QByteArray("hello, world") << u"Nessun colore nel testo."_s;
-    QTest::newRow("nothing") << QByteArray() << u"Nessun colore nel testo."_s;
+    QTest::newRow("nothing") << QByteArray() << u"Negli appunti non c'è testo."_s;
+    QTest::newRow("white space") << QByteArray(" \n") << u"Nessun colore nel testo."_s;
     QTest::newRow("a tag without colours") << QByteArray("<body>") << u"Nessun colore nel testo."_s;
     QTest::newRow("CSS for other elements") << QByteArray("p { color: red }") << u"Nessun colore nel testo."_s;
     QTest::newRow("five hex digits") << QByteArray("#12345") << u"Colore sconosciuto nel testo."_s;
@@ -393,10 +394,32 @@ void tst_RoundTrip::notesFollowTheLanguage()
     QCOMPARE(noteShown(), u"A color in the text is not written correctly."_s);
     QGuiApplication::clipboard()->setMimeData(new QMimeData);
     key(Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(noteShown(), u"No color in the text."_s);
+    QCOMPARE(noteShown(), u"The clipboard holds no text."_s);
     // The Accessible role a screen reader announces.
     QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->role(), QAccessible::ToolTip);
-    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->text(QAccessible::Name), u"No color in the text."_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->text(QAccessible::Name), u"The clipboard holds no text."_s);
+}
+
+void tst_RoundTrip::aNoteOnShowFollowsTheLanguage()
+{
+    // A picture alone is no text.
+    auto* picture = new QMimeData;
+    picture->setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QGuiApplication::clipboard()->setMimeData(picture);
+    key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(noteShown(), u"Negli appunti non c'è testo."_s);
+    const QPoint place = Form1->NoteWindow->pos();
+    // Reworded where it stands, while it shows.
+    QTest::mouseClick(Form1->RadioButton7, Qt::LeftButton);
+    QCOMPARE(noteShown(), u"The clipboard holds no text."_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->text(QAccessible::Name), u"The clipboard holds no text."_s);
+    QCOMPARE(Form1->NoteWindow->pos(), place);
+    QTest::mouseClick(Form1->RadioButton6, Qt::LeftButton);
+    QCOMPARE(noteShown(), u"Negli appunti non c'è testo."_s);
+    // A note that has gone stays gone.
+    Form1->NoteWindow->ReleaseHint();
+    QTest::mouseClick(Form1->RadioButton7, Qt::LeftButton);
+    QCOMPARE(noteShown(), QString());
 }
 
 void tst_RoundTrip::aChangeTakesTheNoteDown_data()
@@ -805,7 +828,7 @@ void tst_RoundTrip::pickSetsTheEditedSlot()
     QCOMPARE(screen_->prompt, u"Pick a color: click on the screen, Escape cancels"_s);
 }
 
-void tst_RoundTrip::pickCancelledOrUnavailable()
+void tst_RoundTrip::pickCancelledUnavailableOrHeld()
 {
     screen_->result = TPickResult::Cancelled;
     key(Qt::Key_D, Qt::ControlModifier);
@@ -819,7 +842,16 @@ void tst_RoundTrip::pickCancelledOrUnavailable()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     key(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(noteShown(), u"No service to pick a color from the screen."_s);
-    QCOMPARE(screen_->picks, 3);
+    // A grab another program holds.
+    screen_->result = TPickResult::Held;
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(noteShown(), u"Another program holds the mouse and keyboard."_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
+    key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(noteShown(), u"Un altro programma ha bloccato mouse e tastiera."_s);
+    QCOMPARE(tag(), StartTag);
+    QVERIFY(!ColorHistory.CanUndo());
+    QCOMPARE(screen_->picks, 5);
 }
 
 // ---------------------------------------------------------------- the menu
@@ -1049,11 +1081,23 @@ void tst_RoundTrip::previewTooltips()
     const QPoint at(label->width() / 2, label->height() / 2);
     QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
     QApplication::sendEvent(label, &help);
-    QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), tip);
-    // The screen readers' descriptions stay what they were: English, and only while one listens.
+    QVERIFY(Application->HintWindow()->isVisible());
+    QCOMPARE(Application->HintWindow()->text(), tip);
+    QCOMPARE(QAccessible::queryAccessibleInterface(Application->HintWindow())->role(), QAccessible::ToolTip);
+    // The screen readers' descriptions are written only while one listens.
     QVERIFY(label->accessibleDescription().isEmpty());
-    QToolTip::hideText();
+    // Below and right of the pointer, at most 480 px wide: a long one wraps between words.
+    const QRect shown = Application->HintWindow()->geometry();
+    QVERIFY(shown.top() > label->mapToGlobal(at).y());
+    QVERIFY(shown.width() <= 480);
+    const int lineHeight = Application->HintWindow()->fontMetrics().height();
+    const int lines = Application->HintWindow()->fontMetrics().horizontalAdvance(tip) > 480 ? 2 : 1;
+    QVERIFY2(shown.height() >= lines * lineHeight && shown.height() < (lines + 1) * lineHeight,
+             qPrintable(u"%1 px high for %2 lines of %3"_s.arg(shown.height()).arg(lines).arg(lineHeight)));
+    // It goes when the pointer leaves the line.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(label, &leave);
+    QVERIFY(!Application->HintWindow()->isVisible());
 }
 
 void tst_RoundTrip::tooltipsFollowColorsAndLanguage()
@@ -1062,7 +1106,7 @@ void tst_RoundTrip::tooltipsFollowColorsAndLanguage()
         const QPoint at(label->width() / 2, label->height() / 2);
         QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
         QApplication::sendEvent(label, &help);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        return Application->HintWindow()->isVisible() ? Application->HintWindow()->text() : QString();
     };
     QCOMPARE(tipOf(Form1->Label1), u"Contrasto con lo sfondo 11,54:1, AAA"_s);
     // Black text on a black ground.
@@ -1076,11 +1120,10 @@ void tst_RoundTrip::tooltipsFollowColorsAndLanguage()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     QCOMPARE(tipOf(Form1->Label1), u"Contrast with the background 1.00:1, fails AA"_s);
     // The panel around the lines has no tooltip.
-    QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible());
+    Application->HintWindow()->ReleaseHint();
     QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), Form1->Panel1->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(Form1->Panel1, &help);
-    QVERIFY(!QToolTip::isVisible());
+    QVERIFY(!Application->HintWindow()->isVisible());
 }
 
 void tst_RoundTrip::aTooltipOnShowFollowsTheChange()
@@ -1089,15 +1132,17 @@ void tst_RoundTrip::aTooltipOnShowFollowsTheChange()
     // the user's (a menu entry's action, a button pressed by a screen reader) redraw it where it stands.
     QHelpEvent help(QEvent::ToolTip, QPoint(100, 8), Form1->Label1->mapToGlobal(QPoint(100, 8)));
     QApplication::sendEvent(Form1->Label1, &help);
-    QTRY_COMPARE(QToolTip::text(), u"Contrasto con lo sfondo 11,54:1, AAA"_s);
+    QCOMPARE(Application->HintWindow()->text(), u"Contrasto con lo sfondo 11,54:1, AAA"_s);
+    const QPoint place = Application->HintWindow()->pos();
     QGuiApplication::clipboard()->setText(u"<body text=#767676 bgcolor=white>"_s);
     Form1->PasteItem->MenuAction()->trigger();
-    QVERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), u"Contrasto con lo sfondo 4,54:1, AA"_s);
+    QVERIFY(Application->HintWindow()->isVisible());
+    QCOMPARE(Application->HintWindow()->text(), u"Contrasto con lo sfondo 4,54:1, AA"_s);
     Form1->RadioButton7->Click();
-    QVERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), u"Contrast with the background 4.54:1, AA"_s);
-    QToolTip::hideText();
+    QVERIFY(Application->HintWindow()->isVisible());
+    QCOMPARE(Application->HintWindow()->text(), u"Contrast with the background 4.54:1, AA"_s);
+    QCOMPARE(Application->HintWindow()->pos(), place);
+    Application->HintWindow()->ReleaseHint();
 }
 
 // ---------------------------------------------------------------- drops

@@ -1,10 +1,11 @@
-// The sixteen colour names and the #RRGGBB form.
+// The sixteen colour names, the CSS name nearest to a colour, and the #RRGGBB form.
 #include "bodytag.h"
 #include "colornames.h"
 #include "colortext.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +32,30 @@ QString alternatingCase(const QString& s)
     return out;
 }
 
+// OKLab as Björn Ottosson publishes it (2020), from sRGB, written out here.
+struct TLab {
+    double L, a, b;
+};
+
+TLab oklab(TColor c)
+{
+    const auto linear = [](int byte) {
+        const double v = byte / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(c & 0xFF), g = linear(c >> 8 & 0xFF), b = linear(c >> 16 & 0xFF);
+    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s, 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+double distanceSquared(const TLab& x, const TLab& y)
+{
+    return (x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b);
+}
+
 } // namespace
 
 class tst_ColorNames : public QObject {
@@ -41,6 +66,9 @@ private Q_SLOTS:
     void names();
     void lookupFails_data();
     void lookupFails();
+    void nearestCssName_data();
+    void nearestCssName();
+    void nearestCssNameIsTheNearest();
     void nameOfUnnamedColour_data();
     void nameOfUnnamedColour();
     void colorToHtml_data();
@@ -107,6 +135,50 @@ void tst_ColorNames::lookupFails()
 {
     QFETCH(QByteArray, word);
     QCOMPARE(ColorByName(std::string_view(word.constData(), std::size_t(word.size()))), std::optional<TColor>());
+}
+
+void tst_ColorNames::nearestCssName_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a named colour itself") << u"#663399"_s << u"rebeccapurple"_s;
+    QTest::newRow("one step from red") << u"#FE0101"_s << u"red"_s;
+    QTest::newRow("one step from black") << u"#000001"_s << u"black"_s;
+    // One colour, two names: the first in alphabetical order.
+    QTest::newRow("gray, not grey") << u"#808080"_s << u"gray"_s;
+    QTest::newRow("aqua, not cyan") << u"#00FFFF"_s << u"aqua"_s;
+    QTest::newRow("fuchsia, not magenta") << u"#FF00FF"_s << u"fuchsia"_s;
+    // Where the nearest in RGB is another: forestgreen, sandybrown, olivedrab.
+    QTest::newRow("a green") << u"#12AB34"_s << u"mediumseagreen"_s;
+    QTest::newRow("a yellow") << u"#F9C859"_s << u"gold"_s;
+    QTest::newRow("an olive") << u"#6B7F32"_s << u"olive"_s;
+}
+
+void tst_ColorNames::nearestCssName()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, name);
+    QCOMPARE(QString::fromLatin1(NearestCssColorName(fromHtml(html))), name);
+}
+
+void tst_ColorNames::nearestCssNameIsTheNearest()
+{
+    // Seeded colours: the name given is as near in OKLab as any of the 148, and the first of those as near.
+    std::mt19937 rng(7);
+    for (int i = 0; i < 3000; ++i) {
+        const TColor c = TColor(rng() & 0xFFFFFF);
+        const TLab here = oklab(c);
+        std::string_view best;
+        double bestDistance = 1e9;
+        for (const TCssNamedColor& named : CssNamedColors) {
+            const double d = distanceSquared(here, oklab(named.Value));
+            if (d < bestDistance - 1e-12) {
+                best = named.Name;
+                bestDistance = d;
+            }
+        }
+        QCOMPARE(NearestCssColorName(c), best);
+    }
 }
 
 void tst_ColorNames::nameOfUnnamedColour_data()

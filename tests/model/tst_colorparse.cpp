@@ -136,7 +136,7 @@ void tst_ParseColor::parseColor_data()
     row("text after the parenthesis", "rgb(1,2,3)x", "malformed");
     row("a space before the parenthesis", "rgb (1,2,3)", "unknown");
     row("another function", "rgbx(1,2,3)", "unknown");
-    row("a colour function not read here", "lab(50% 40 59)", "unknown");
+    row("a colour function not read here", "color-mix(in srgb, red, blue)", "unknown");
 
     // hsl().
     row("hsl() in comma syntax", "hsl(120, 100%, 25%)", "#008000");

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -88,6 +89,12 @@ private Q_SLOTS:
     void limits();
     void manyAttributesWithOneRepeated();
     void deepNestingIsRefusedInTime();
+    void nestingLimitIsCountedNotTimed_data();
+    void nestingLimitIsCountedNotTimed();
+    void legacyColours_data();
+    void legacyColours();
+    void charsets_data();
+    void charsets();
     void cssRulesOutput();
     void writtenColoursReadBack();
 };
@@ -113,7 +120,7 @@ void tst_ColorReader::readColors_data()
     row("a tag", "<body text=navy link=#c00>", "slots - #000080 #CC0000 - -");
     row("a tag after spaces", "\n  <body text=navy>", "slots - #000080 - - -");
     row("a BODY tag after text", "Hello <body bgcolor=navy>", "slots #000080 - - - -");
-    row("CSS", "a:link { color: teal }", "slots - - #008080 - -");
+    row("CSS", "a:link { color: teal }", "slots - - #008080 - #008080");
     row("CSS with a '<' in a comment is still CSS", "/* <body text=red> */ body { color: navy }", "slots - #000080 - - -");
     row("braces with no rule", "{}", "NothingFound");
     row("a byte order mark before CSS",
@@ -147,18 +154,18 @@ void tst_ColorReader::bodyTags_data()
     row("any order, case and quotes", "<body alink='#e00' Text=\"navy\" bgColor=FFFFEE vlink=\"#551a8b\" LINK='Blue'>",
         "slots #FFFFEE #000080 #0000FF #551A8B #EE0000");
     row("entities in values are decoded", "<body text=\"&#x23;336699\" link=&quot;red&quot; vlink='&#35;fff' alink=#f&#48;0>",
-        "UnknownColor"); // &quot;red&quot; is the value "red" in quotes, no colour
+        "slots - #336699 #00ED00 #FFFFFF #FF0000"); // &quot;red&quot; is the value "red" in quotes, no name
     row("entities in values, all colours", "<body text=\"&#x23;336699\" vlink='&#35;fff' alink=#f&#48;0 link=&#x72;ed>",
         "slots - #336699 #FF0000 #FFFFFF #FF0000");
     row("the colour forms in attributes", "<body bgcolor=\"rgb(0 128 255)\" text=\"hsl(120, 100%, 25%)\" link=' rebeccapurple '>",
-        "slots #0080FF #008000 #663399 - -");
+        "slots #000125 #000125 #663399 - -");
     row("no space between attributes", "<body text=\"red\"link=blue>", "slots - #FF0000 #0000FF - -");
     row("slashes between attributes", "<body / text=red /link=blue>", "slots - #FF0000 #0000FF - -");
-    row("a slash after an unquoted value belongs to it", "<body text=red/>", "UnknownColor");
+    row("a slash after an unquoted value belongs to it", "<body text=red/>", "slots - #0ED000 - - -");
     row("a bare attribute", "<body hidden text=red>", "slots - #FF0000 - - -");
     row("a '>' inside quotes", "<body onload=\"go(1 > 0)\" text=lime>", "slots - #00FF00 - - -");
     row("spaces and line breaks around =", "<BODY\r\n  text = \"red\"\tlink =blue >", "slots - #FF0000 #0000FF - -");
-    row("an empty tag", "<body>", "slots - - - - -");
+    row("an empty tag", "<body>", "NothingFound");
     row("text after the tag", "<body text=red> and a page after it", "slots - #FF0000 - - -");
     row("a BODY tag after text gives the implied body its attributes", "Hello <body bgcolor=navy text=white>",
         "slots #000080 #FFFFFF - - -");
@@ -185,12 +192,13 @@ void tst_ColorReader::bodyTags_data()
     row("a frameset page", "<frameset><frame src=a.html></frameset><body text=red>", "NothingFound");
 
     // Values.
-    row("an unknown colour", "<body text=nosuch>", "UnknownColor");
-    row("an empty value", "<body vlink=''>", "UnknownColor");
-    row("an attribute without a value", "<body TEXT>", "UnknownColor");
-    row("a colour with an alpha", "<body bgcolor='rgba(0,0,0,.5)'>", "TransparentColor");
-    row("a malformed function", "<body link='rgb(1,2)'>", "MalformedColor");
-    row("a named character reference that is none", "<body text=&red;>", "UnknownColor");
+    // Values, as HTML's legacy colour rules read them: every word is some colour, an empty one none.
+    row("a word that is no colour name", "<body text=nosuch>", "slots - #0000C0 - - -");
+    row("an empty value is ignored", "<body vlink=''>", "NothingFound");
+    row("an attribute without a value is ignored", "<body TEXT>", "NothingFound");
+    row("a function with an alpha", "<body bgcolor='rgba(0,0,0,.5)'>", "slots #BA0050 - - - -");
+    row("a malformed function", "<body link='rgb(1,2)'>", "slots - - #000120 - -");
+    row("a named character reference that is none", "<body text=&red;>", "slots - #00ED00 - - -");
     row("other attributes may hold anything", "<body class=\"x\" lang=en onload='nosuch' text=red>", "slots - #FF0000 - - -");
 }
 
@@ -215,13 +223,13 @@ void tst_ColorReader::duplicateAttributes_data()
     QTest::newRow("the second one without a value")
         << QByteArray("<body link=lime link>") << QByteArray("link is given twice") << QByteArray("slots - - #00FF00 - -");
     QTest::newRow("the first one bad, the second good")
-        << QByteArray("<body text=nosuch text=red>") << QByteArray("text is given twice") << QByteArray("UnknownColor");
-    QTest::newRow("after quoted values with spaces and '='")
-        << QByteArray("<body title='a b=c' text=\"x y\" TITLE=d>") << QByteArray("TITLE is given twice") << QByteArray("UnknownColor");
+        << QByteArray("<body text=nosuch text=red>") << QByteArray("text is given twice") << QByteArray("slots - #0000C0 - - -");
+    QTest::newRow("after quoted values with spaces and '='") << QByteArray("<body title='a b=c' text=\"x y\" TITLE=d>")
+                                                             << QByteArray("TITLE is given twice") << QByteArray("slots - #000000 - - -");
     QTest::newRow("in a BODY tag after text") << QByteArray("Hello <body text=red text=blue>") << QByteArray("text is given twice")
                                               << QByteArray("slots - #FF0000 - - -");
     QTest::newRow("a name with odd characters is quoted")
-        << QByteArray("<body a\"b=1 A\"B=2>") << QByteArray("'A\"B' is given twice") << QByteArray("slots - - - - -");
+        << QByteArray("<body a\"b=1 A\"B=2>") << QByteArray("'A\"B' is given twice") << QByteArray("NothingFound");
     // Not a repeat: one name is a prefix of the other, or the '=' begins a name of its own.
     QTest::newRow("names that differ") << QByteArray("<body text=red textx=blue =text=lime>") << QByteArray()
                                        << QByteArray("slots - #FF0000 - - -");
@@ -253,7 +261,7 @@ void tst_ColorReader::pageStyles_data()
     };
     row("a style element wins over the attributes",
         "<style>body { background-color: white } a:link { color: teal }</style><body bgcolor=navy text=white link=lime vlink=red>",
-        "slots #FFFFFF #FFFFFF #008080 #FF0000 -");
+        "slots #FFFFFF #FFFFFF #008080 #FF0000 #008080");
     row("a style element after the body counts too", "<body text=white><style>body { color: navy }</style>", "slots - #000080 - - -");
     row("the later of two style elements wins", "<style>body { color: red }</style><style>body { color: navy }</style><body>",
         "slots - #000080 - - -");
@@ -277,7 +285,8 @@ void tst_ColorReader::pageStyles_data()
         "slots - #000080 - - -");
     row("CSS that wins makes a bad attribute harmless", "<body bgcolor=nosuch><style>body { background: red }</style>",
         "slots #FF0000 - - - -");
-    row("a bad colour in winning CSS is an error", "<style>body { color: nosuch }</style><body text=red>", "UnknownColor");
+    row("a bad colour in CSS is dropped, as a browser drops it", "<style>body { color: nosuch }</style><body text=red>",
+        "slots - #FF0000 - - -");
     row("a style element alone, with no rule for the page", "<style>p { color: red }</style>", "NothingFound");
 }
 
@@ -299,7 +308,7 @@ void tst_ColorReader::cssRules_data()
         "body { background-color: #C0C0C0; color: #000000; }\na:link { color: #0000FF; }\na:visited { color: #800080; }\n"
         "a:active { color: #FF0000; }\n",
         "slots #C0C0C0 #000000 #0000FF #800080 #FF0000");
-    row("no spaces at all", "body{background-color:navy;color:white}a:link{color:red}", "slots #000080 #FFFFFF #FF0000 - -");
+    row("no spaces at all", "body{background-color:navy;color:white}a:link{color:red}", "slots #000080 #FFFFFF #FF0000 - #FF0000");
     row("spaces, tabs and line breaks anywhere", "\n\tbody\n{\n\tcolor\t:\n navy \n;\n}\n", "slots - #000080 - - -");
     row("comments anywhere", "/* a */body/* b */{/* c */color/* d */:/* e */navy/* f */}/* body { color: red } */",
         "slots - #000080 - - -");
@@ -308,17 +317,17 @@ void tst_ColorReader::cssRules_data()
     row("the later rule wins", "body { color: red } body { color: navy }", "slots - #000080 - - -");
     row("!important wins over a later one", "body { color: navy !important } body { color: red }", "slots - #000080 - - -");
     row("the later of two !important", "body { color: red !important; color: navy ! IMPORTANT }", "slots - #000080 - - -");
-    row("a:link wins over a after it", "a:link { color: teal } a { color: red }", "slots - - #008080 - -");
-    row("a:link wins over a before it", "a { color: red } a:link { color: teal }", "slots - - #008080 - -");
-    row("a alone is the unvisited link", "a { color: teal }", "slots - - #008080 - -");
-    row("a selector list", "a:link, a:visited { color: teal }", "slots - - #008080 #008080 -");
+    row("a:link wins over a after it", "a:link { color: teal } a { color: red }", "slots - - #008080 #FF0000 #008080");
+    row("a:link wins over a before it", "a { color: red } a:link { color: teal }", "slots - - #008080 #FF0000 #008080");
+    row("a alone is every link", "a { color: teal }", "slots - - #008080 #008080 #008080");
+    row("a selector list", "a:link, a:visited { color: teal }", "slots - - #008080 #008080 #008080");
     row("a selector list with one other selector", "p, a:active, h1 { color: teal }", "slots - - - - #008080");
-    row("selectors in any case", "BODY { COLOR: NAVY } A:LINK { Color: Teal }", "slots - #000080 #008080 - -");
+    row("selectors in any case", "BODY { COLOR: NAVY } A:LINK { Color: Teal }", "slots - #000080 #008080 - #008080");
     row("background as one colour", "body { background: navy }", "slots #000080 - - - -");
-    row("background with an image is no colour", "body { background: url(x.png) navy }", "slots - - - - -");
+    row("background with an image and a colour", "body { background: url(x.png) navy }", "slots #000080 - - - -");
     row("background-color wins as the later", "body { background: navy; background-color: teal }", "slots #008080 - - - -");
     row("colour functions with spaces", "body { color: rgb( 0 , 128 , 255 ) }", "slots - #0080FF - - -");
-    row("a link's background does not count", "a:link { background-color: red }", "slots - - - - -");
+    row("a link's background does not count", "a:link { background-color: red }", "NothingFound");
     row("unknown properties are ignored", "body { margin: 0; font: 12px/1.5 serif; color: navy; -webkit-x: y }", "slots - #000080 - - -");
     row("other selectors are ignored", "p { color: red } a:hover { color: red } body.x { color: red } a :link { color: red }",
         "NothingFound");
@@ -330,7 +339,7 @@ void tst_ColorReader::cssRules_data()
     row("a bad colour that wins", "body { color: red; color: var(--x) }", "UnknownColor");
     row("a bad colour that a later one overrides", "body { color: var(--x); color: red }", "slots - #FF0000 - - -");
     row("a colour with an alpha that wins", "a:visited { color: rgba(0, 0, 0, 0.5) }", "TransparentColor");
-    row("transparent as the background", "body { background-color: transparent }", "TransparentColor");
+    row("transparent as the background is none", "body { background-color: transparent }", "NothingFound");
     row("no rule for the page or its links", "p { color: red }", "NothingFound");
 }
 
@@ -345,10 +354,12 @@ void tst_ColorReader::messages_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("an attribute's colour, named as written")
-        << QByteArray("<body TeXt=nosuch>") << QByteArray("unknown colour 'nosuch' for TeXt");
-    QTest::newRow("a CSS colour, with its property and selector")
-        << QByteArray("A:Link { COLOR: nosuch }") << QByteArray("unknown colour 'nosuch' for color in a:link");
+    QTest::newRow("a variable in the BODY tag's style")
+        << QByteArray("<body style='color: var(--x)'>")
+        << QByteArray("the colour 'var(--x)' for color in the BODY tag's style depends on a CSS variable, which is not read");
+    QTest::newRow("a system colour, with its property and selector")
+        << QByteArray("A:Link { COLOR: Canvas }")
+        << QByteArray("colour 'Canvas' for color in a:link is a system colour, which each browser sets its own way");
     QTest::newRow("a colour of the body's style attribute")
         << QByteArray("<body style='color: rgba(0,0,0,.5)'>")
         << QByteArray("colour 'rgba(0,0,0,.5)' for color in the BODY tag's style is not opaque: a BODY tag has no transparency");
@@ -362,10 +373,11 @@ void tst_ColorReader::messages_data()
     QTest::newRow("a page without one") << QByteArray("<TABLE bgcolor=red>")
                                         << QByteArray("no BODY tag and no CSS rule for body or links in the page");
     QTest::newRow("CSS without a rule for the page")
-        << QByteArray("p { color: red }") << QByteArray("no CSS rule for body, a, a:link, a:visited or a:active");
+        << QByteArray("p { color: red }") << QByteArray("no CSS rule for the colours of the page or its links");
     QTest::newRow("a sentence") << QByteArray("hello world") << QByteArray("no colour, BODY tag or CSS rule in the text");
     QTest::newRow("a NUL byte") << QByteArray("ab\0c", 4) << QByteArray("the text holds a NUL byte at byte 3, so it is no text");
-    QTest::newRow("a byte that is not UTF-8") << QByteArray("<body>\xC3(") << QByteArray("the text is not UTF-8: byte 7 is out of place");
+    QTest::newRow("a tag that sets no colour")
+        << QByteArray("<body>") << QByteArray("no colour in the text: what it sets leaves the five colours at a browser's defaults");
 }
 
 void tst_ColorReader::messages()
@@ -385,10 +397,11 @@ void tst_ColorReader::limits_data()
     QTest::newRow("2 MB of a colour") << QByteArray(2 * 1024 * 1024, 'a') << QByteArray("TooLarge");
     QTest::newRow("a NUL byte at the end") << tag + QByteArray(1, '\0') << QByteArray("NotText");
     QTest::newRow("a NUL byte in a colour") << QByteArray("red\0", 4) << QByteArray("NotText");
-    QTest::newRow("Latin-1, not UTF-8") << QByteArray("<body text=navy title='caf\xE9'>") << QByteArray("NotText");
-    QTest::newRow("an overlong form") << QByteArray("body { color: navy } \xC0\xBC") << QByteArray("NotText");
-    QTest::newRow("a surrogate") << QByteArray("\xED\xA0\x80 red") << QByteArray("NotText");
-    QTest::newRow("a cut sequence at the end") << QByteArray("red \xE2\x82") << QByteArray("NotText");
+    // Bytes that are not UTF-8 are windows-1252, as a browser reads a file that names no charset.
+    QTest::newRow("Latin-1") << QByteArray("<body text=navy title='caf\xE9'>") << QByteArray("slots - #000080 - - -");
+    QTest::newRow("an overlong form") << QByteArray("body { color: navy } \xC0\xBC") << QByteArray("slots - #000080 - - -");
+    QTest::newRow("a surrogate") << QByteArray("\xED\xA0\x80 red") << QByteArray("NothingFound");
+    QTest::newRow("a cut sequence at the end") << QByteArray("red \xE2\x82") << QByteArray("NothingFound");
     QTest::newRow("UTF-8 letters are text") << QByteArray("<body text=navy title='caf\xC3\xA9 \xE2\x82\xAC'>")
                                             << QByteArray("slots - #000080 - - -");
 }
@@ -429,8 +442,104 @@ void tst_ColorReader::deepNestingIsRefusedInTime()
         page += "<b>";
     const TReadResult r = ReadColors(AsView(page), TDuplicateAttributes::Refuse);
     QCOMPARE(outcome(r), QByteArray("TooComplex"));
-    QCOMPARE(QByteArray::fromStdString(r.Message),
-             QByteArray("the page is too complex to read: the HTML parser needed more than 2 seconds or 256 MB"));
+    QCOMPARE(QByteArray::fromStdString(r.Message), QByteArray("the page is too complex to read: it nests too deep or asks too much work"));
+}
+
+void tst_ColorReader::nestingLimitIsCountedNotTimed_data()
+{
+    // The depth a page may nest to: 512, and less as it holds more: (20 x tags + bytes + 1) x depth stays within
+    // 250 million. html and body stand above the nested elements, so n of them reach depth n + 2.
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("read");
+    const QByteArray head = "<body text=navy>";
+    const auto nested = [&](int n, const QByteArray& after) { return head + QByteArray("<div>").repeated(n) + after; };
+    QTest::newRow("510 nested, as deep as a page may go") << nested(510, {}) << true;
+    QTest::newRow("511 nested, one past") << nested(511, {}) << false;
+    // After them 900 KB of text, which lowers the limit (worked out here from the rule above) and is itself a
+    // node one deeper than the last element.
+    const QByteArray text(900 * 1024, 'x');
+    for (int n : {200, 265, 266, 267}) {
+        const double weight = 20.0 * (n + 1) + double(head.size() + 5 * n + text.size()) + 1;
+        const int limit = int(std::min(512.0, std::floor(250e6 / weight)));
+        QTest::newRow(qPrintable(QStringLiteral("%1 nested, then 900 KB of text (limit %2)").arg(n).arg(limit)))
+            << nested(n, text) << (n + 3 <= limit);
+    }
+}
+
+void tst_ColorReader::nestingLimitIsCountedNotTimed()
+{
+    // The same page gets the same answer every time, however busy the machine: the limit is counted.
+    QFETCH(QByteArray, page);
+    QFETCH(bool, read);
+    for (int run = 0; run < 3; ++run)
+        QCOMPARE(outcome(ReadColors(AsView(page), TDuplicateAttributes::TakeFirst)),
+                 read ? QByteArray("slots - #000080 - - -") : QByteArray("TooComplex"));
+}
+
+void tst_ColorReader::legacyColours_data()
+{
+    // HTML's rules for parsing a legacy colour value, worked out here by hand from the rules' own steps.
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("three digits, no #: 0f 0f 0f") << QByteArray("fff") << QByteArray("#0F0F0F");
+    QTest::newRow("#RGB is CSS's") << QByteArray("#fff") << QByteArray("#FFFFFF");
+    QTest::newRow("chucknorris: c00c 0000 0000") << QByteArray("chucknorris") << QByteArray("#C00000");
+    QTest::newRow("chucknorr: c00 c00 000") << QByteArray("chucknorr") << QByteArray("#C0C000");
+    QTest::newRow("five digits padded to six") << QByteArray("#12345") << QByteArray("#123450");
+    QTest::newRow("#RGBA is no CSS form here: f0 0f 00") << QByteArray("#f00f") << QByteArray("#F00F00");
+    QTest::newRow("rgb() read digit by digit: 00b0 2550 0000") << QByteArray("rgb(255,0,0)") << QByteArray("#002500");
+    QTest::newRow("a name in any case") << QByteArray("  NaVy\t") << QByteArray("#000080");
+    QTest::newRow("leading zeros dropped together: 00000f 00000f 00000f") << QByteArray("#00000f00000f00000f") << QByteArray("#0F0F0F");
+    QTest::newRow("past eight digits the last eight") << QByteArray("#1234567890abcdef") << QByteArray("#1278CD");
+    QTest::newRow("outside the plane, two digits: 00ff00") << QByteArray("\xF0\x9F\x98\x80"
+                                                                         "ff")
+                                                           << QByteArray("#00FF00");
+    QTest::newRow("a letter of two bytes, one digit: 0ff") << QByteArray("\xC3\xA9"
+                                                                         "ff")
+                                                           << QByteArray("#000F0F");
+    QTest::newRow("spaces only: 000") << QByteArray("  ") << QByteArray("#000000");
+    QTest::newRow("empty") << QByteArray() << QByteArray("none");
+    QTest::newRow("transparent") << QByteArray(" Transparent ") << QByteArray("none");
+}
+
+void tst_ColorReader::legacyColours()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, expected);
+    const std::optional<TColor> c = ParseLegacyColor(AsView(value));
+    QCOMPARE(c ? HtmlOf(*c) : QByteArray("none"), expected);
+}
+
+void tst_ColorReader::charsets_data()
+{
+    // A class of the body written in the page's bytes, and a rule naming it by a CSS escape of the character
+    // meant: the rule holds only where the bytes were decoded as the browser decodes them.
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("matches");
+    const auto page = [](const char* meta, const char* escape, const QByteArray& bytes) {
+        return QByteArray(meta) + "<style>.x" + escape + "{color:navy}</style><body class=\"x" + bytes + "\" bgcolor=red>";
+    };
+    QTest::newRow("no charset, not UTF-8: windows-1252") << page("", "\\e9", "\xE9") << true;
+    QTest::newRow("no charset, 0x80 is the euro sign") << page("", "\\20ac", "\x80") << true;
+    QTest::newRow("no charset, UTF-8 where it is that") << page("", "\\e9", "\xC3\xA9") << true;
+    QTest::newRow("latin1 means windows-1252") << page("<meta charset=latin1>", "\\20ac", "\x80") << true;
+    QTest::newRow("us-ascii means windows-1252") << page("<meta charset=US-ASCII>", "\\e9", "\xE9") << true;
+    QTest::newRow("a declared latin1 wins over UTF-8 bytes") << page("<meta charset=latin1>", "\\c3\\a9", "\xC3\xA9") << true;
+    QTest::newRow("http-equiv") << page("<meta http-equiv=content-type content='text/html;charset=iso-8859-1'>", "\\e9", "\xE9") << true;
+    QTest::newRow("content without http-equiv counts not")
+        << page("<meta content='text/html;charset=iso-8859-1'>", "\\c3\\a9", "\xC3\xA9") << false;
+    QTest::newRow("iso-8859-2 through iconv") << page("<meta charset=iso-8859-2>", "\\159", "\xF8") << true;
+    QTest::newRow("the byte order mark wins over the declaration")
+        << "\xEF\xBB\xBF" + page("<meta charset=latin1>", "\\e9", "\xC3\xA9") << true;
+    QTest::newRow("windows-1252 by its own table, 0x8A") << page("", "\\160", "\x8A") << true;
+}
+
+void tst_ColorReader::charsets()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, matches);
+    QCOMPARE(outcome(ReadColors(AsView(page), TDuplicateAttributes::TakeFirst)),
+             matches ? QByteArray("slots #FF0000 #000080 - - -") : QByteArray("slots #FF0000 - - - -"));
 }
 
 void tst_ColorReader::cssRulesOutput()

@@ -53,7 +53,8 @@ PasteText randomPasteText(Rng& rng)
                 continue;
             const int quoting = rng.below(3);
             TColor c;
-            const QString value = writtenColor(rng, c, quoting != 0);
+            // Attributes are read by HTML's legacy colour rules, which read rgb() otherwise than CSS does.
+            const QString value = writtenColor(rng, c, false);
             QString name = QString::fromLatin1(attributes[slot]);
             if (rng.percent(50))
                 name = name.toUpper();
@@ -87,6 +88,9 @@ PasteText randomPasteText(Rng& rng)
                 css += u"%1 { color: %2 }\n"_s.arg(QString::fromLatin1(l.selector), writtenColor(rng, c, true));
                 p.named[l.slot] = c;
             }
+        // An active link is still unvisited: a:link colours it where no a:active follows.
+        if (p.named[slLink] && !p.named[slActiveLink])
+            p.named[slActiveLink] = p.named[slLink];
         p.text = css.isEmpty() ? u"p { color: red }"_s : css;
         break;
     }

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Writes the texts of at most 1 MB that make the colour reader work hardest, one file each, into a folder:
+the ways the HTML parser's work grows faster than the text (deep nesting walked by every later tag and
+character, formatting elements re-opened with attributes, noscript elements that hide one another), and
+the CSS reader's (a megabyte of rules that all apply, selectors that search the whole page, nesting)."""
+import os
+import sys
+
+MB = 1024 * 1024
+
+
+def fill(head, unit, tail=''):
+    n = (MB - len(head) - len(tail)) // len(unit)
+    return head + unit * n + tail
+
+
+def texts():
+    # The deepest each may nest and still be read: (20 x tags + bytes) x depth stays below 250 million.
+    yield 'nested-div', fill('<body text=navy>', '<div>')
+    # html and body stand above them, and the deepest element may be one more than that.
+    yield 'nested-span-then-end-tags', '<body text=navy>' + '<span>' * 36 + fill('', '</x>')[: MB - 16 - 6 * 36]
+    yield 'nested-div-then-text', '<body text=navy>' + '<div>' * 233 + '<b>' + 'x' * (MB - 16 - 5 * 233 - 3)
+    formatting = ''.join('<b a=%d>' % i for i in range(3000))
+    yield 'reopened-formatting', '<body text=navy>' + formatting + fill('', '</p>x')[: MB - 16 - len(formatting)]
+    yield 'flat-paragraphs', fill('<body text=navy>', '<p>text')
+    yield 'line-breaks', fill('<body text=navy>', '<br>')
+    yield 'one-tag-many-attributes', fill('<body text=navy', ' a=1', '>')
+    yield 'noscript-hiding-noscript', fill('<body text=navy>', '<noscript><!--</noscript><noscript>--></noscript>')
+    yield 'rules-that-all-apply', fill('', 'body{color:#123456}a:link{color:teal}')
+    yield 'long-selector-list', fill('body', ',body', '{color:teal}')
+    yield 'has-over-a-deep-page', '<style>body:has(div div div div div div div div div div p){color:red}</style><body text=navy>' + \
+        '<div>' * 250 + fill('', '<i>')[: MB - 400 - 5 * 250]
+    yield 'has-searching-nested-elements', '<style>body:has(i i i i i p){color:red}</style><body text=navy>' + '<i>' * 300
+    yield 'nth-child-of-nested', '<style>' + ':nth-child(2n+1 of :nth-child(odd of :nth-child(odd of a))){color:red}' * 2000 + \
+        '</style><body text=navy>' + '<p>' * 20000
+    yield 'is-nested-deep', fill('', ':is(', ')')[: MB // 2] + '{color:red}'
+    yield 'nested-rules', fill('body{color:navy;', 'a{color:teal;', '}')
+    yield 'media-queries', fill('', '@media screen and (min-width:100px) and (max-width:5000px){body{color:teal}}')
+    yield 'open-blocks', fill('body{color:navy}', '{')
+    yield 'attribute-colour', fill('<body bgcolor="', 'f', '">')
+    yield 'many-style-elements', fill('<body text=navy>', '<style>body{color:teal}</style>')
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    for name, text in texts():
+        data = text.encode()
+        assert len(data) <= MB, name
+        with open(os.path.join(folder, name + '.txt'), 'wb') as f:
+            f.write(data)
+
+
+if __name__ == '__main__':
+    main()

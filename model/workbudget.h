@@ -1,0 +1,25 @@
+// The work one reading may do, counted in steps rather than seconds, so that the same text gets the same answer
+// on every run and every machine. Not for use outside model/.
+#pragma once
+
+#include <cstdint>
+
+// Thrown when a reading would pass its budget; ReadColors answers TooComplex.
+struct TTooComplex {};
+
+class TWorkBudget {
+public:
+    explicit TWorkBudget(std::uint64_t steps) : left_(steps) {}
+
+    // Spends n steps; throws TTooComplex when they are not there.
+    void Spend(std::uint64_t n)
+    {
+        if (n > left_)
+            throw TTooComplex{};
+        left_ -= n;
+    }
+    std::uint64_t Left() const { return left_; }
+
+private:
+    std::uint64_t left_;
+};
