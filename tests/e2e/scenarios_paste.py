@@ -88,8 +88,12 @@ def open_and_close_menu(t, how):
     wait_for("the menu to close", lambda: menu_window(t) is None)
 
 
+# Copy tag, Copy as, Paste colors, Enter a color…, Pick from screen, Undo, Redo.
+ENTRIES = 7
+
+
 def menu_entries_enabled(t):
-    """Which of the menu's six entries are drawn in black, and so can be chosen: a grey one has no black ink.
+    """Which of the menu's seven entries are drawn in black, and so can be chosen: a grey one has no black ink.
     The menu is opened by Shift+F10 and closed again."""
     t.key("shift+F10")
     wid = wait_for("the menu to open", lambda: menu_window(t))
@@ -98,8 +102,8 @@ def menu_entries_enabled(t):
     def inked():
         shot = t.screenshot()
         rows = []
-        for i in range(6):
-            top, bottom = round(i * g.h / 6), round((i + 1) * g.h / 6)
+        for i in range(ENTRIES):
+            top, bottom = round(i * g.h / ENTRIES), round((i + 1) * g.h / ENTRIES)
             rows.append(any(shot.pixel(g.x + x, g.y + y) < "303030" for y in range(top, bottom) for x in range(4, g.w - 4)))
         return rows
 
@@ -170,7 +174,7 @@ def paste_notes(d, c):
     colors = dict(START_COLORS)
     with c.check("an empty clipboard: Paste is grey in the menu, and Ctrl+V says there is no text"):
         # Undo and redo are grey too, with nothing to undo or redo.
-        expect_equal("entries that can be chosen", menu_entries_enabled(t), [True, True, False, True, False, False])
+        expect_equal("entries that can be chosen", menu_entries_enabled(t), [True, True, False, True, True, False, False])
         t.key("ctrl+v")
         wait_equal("notes", t.tool_tips, [NOTES["no text"]["italian"]])
         t.wait_editor("editor", colors, "text")
