@@ -396,6 +396,7 @@ void TForm1::EnterColorItemClick(TObject*)
         ColorEntry = new TColorEntryDialog(this);
         ColorEntry->OnChange = [this](TObject* s) { ColorEntryChange(s); };
         ColorEntry->OnClose = [this](TObject* s, TModalResult r) { ColorEntryClose(s, r); };
+        ColorEntry->OnPaste = [this](TObject* s) { ColorEntryPaste(s); };
     }
     // The window is blocked while the dialog is on show, so the language cannot change under it.
     ColorEntry->SetCaptions({Text(Texts::ColorEntryTitle), Text(Texts::ColorEntryDescription), Text(Texts::ColorEntryPrompt),
@@ -438,6 +439,24 @@ void TForm1::ColorEntryChange(TObject*)
         ColorEntry->ShowProblem(Text(*why));
     else
         ColorEntry->ShowColor(parsed.Color, fromModel(ColorToHtml(parsed.Color)));
+}
+
+void TForm1::ColorEntryPaste(TObject*)
+{
+    // The window's own read, as its paste makes it: nothing waits for the program that holds the clipboard.
+    Clipboard()->RequestText(ColorEntry, qsizetype(MaxReadBytes), [this](TClipboardAnswer answer, const QByteArray& text) {
+        CallHandler([&] { colorEntryPasteAnswered(answer, text); });
+    });
+}
+
+void TForm1::colorEntryPasteAnswered(TClipboardAnswer answer, const QByteArray& text)
+{
+    switch (answer) {
+    case TClipboardAnswer::Text: return ColorEntry->Insert(QString::fromUtf8(text));
+    case TClipboardAnswer::NoText: return ColorEntry->ShowNotice(Text(Texts::ClipboardHoldsNoText));
+    case TClipboardAnswer::NoAnswer: return ColorEntry->ShowNotice(Text(Texts::ClipboardSilent));
+    case TClipboardAnswer::TooLarge: return ColorEntry->ShowNotice(Text(Texts::TooLarge));
+    }
 }
 
 void TForm1::ColorEntryClose(TObject*, TModalResult Result)

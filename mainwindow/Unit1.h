@@ -141,6 +141,7 @@ public:
     void EnterColorItemClick(TObject* Sender);
     void ColorEntryChange(TObject* Sender);
     void ColorEntryClose(TObject* Sender, TModalResult Result);
+    void ColorEntryPaste(TObject* Sender);
     void PickItemClick(TObject* Sender);
     void UndoItemClick(TObject* Sender);
     void RedoItemClick(TObject* Sender);
@@ -209,6 +210,7 @@ private:
     void placeOnClipboard(const QString& text);
     void copyAs(TColorFormat format);
     void pasteAnswered(TClipboardAnswer answer, const QByteArray& text);
+    void colorEntryPasteAnswered(TClipboardAnswer answer, const QByteArray& text);
     void pickDone(TPickResult result, QColor color);
     void showNote(const TText& note);
     void refreshShownHint();

@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include "accessiblefactory.h"
+#include "clipbrd.h"
 #include "graphics.h"
 
 #include <QAccessibleWidget>
@@ -61,8 +62,8 @@ protected:
         menu->addSeparator();
         add(c.Cut, QKeySequence::Cut, selection, [this] { cut(); });
         add(c.Copy, QKeySequence::Copy, selection, [this] { copy(); });
-        // Whether the clipboard holds text is not asked: asking would wait for the program that holds it.
-        add(c.Paste, QKeySequence::Paste, bool(dialog_->OnPaste), [this] { paste(); });
+        // Known without asking the program that holds the clipboard, which may never answer.
+        add(c.Paste, QKeySequence::Paste, dialog_->OnPaste && Clipboard()->MayHoldText(), [this] { paste(); });
         add(c.Delete, QKeySequence::Delete, selection, [this] { del(); });
         menu->addSeparator();
         add(c.SelectAll, QKeySequence::SelectAll, !text().isEmpty(), [this] { selectAll(); });
@@ -276,6 +277,9 @@ void TColorEntryDialog::ShowProblem(const QString& why)
 
 void TColorEntryDialog::ShowNotice(const QString& notice)
 {
+    // A paste's answer may come after the dialog has gone.
+    if (!isVisible())
+        return;
     field_->setAccessibleDescription(notice);
     showMessage(notice);
 }

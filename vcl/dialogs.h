@@ -50,7 +50,8 @@ public:
     void ShowColor(TColor color, const QString& description);
     // The text names none: the sample is empty and the line under the field says why; OK does not act.
     void ShowProblem(const QString& why);
-    // A line under the field that leaves the sample and OK as they are: why a paste brought nothing.
+    // A line under the field that leaves the sample and OK as they are: why a paste brought nothing. Nothing
+    // while the dialog is not on show.
     void ShowNotice(const QString& notice);
     // The colour the sample shows; none while the text names none.
     std::optional<TColor> SampleColor() const { return color_; }
@@ -62,7 +63,8 @@ public:
     // Once the dialog has gone: mrOk after OK or Enter, mrCancel after Cancel, Escape or closing its window.
     std::function<void(TObject* Sender, TModalResult Result)> OnClose;
     // Pastes text into the field: the owner asks its clipboard and calls Insert with what came, now or
-    // later. Without it the field pastes nothing.
+    // later, or ShowNotice with why nothing came. Without it the field pastes nothing. The field's menu offers
+    // Paste while the clipboard may hold text, as far as that is known without asking.
     TNotifyEvent OnPaste;
     // Puts text at the cursor in place of the selection, as a paste does, as one step of the field's undo;
     // line breaks and tabs become spaces. Nothing while the dialog is not on show.

@@ -84,6 +84,43 @@ QAccessibleInterface* accessibleOf(QWidget* w)
     return QAccessible::queryAccessibleInterface(w);
 }
 
+// Opens the field's own menu with the right button, as the window system delivers it.
+QMenu* openFieldMenu()
+{
+    const QPoint at = dialog()->Field()->mapTo(dialog(), QPoint(10, dialog()->Field()->height() / 2));
+    QTest::mouseClick(dialog()->windowHandle(), Qt::RightButton, {}, at);
+    if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))
+        return nullptr;
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// The menu's entries as "text (grey)", a separator as "-".
+QStringList entriesOf(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        out << (a->isSeparator() ? u"-"_s : a->text() + (a->isEnabled() ? QString() : u" (grey)"_s));
+    return out;
+}
+
+QAction* entryOf(const QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+// Clicks the entry, which closes the menu; false when there is no such entry or the menu stays.
+bool choose(QMenu* menu, const QString& text)
+{
+    QAction* a = entryOf(menu, text);
+    if (!a)
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+    return QTest::qWaitFor([] { return !QApplication::activePopupWidget(); });
+}
+
 } // namespace
 
 class tst_TypedColor : public QObject {
@@ -107,6 +144,9 @@ private Q_SLOTS:
     void lettersAreTextNotTheWindowsKeys();
     void keyboardOnly();
     void screenReadersReadTheDialog();
+    void pasteGoesThroughTheWindowsRead();
+    void theFieldsOwnMenu_data();
+    void theFieldsOwnMenu();
 
 private:
     ProgramFixture program_;
@@ -498,6 +538,90 @@ void tst_TypedColor::screenReadersReadTheDialog()
     QCOMPARE(accessibleOf(dialog()->MessageLine())->text(QAccessible::Name), why);
     QCOMPARE(accessibleOf(dialog()->Sample())->text(QAccessible::Description), u"No color"_s);
     QVERIFY(accessibleOf(dialog()->OkButton())->state().disabled);
+}
+
+void tst_TypedColor::pasteGoesThroughTheWindowsRead()
+{
+    QGuiApplication::clipboard()->setText(u"navy\n"_s);
+    QVERIFY(openByKey());
+    // Ctrl+V, Shift+Insert and the field's menu all ask the window's read of the clipboard, and nothing else
+    // pastes: with that read held back, the field stays as it was.
+    int asked = 0;
+    const TNotifyEvent read = dialog()->OnPaste;
+    dialog()->OnPaste = [&asked](TObject*) { ++asked; };
+    press(dialog(), Qt::Key_V, Qt::ControlModifier);
+    press(dialog(), Qt::Key_Insert, Qt::ShiftModifier);
+    QMenu* menu = openFieldMenu();
+    QVERIFY(menu);
+    QVERIFY(entryOf(menu, u"Incolla"_s) && entryOf(menu, u"Incolla"_s)->isEnabled());
+    QVERIFY(choose(menu, u"Incolla"_s));
+    QCOMPARE(asked, 3);
+    QCOMPARE(fieldText(), u"#000000"_s);
+    // Let through, the read puts the clipboard's text over the selection, its line break a space.
+    dialog()->OnPaste = read;
+    press(dialog(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(fieldText(), u"navy "_s);
+    QCOMPARE(dialog()->SampleColor(), std::optional<TColor>(clNavy));
+    // A paste is one step of the field's own undo.
+    press(dialog(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(fieldText(), u"#000000"_s);
+    press(dialog(), Qt::Key_V, Qt::ControlModifier);
+    // With no text on the clipboard, the line under the field says so and the colour typed stands.
+    QGuiApplication::clipboard()->clear();
+    press(dialog(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(fieldText(), u"navy "_s);
+    QCOMPARE(dialog()->Message(), u"Negli appunti non c'è testo."_s);
+    QVERIFY(dialog()->OkButton()->isEnabled());
+    press(dialog(), Qt::Key_Return);
+    QVERIFY(!dialogShown());
+    QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#000080 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+}
+
+void tst_TypedColor::theFieldsOwnMenu_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("Italian") << false << QStringList{u"Annulla (grey)"_s, u"Ripeti (grey)"_s, u"-"_s, u"Taglia"_s,         u"Copia"_s,
+                                                     u"Incolla (grey)"_s, u"Elimina"_s,       u"-"_s, u"Seleziona tutto"_s};
+    QTest::newRow("English") << true << QStringList{u"Undo (grey)"_s,  u"Redo (grey)"_s, u"-"_s, u"Cut"_s,       u"Copy"_s,
+                                                    u"Paste (grey)"_s, u"Delete"_s,      u"-"_s, u"Select All"_s};
+}
+
+void tst_TypedColor::theFieldsOwnMenu()
+{
+    QFETCH(bool, english);
+    QFETCH(QStringList, entries);
+    if (english)
+        chooseEnglish();
+    QVERIFY(openByKey());
+    // The whole text selected, nothing typed yet, nothing on the clipboard.
+    QMenu* menu = openFieldMenu();
+    QVERIFY(menu);
+    QCOMPARE(entriesOf(menu), entries);
+    // Copy puts the selection on the clipboard; the field keeps it.
+    QVERIFY(choose(menu, entries[4]));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"#000000"_s);
+    QCOMPARE(fieldText(), u"#000000"_s);
+    // Cut takes it away, and the field says why what is left is no colour; Undo brings it back.
+    menu = openFieldMenu();
+    QVERIFY(menu);
+    QVERIFY(entryOf(menu, entries[5].section(u' ', 0, 0))->isEnabled()); // Paste: text on the clipboard now
+    QVERIFY(choose(menu, entries[3]));
+    QCOMPARE(fieldText(), QString());
+    QCOMPARE(dialog()->Message(), english ? u"Type a color."_s : u"Scrivi un colore."_s);
+    menu = openFieldMenu();
+    QVERIFY(menu);
+    QCOMPARE(entriesOf(menu).mid(0, 2), (QStringList{entries[0].section(u' ', 0, 0), entries[1]}));
+    QVERIFY(choose(menu, entries[0].section(u' ', 0, 0)));
+    QCOMPARE(fieldText(), u"#000000"_s);
+    // The menu's Escape closes the menu only; the dialog's Escape then closes the dialog.
+    menu = openFieldMenu();
+    QVERIFY(menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(dialogShown());
+    press(dialog(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialogShown());
 }
 
 QTEST_MAIN(tst_TypedColor)
