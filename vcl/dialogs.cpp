@@ -128,6 +128,8 @@ TColorEntryDialog::TColorEntryDialog(QWidget* owner)
     setObjectName(u"TColorEntryDialog"_s);
     setFont(MapFont(TFont{}));
     field_->setObjectName(u"Field"_s);
+    // A drop would read the dragged text as Qt reads it, waiting for the program it comes from.
+    field_->setAcceptDrops(false);
     sample_->setObjectName(u"Sample"_s);
     message_->setObjectName(u"Message"_s);
     message_->setTextFormat(Qt::PlainText);

@@ -20,8 +20,8 @@ class QPushButton;
 // them a line that says why the text names none, then OK and Cancel. The owner reads the text at every
 // change (OnChange) and answers with ShowColor or ShowProblem; OK, and Enter in the field, act only while
 // the text names a colour. Letters typed are text, and reach no other window. The field's paste, by its
-// keys and by its own menu, goes through the class library's clipboard object, never through a read
-// that waits for the program holding the clipboard; a middle click pastes nothing.
+// keys and by its own menu, goes through the owner, never through a read that waits for the program
+// holding the clipboard; a middle click pastes nothing, and the field takes no drops.
 class TColorEntryDialog : public QDialog, public TObject {
 public:
     // Every word it shows or gives screen readers, in the language the owner shows.

@@ -330,6 +330,15 @@ def typed_color_paste(d, c):
             expect_equal("field", e.text(), "navy")
             pings.expect_all_answered()
             expect_equal("requests", asked(d, owner)[asked_before:], ["TARGETS"])
+    with c.check("a text dragged onto the field from a silent source is refused at once: the dialog answers every ping"):
+        x, y, w, h = t.a11y.extents(e.field)
+        pings = Pings(d, t, 3, e.wid)
+        source = d.spawn("drag-source", [os.environ["E2E_DRAG_SOURCE"], "silent", str(e.wid), str(x + 10), str(y + h // 2), "red"])
+        wait_for("the drop to finish", lambda: "finished" in output(d, source), timeout=40)
+        pings.expect_all_answered()
+        said = output(d, source)
+        expect("status refused" in said and not re.search(r"^asked ", said, re.M), f"the drag source says {said!r}")
+        expect_equal("field", e.text(), "navy")
     with c.check("Return then puts the colour typed in the edited slot"):
         t.key("Return")
         wait_for("the dialog to go", e.gone)
