@@ -122,8 +122,8 @@ inline const TText VisionItem = {u"Simula la visione dei colori…"_s, u"Simulat
 inline const TText FixAllAAItem = {u"Correggi tutto (AA)"_s, u"Fix all (AA)"_s};
 inline const TText FixAllAAAItem = {u"Correggi tutto (AAA)"_s, u"Fix all (AAA)"_s};
 inline const TText FixLineItem = {u"Correggi una riga (AA)"_s, u"Fix one line (AA)"_s};
-// First in the menu that the right button opens on a preview line; %1 is the line's caption.
-inline const TText FixThisLineItem = {u"Correggi questa riga (AA): %1"_s, u"Fix this line (AA): %1"_s};
+// First in the menu that the right button opens on a preview line: the fix of that line.
+inline const TText FixThisLineItem = {u"Correggi questa riga (AA)"_s, u"Fix this line (AA)"_s};
 // Why a fix left a line as it was: against this background no colour reaches the level's ratio.
 inline const TText CannotFixAA = {u"Nessun colore raggiunge 4,5:1 su questo sfondo."_s, u"No color reaches 4.5:1 on this background."_s};
 inline const TText CannotFixAAA = {u"Nessun colore raggiunge 7:1 su questo sfondo."_s, u"No color reaches 7:1 on this background."_s};

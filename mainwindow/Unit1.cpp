@@ -733,13 +733,13 @@ void TForm1::fitVisionEntries()
         FixLineItems[i]->SetEnabled(fails);
         if (PopupMenu1->PopupComponent() == lines[i]) {
             fixThisLine_ = LineSlots[i];
-            FixThisLineItem->SetCaption(Text(Texts::FixThisLineItem).arg(lines[i]->Caption()));
             FixThisLineItem->SetEnabled(fails);
         }
     }
     FixAllAAItem->SetEnabled(failsAA);
     FixAllAAAItem->SetEnabled(failsAAA);
     FixLineItem->SetEnabled(failsAA);
+    FixThisLineItem->SetCaption(Text(Texts::FixThisLineItem));
     // Only the right button on a line names one; the keys open the menu under the tag field.
     const TControl* on = PopupMenu1->PopupComponent();
     const bool onLine = std::find(lines.begin(), lines.end(), on) != lines.end();
