@@ -15,9 +15,10 @@ import harness  # noqa: E402
 import scenarios_clipboard  # noqa: E402
 import scenarios_colors  # noqa: E402
 import scenarios_desktop  # noqa: E402
+import scenarios_vision  # noqa: E402
 import scenarios_window  # noqa: E402
 
-SCENARIOS = {f.__name__: f for module in (scenarios_window, scenarios_clipboard, scenarios_desktop, scenarios_colors)
+SCENARIOS = {f.__name__: f for module in (scenarios_window, scenarios_clipboard, scenarios_desktop, scenarios_colors, scenarios_vision)
              for f in module.SCENARIOS}
 
 if __name__ == "__main__":
