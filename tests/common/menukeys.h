@@ -11,8 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
-// "caption [keys] (grey)" for each entry on show, "-" for a line between groups, and a submenu's entries
-// after its own, each as "> caption (grey)".
+// "caption [keys] (grey)" for each entry on show, "(line)" for a line between groups, and a submenu's
+// entries after its own, each as "> caption (grey)".
 inline QStringList MenuEntries(const QMenu* menu)
 {
     QStringList out;
@@ -20,7 +20,7 @@ inline QStringList MenuEntries(const QMenu* menu)
         if (!a->isVisible())
             continue;
         if (a->isSeparator()) {
-            out << u"-"_s;
+            out << u"(line)"_s;
             continue;
         }
         const QString keys = QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText);

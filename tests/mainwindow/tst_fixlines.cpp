@@ -75,14 +75,14 @@ const QStringList ItalianColorEntries = {u"Copia il tag [Ctrl+C]"_s,
                                          u"Preleva dallo schermo [Ctrl+D]"_s,
                                          u"Annulla [Ctrl+Z] (grey)"_s,
                                          u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s,
-                                         u"-"_s};
+                                         u"(line)"_s};
 const QStringList EnglishColorEntries = {u"Copy tag [Ctrl+C]"_s,
                                          u"Copy as CSS [Ctrl+Shift+C]"_s,
                                          u"Paste colors [Ctrl+V] (grey)"_s,
                                          u"Pick from screen [Ctrl+D]"_s,
                                          u"Undo [Ctrl+Z] (grey)"_s,
                                          u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s,
-                                         u"-"_s};
+                                         u"(line)"_s};
 
 // Which of the group's entries are grey, "1" for those that can act: the window's entry, the two fixes of
 // all, the submenu and its four lines.
@@ -357,7 +357,7 @@ void tst_FixLines::theLineUnderTheRightButtonComesFirst()
     // The visited link fails: its fix is the first entry, and Down, Return choose it.
     QVERIFY(openOn(Form1->Label3));
     const QStringList entries = MenuEntries(Form1->PopupMenu1->Menu());
-    QCOMPARE(entries.mid(0, 3), (QStringList{u"Correggi questa riga (AA)"_s, u"-"_s, u"Copia il tag [Ctrl+C]"_s}));
+    QCOMPARE(entries.mid(0, 3), (QStringList{u"Correggi questa riga (AA)"_s, u"(line)"_s, u"Copia il tag [Ctrl+C]"_s}));
     QTest::keyClick(ActivePopup(), Qt::Key_Down);
     QCOMPARE(ActivePopup()->activeAction(), Form1->FixThisLineItem->MenuAction());
     QTest::keyClick(ActivePopup(), Qt::Key_Return);

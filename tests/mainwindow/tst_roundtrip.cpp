@@ -173,7 +173,7 @@ QStringList menuEntries()
 }
 
 // The entries after the colours' own: the page as other readers see it, and its fixes, as at start.
-const QStringList VisionEntries = {u"-"_s,
+const QStringList VisionEntries = {u"(line)"_s,
                                    u"Simula la visione dei colori\u2026"_s,
                                    u"Correggi tutto (AA)"_s,
                                    u"Correggi tutto (AAA)"_s,
@@ -747,7 +747,7 @@ void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
         QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, inForm);
         QTRY_VERIFY2(Form1->PopupMenu1->Shown(), qPrintable(c->Name()));
         line += c->Parent() == Form1->Panel1;
-        const QStringList expected = line ? QStringList{lineFirst[line], u"-"_s} + italian : italian;
+        const QStringList expected = line ? QStringList{lineFirst[line], u"(line)"_s} + italian : italian;
         QCOMPARE(menuEntries(), expected);
         // Where the pointer is; near the screen's foot, moved up just enough to stay on it.
         const QPoint pointer = c->Widget()->mapToGlobal(at);
