@@ -717,7 +717,7 @@ void TForm1::buildVisionEntries()
         FixLineItems[i] = FixLineItem->Add();
         FixLineItems[i]->OnClick = [this, handler = FixLineHandlers[i]](TObject* s) { (this->*handler)(s); };
     }
-    fitVisionEntries();
+    // Their captions and greys are set as the menu opens: nobody sees them before.
 }
 
 void TForm1::fitVisionEntries()
