@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "colortext.h"
+#include "menukeys.h"
 #include "programfixture.h"
 #include "scrollbarparts.h"
 
@@ -164,15 +165,22 @@ QMenu* menu()
     return Form1->PopupMenu1->Menu();
 }
 
-// The menu as it stands: "caption [keys] (grey)" for each entry.
+// The menu as it stands: "caption [keys] (grey)" for each entry on show.
 QStringList menuEntries()
 {
-    QStringList out;
-    for (QAction* a : menu()->actions())
-        out << a->text() + u" ["_s + QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText) + u"]"_s +
-                   (a->isEnabled() ? QString() : u" (grey)"_s);
-    return out;
+    return MenuEntries(menu());
 }
+
+// The entries after the colours' own: the page as other readers see it, and its fixes, as at start.
+const QStringList VisionEntries = {u"(line)"_s,
+                                   u"Simula la visione dei colori\u2026"_s,
+                                   u"Correggi tutto (AA)"_s,
+                                   u"Correggi tutto (AAA)"_s,
+                                   u"Correggi una riga (AA)"_s,
+                                   u"> Testo normale. (grey)"_s,
+                                   u"> Link ad un sito non ancora visitato. (grey)"_s,
+                                   u"> Link ad un sito gi\u00E0 visitato. (grey)"_s,
+                                   u"> Link attivo."_s};
 
 } // namespace
 
@@ -756,18 +764,29 @@ void tst_RoundTrip::pickCancelledUnavailableOrHeld()
 
 void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
 {
-    const QStringList italian = {
-        u"Copia il tag [Ctrl+C]"_s,          u"Copia come CSS [Ctrl+Shift+C]"_s, u"Incolla i colori [Ctrl+V] (grey)"_s,
-        u"Preleva dallo schermo [Ctrl+D]"_s, u"Annulla [Ctrl+Z] (grey)"_s,       u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s};
+    const QStringList italian =
+        QStringList{u"Copia il tag [Ctrl+C]"_s,          u"Copia come CSS [Ctrl+Shift+C]"_s, u"Incolla i colori [Ctrl+V] (grey)"_s,
+                    u"Preleva dallo schermo [Ctrl+D]"_s, u"Annulla [Ctrl+Z] (grey)"_s,       u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s} +
+        VisionEntries;
+    // On a preview line, the fix of that line comes first.
+    const QStringList lineFirst = {QString(), u"Correggi questa riga (AA) (grey)"_s, u"Correggi questa riga (AA) (grey)"_s,
+                                   u"Correggi questa riga (AA) (grey)"_s, u"Correggi questa riga (AA)"_s};
+    int line = 0;
     for (TControl* c :
          std::initializer_list<TControl*>{Form1->LabelStringa, Form1->Panel1, Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4}) {
         const QPoint at(c->Width() / 2, c->Height() / 2);
         const QPoint inForm = c->Widget()->mapTo(Form1, at);
         QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, inForm);
         QTRY_VERIFY2(Form1->PopupMenu1->Shown(), qPrintable(c->Name()));
-        QCOMPARE(menuEntries(), italian);
-        // Where the pointer is.
-        QCOMPARE(menu()->pos(), c->Widget()->mapToGlobal(at));
+        line += c->Parent() == Form1->Panel1;
+        const QStringList expected = line ? QStringList{lineFirst[line], u"(line)"_s} + italian : italian;
+        QCOMPARE(menuEntries(), expected);
+        // Where the pointer is; near the screen's foot, moved up just enough to stay on it.
+        const QPoint pointer = c->Widget()->mapToGlobal(at);
+        QCOMPARE(menu()->x(), pointer.x());
+        QVERIFY2(menu()->y() == pointer.y() ||
+                     (menu()->y() < pointer.y() && menu()->geometry().bottom() == menu()->screen()->geometry().bottom()),
+                 qPrintable(c->Name()));
         menu()->close();
         QTRY_VERIFY(!Form1->PopupMenu1->Shown());
     }
@@ -787,8 +806,9 @@ void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
     QTRY_VERIFY(Form1->PopupMenu1->Shown());
-    QCOMPARE(menuEntries(), (QStringList{u"Copy tag [Ctrl+C]"_s, u"Copy as CSS [Ctrl+Shift+C]"_s, u"Paste colors [Ctrl+V] (grey)"_s,
-                                         u"Pick from screen [Ctrl+D]"_s, u"Undo [Ctrl+Z]"_s, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s}));
+    QCOMPARE(menuEntries().mid(0, 6),
+             (QStringList{u"Copy tag [Ctrl+C]"_s, u"Copy as CSS [Ctrl+Shift+C]"_s, u"Paste colors [Ctrl+V] (grey)"_s,
+                          u"Pick from screen [Ctrl+D]"_s, u"Undo [Ctrl+Z]"_s, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s}));
     menu()->close();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);

@@ -428,7 +428,8 @@ bool tst_RandomUse::aboutAction()
 
 void tst_RandomUse::closeMenu()
 {
-    if (QWidget* popup = QApplication::activePopupWidget()) {
+    // A submenu first, then the menu it opened from.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
         log(u"close the menu"_s);
         popup->close();
     }
@@ -570,7 +571,8 @@ bool tst_RandomUse::menuAction()
         return true;
     const int kind = rng_.below(10);
     if (kind < 6) {
-        const int downs = rng_.between(1, 7);
+        // Far enough to reach every entry, and round again to the first.
+        const int downs = rng_.between(1, int(menu->actions().size()) + 1);
         log(u"Down %1 times and Return in the menu"_s.arg(downs));
         for (int i = 0; i < downs; ++i)
             QTest::keyClick(menu, Qt::Key_Down);
