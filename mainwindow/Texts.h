@@ -186,4 +186,30 @@ inline const TText ColorEntryMalformed = {
 inline const TText PickPrompt = {u"Preleva un colore: fai clic sullo schermo, Esc annulla"_s,
                                  u"Pick a color: click on the screen, Escape cancels"_s};
 
+// ---------------------------------------------------------------- the page as other readers see it, and its fixes
+
+// The menu's entries, named after the entries that show them. The entries of the submenu that fixes one
+// line are the preview lines' own captions.
+inline const TText VisionItem = {u"Simula la visione dei colori…"_s, u"Simulate color vision…"_s};
+inline const TText FixAllAAItem = {u"Correggi tutto (AA)"_s, u"Fix all (AA)"_s};
+inline const TText FixAllAAAItem = {u"Correggi tutto (AAA)"_s, u"Fix all (AAA)"_s};
+inline const TText FixLineItem = {u"Correggi una riga (AA)"_s, u"Fix one line (AA)"_s};
+// First in the menu that the right button opens on a preview line: the fix of that line.
+inline const TText FixThisLineItem = {u"Correggi questa riga (AA)"_s, u"Fix this line (AA)"_s};
+// Why a fix left a line as it was: against this background no colour reaches the level's ratio.
+inline const TText CannotFixAA = {u"Nessun colore raggiunge 4,5:1 su questo sfondo."_s, u"No color reaches 4.5:1 on this background."_s};
+inline const TText CannotFixAAA = {u"Nessun colore raggiunge 7:1 su questo sfondo."_s, u"No color reaches 7:1 on this background."_s};
+
+// The colour-vision window: its caption, the names of its previews and its button, named as its layout
+// names them. Its preview lines read as the main window's.
+inline const TText VisionBoxCaption = {u"Visione dei colori"_s, u"Color vision"_s};
+inline const std::array<TControlText, 6> VisionCaptions = {{
+    {u"Label21"_s, {u"Normale"_s, u"Normal"_s}},
+    {u"Label22"_s, {u"Protanopia"_s, u"Protanopia"_s}},
+    {u"Label23"_s, {u"Deuteranopia"_s, u"Deuteranopia"_s}},
+    {u"Label24"_s, {u"Tritanopia"_s, u"Tritanopia"_s}},
+    {u"Label25"_s, {u"Acromatopsia"_s, u"Achromatopsia"_s}},
+    {u"Button1"_s, {u"&Chiudi"_s, u"&Close"_s}},
+}};
+
 } // namespace Texts

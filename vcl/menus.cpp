@@ -61,10 +61,10 @@ void TMenuItem::addTo(QMenu* menu)
 {
     if (!items_.empty() && !subMenu_) {
         subMenu_ = new QMenu(menu);
-        // A window of its own, it takes no palette from the menu it stands in.
-        QObject::connect(subMenu_, &QMenu::aboutToShow, subMenu_, [sub = subMenu_.data()] { applyReadableColors(sub); });
         for (const auto& item : items_)
             item->addTo(subMenu_);
+        // A submenu is a window of its own and inherits no palette from its menu: it decides as it opens.
+        QObject::connect(subMenu_.data(), &QMenu::aboutToShow, subMenu_.data(), [m = subMenu_.data()] { applyReadableColors(m); });
         menuAction_->setMenu(subMenu_.data());
     }
     if (menu_ == menu)
@@ -78,6 +78,7 @@ void TMenuItem::SetCaption(const QString& caption)
     if (caption == caption_)
         return;
     caption_ = caption;
+    menuAction_->setSeparator(caption == u"-");
     menuAction_->setText(caption);
 }
 
@@ -95,6 +96,16 @@ bool TMenuItem::Enabled() const
 void TMenuItem::SetEnabled(bool enabled)
 {
     menuAction_->setEnabled(enabled);
+}
+
+bool TMenuItem::Visible() const
+{
+    return menuAction_->isVisible();
+}
+
+void TMenuItem::SetVisible(bool visible)
+{
+    menuAction_->setVisible(visible);
 }
 
 void TMenuItem::Click()
@@ -145,6 +156,7 @@ void TPopupMenu::Popup(QPoint screen)
 
 void TPopupMenu::PopupUnder(const TControl* control)
 {
+    popupComponent_ = const_cast<TControl*>(control);
     Popup(control->Widget()->mapToGlobal(QPoint(0, control->Height())));
 }
 

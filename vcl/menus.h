@@ -27,6 +27,7 @@ public:
     TNotifyEvent OnClick;
 
     QString Caption() const { return caption_; }
+    // The caption "-" makes the item a line between groups of items.
     void SetCaption(const QString& caption);
     // The first key is the one the menu shows. The keys work wherever the menu's owner window is active,
     // whether the item is enabled or not: OnClick decides what they do now.
@@ -36,6 +37,9 @@ public:
     void SetEnabled(bool enabled);
     // Runs OnClick, as choosing the item or pressing its key does.
     void Click();
+    // A hidden item takes no room in the menu; its keys still work.
+    bool Visible() const;
+    void SetVisible(bool visible);
 
     // Items of its own make it a submenu: choosing it opens them, and it does nothing itself.
     TMenuItem* Add();
@@ -75,6 +79,10 @@ public:
     void Popup(QPoint screen);
     // Opens it under a control's bottom-left corner, as for the keyboard.
     void PopupUnder(const TControl* control);
+    // The control that opened the menu last: the one under the right button, or the one the keyboard's menu
+    // opened under. OnPopup reads it to fit the menu to the place.
+    TControl* PopupComponent() const { return popupComponent_; }
+    void SetPopupComponent(TControl* control) { popupComponent_ = control; }
     bool Shown() const;
     // The menu itself, made at its first use.
     QMenu* Menu();
@@ -83,4 +91,5 @@ private:
     QWidget* owner_;
     QPointer<QMenu> menu_;
     std::vector<std::unique_ptr<TMenuItem>> items_;
+    TControl* popupComponent_ = nullptr;
 };

@@ -90,12 +90,11 @@ def open_and_close_menu(t, how):
     wait_for("the menu to close", lambda: menu_window(t) is None)
 
 
-# Copy tag, Copy as, Paste colors, Enter a color…, Pick from screen, Undo, Redo.
-ENTRIES = 7
-
-
-def menu_entries_enabled(t):
-    """Which of the menu's seven entries are drawn in black, and so can be chosen: a grey one has no black ink.
+# Copy tag, Copy as, Paste colors, Enter a color…, Pick from screen, Undo, Redo: the colours' own entries.
+def menu_entries_enabled(t, count=7):
+    """Which of the menu's first entries are drawn in black, and so can be chosen: a grey one has no black ink.
+    Entries are found as the bands of the menu that hold any ink, grey text too (the face is lighter), separator
+    lines (a pixel or two high) aside.
     The menu is opened by Shift+F10 and closed again."""
     t.key("shift+F10")
     wid = wait_for("the menu to open", lambda: menu_window(t))
@@ -103,14 +102,20 @@ def menu_entries_enabled(t):
 
     def inked():
         shot = t.screenshot()
-        rows = []
-        for i in range(ENTRIES):
-            top, bottom = round(i * g.h / ENTRIES), round((i + 1) * g.h / ENTRIES)
-            rows.append(any(shot.pixel(g.x + x, g.y + y) < "303030" for y in range(top, bottom) for x in range(4, g.w - 4)))
-        return rows
+        darkest = [min(min(shot.data[3 * ((g.y + y) * shot.w + g.x + x) + k] for k in range(3)) for x in range(4, g.w - 4))
+                   for y in range(2, g.h - 2)]
+        bands, top = [], None
+        for y, dark in enumerate(darkest + [255]):
+            if dark < 0xE0 and top is None:
+                top = y
+            elif dark >= 0xE0 and top is not None:
+                if y - top >= 4:
+                    bands.append(min(darkest[top:y]) < 0x30)
+                top = None
+        return bands[:count]
 
     # Drawn once the menu has settled: the entries that can act always include the two copies.
-    rows = wait_for("the menu's entries drawn", inked, lambda rows: rows[0] and rows[1])
+    rows = wait_for("the menu's entries drawn", inked, lambda rows: len(rows) == count and rows[0] and rows[1])
     t.key("Escape")
     wait_for("the menu to close", lambda: menu_window(t) is None)
     return rows

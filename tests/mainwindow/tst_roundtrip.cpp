@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "colortext.h"
+#include "menukeys.h"
 #include "programfixture.h"
 #include "scrollbarparts.h"
 
@@ -166,18 +167,22 @@ QMenu* menu()
     return Form1->PopupMenu1->Menu();
 }
 
-// The menu as it stands: "caption [keys] (grey)" for each entry, a submenu's entries after its own, indented.
-QStringList menuEntries(const QMenu* m = nullptr, const QString& indent = QString())
+// The menu as it stands: "caption [keys] (grey)" for each entry on show.
+QStringList menuEntries()
 {
-    QStringList out;
-    for (QAction* a : (m ? m : menu())->actions()) {
-        out << indent + a->text() + u" ["_s + QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText) + u"]"_s +
-                   (a->isEnabled() ? QString() : u" (grey)"_s);
-        if (a->menu())
-            out << menuEntries(a->menu(), indent + u"  "_s);
-    }
-    return out;
+    return MenuEntries(menu());
 }
+
+// The entries after the colours' own: the page as other readers see it, and its fixes, as at start.
+const QStringList VisionEntries = {u"(line)"_s,
+                                   u"Simula la visione dei colori\u2026"_s,
+                                   u"Correggi tutto (AA)"_s,
+                                   u"Correggi tutto (AAA)"_s,
+                                   u"Correggi una riga (AA)"_s,
+                                   u"> Testo normale. (grey)"_s,
+                                   u"> Link ad un sito non ancora visitato. (grey)"_s,
+                                   u"> Link ad un sito gi\u00E0 visitato. (grey)"_s,
+                                   u"> Link attivo."_s};
 
 // Chooses an entry of the menu's submenu by keyboard: the Menu key, Down to the submenu's entry, Right into it,
 // Down to the entry, Return.
@@ -185,20 +190,7 @@ void chooseFromSubmenuByKeys(TMenuItem* submenu, TMenuItem* item)
 {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
     QTRY_VERIFY(Form1->PopupMenu1->Shown());
-    const int at = int(menu()->actions().indexOf(submenu->MenuAction()));
-    QVERIFY(at >= 0);
-    for (int i = 0; i <= at; ++i)
-        QTest::keyClick(menu(), Qt::Key_Down);
-    QTest::keyClick(menu(), Qt::Key_Right);
-    QMenu* sub = submenu->SubMenu();
-    QTRY_VERIFY(sub && sub->isVisible());
-    // The submenu opens with its first entry active.
-    const int entry = int(sub->actions().indexOf(item->MenuAction()));
-    QVERIFY(entry >= 0);
-    for (int i = 0; i < entry; ++i)
-        QTest::keyClick(sub, Qt::Key_Down);
-    QCOMPARE(sub->activeAction(), item->MenuAction());
-    QTest::keyClick(sub, Qt::Key_Return);
+    QVERIFY(ChooseByKeys({submenu->MenuAction()}, item->MenuAction()));
     QTRY_VERIFY(!Form1->PopupMenu1->Shown());
 }
 
@@ -858,26 +850,39 @@ void tst_RoundTrip::pickCancelledUnavailableOrHeld()
 
 void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
 {
-    const QStringList italian = {u"Copia il tag [Ctrl+C]"_s,
-                                 u"Copia come []"_s,
-                                 u"  Regole CSS [Ctrl+Shift+C]"_s,
-                                 u"  Proprietà personalizzate CSS []"_s,
-                                 u"  Variabili SCSS []"_s,
-                                 u"  JSON []"_s,
-                                 u"Incolla i colori [Ctrl+V] (grey)"_s,
-                                 u"Inserisci un colore… [Ctrl+K]"_s,
-                                 u"Preleva dallo schermo [Ctrl+D]"_s,
-                                 u"Annulla [Ctrl+Z] (grey)"_s,
-                                 u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s};
+    const QStringList italian = QStringList{u"Copia il tag [Ctrl+C]"_s,
+                                            u"Copia come"_s,
+                                            u"> Regole CSS"_s,
+                                            u"> Proprietà personalizzate CSS"_s,
+                                            u"> Variabili SCSS"_s,
+                                            u"> JSON"_s,
+                                            u"Incolla i colori [Ctrl+V] (grey)"_s,
+                                            u"Inserisci un colore… [Ctrl+K]"_s,
+                                            u"Preleva dallo schermo [Ctrl+D]"_s,
+                                            u"Annulla [Ctrl+Z] (grey)"_s,
+                                            u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s} +
+                                VisionEntries;
+    // The CSS rules keep their key, which the submenu shows beside them.
+    QCOMPARE(Form1->CopyCssItem->MenuAction()->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}));
+    // On a preview line, the fix of that line comes first.
+    const QStringList lineFirst = {QString(), u"Correggi questa riga (AA) (grey)"_s, u"Correggi questa riga (AA) (grey)"_s,
+                                   u"Correggi questa riga (AA) (grey)"_s, u"Correggi questa riga (AA)"_s};
+    int line = 0;
     for (TControl* c :
          std::initializer_list<TControl*>{Form1->LabelStringa, Form1->Panel1, Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4}) {
         const QPoint at(c->Width() / 2, c->Height() / 2);
         const QPoint inForm = c->Widget()->mapTo(Form1, at);
         QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, inForm);
         QTRY_VERIFY2(Form1->PopupMenu1->Shown(), qPrintable(c->Name()));
-        QCOMPARE(menuEntries(), italian);
-        // Where the pointer is.
-        QCOMPARE(menu()->pos(), c->Widget()->mapToGlobal(at));
+        line += c->Parent() == Form1->Panel1;
+        const QStringList expected = line ? QStringList{lineFirst[line], u"(line)"_s} + italian : italian;
+        QCOMPARE(menuEntries(), expected);
+        // Where the pointer is; near the screen's foot, moved up just enough to stay on it.
+        const QPoint pointer = c->Widget()->mapToGlobal(at);
+        QCOMPARE(menu()->x(), pointer.x());
+        QVERIFY2(menu()->y() == pointer.y() ||
+                     (menu()->y() < pointer.y() && menu()->geometry().bottom() == menu()->screen()->geometry().bottom()),
+                 qPrintable(c->Name()));
         menu()->close();
         QTRY_VERIFY(!Form1->PopupMenu1->Shown());
     }
@@ -897,10 +902,10 @@ void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
     QTRY_VERIFY(Form1->PopupMenu1->Shown());
-    QCOMPARE(menuEntries(),
-             (QStringList{u"Copy tag [Ctrl+C]"_s, u"Copy as []"_s, u"  CSS rules [Ctrl+Shift+C]"_s, u"  CSS custom properties []"_s,
-                          u"  SCSS variables []"_s, u"  JSON []"_s, u"Paste colors [Ctrl+V] (grey)"_s, u"Enter a color… [Ctrl+K]"_s,
-                          u"Pick from screen [Ctrl+D]"_s, u"Undo [Ctrl+Z]"_s, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s}));
+    QCOMPARE(menuEntries().mid(0, 11),
+             (QStringList{u"Copy tag [Ctrl+C]"_s, u"Copy as"_s, u"> CSS rules"_s, u"> CSS custom properties"_s, u"> SCSS variables"_s,
+                          u"> JSON"_s, u"Paste colors [Ctrl+V] (grey)"_s, u"Enter a color… [Ctrl+K]"_s, u"Pick from screen [Ctrl+D]"_s,
+                          u"Undo [Ctrl+Z]"_s, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s}));
     menu()->close();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
@@ -942,31 +947,29 @@ void tst_RoundTrip::menuByKeyboard()
             inner(s);
         };
     }
-    // Down to each entry of the menu in turn; into the submenu with Right, and down to each of its entries.
-    for (int n = 0; n < menu()->actions().size(); ++n) {
-        const bool submenu = menu()->actions()[n] == Form1->CopyAsItem->MenuAction();
-        for (int k = 0; k < (submenu ? 4 : 1); ++k) {
-            QTest::keyClick(Form1->RedBar, Qt::Key_Menu);
-            QTRY_VERIFY(Form1->PopupMenu1->Shown());
-            for (int i = 0; i <= n; ++i)
-                QTest::keyClick(menu(), Qt::Key_Down);
-            QMenu* chosenIn = menu();
-            if (submenu) {
-                QTest::keyClick(menu(), Qt::Key_Right);
-                chosenIn = Form1->CopyAsItem->SubMenu();
-                QTRY_VERIFY(chosenIn->isVisible());
-                for (int i = 0; i < k; ++i)
-                    QTest::keyClick(chosenIn, Qt::Key_Down);
-            }
-            QTest::keyClick(chosenIn, Qt::Key_Return);
-            QTRY_VERIFY(!Form1->PopupMenu1->Shown());
-            // The dialog of a typed colour opens; Escape closes it again.
-            if (Form1->ColorEntry && Form1->ColorEntry->isVisible()) {
-                QVERIFY(QTest::qWaitForWindowActive(Form1->ColorEntry));
-                QTest::keyClick(Form1->ColorEntry->windowHandle(), Qt::Key_Escape);
-                QTRY_VERIFY(!Form1->ColorEntry->isVisible());
-                QVERIFY(QTest::qWaitForWindowActive(Form1));
-            }
+    // Down to each entry in turn; into the submenu with Right, and down to each of its entries.
+    const std::pair<TMenuItem*, TMenuItem*> entries[] = {{nullptr, Form1->CopyTagItem},
+                                                         {Form1->CopyAsItem, Form1->CopyCssItem},
+                                                         {Form1->CopyAsItem, Form1->CopyCustomPropertiesItem},
+                                                         {Form1->CopyAsItem, Form1->CopyScssItem},
+                                                         {Form1->CopyAsItem, Form1->CopyJsonItem},
+                                                         {nullptr, Form1->PasteItem},
+                                                         {nullptr, Form1->EnterColorItem},
+                                                         {nullptr, Form1->PickItem},
+                                                         {nullptr, Form1->UndoItem},
+                                                         {nullptr, Form1->RedoItem}};
+    for (const auto& [submenu, item] : entries) {
+        QTest::keyClick(Form1->RedBar, Qt::Key_Menu);
+        QTRY_VERIFY(Form1->PopupMenu1->Shown());
+        QVERIFY2(ChooseByKeys(submenu ? QList<QAction*>{submenu->MenuAction()} : QList<QAction*>{}, item->MenuAction()),
+                 qPrintable(item->Caption()));
+        QTRY_VERIFY(!Form1->PopupMenu1->Shown());
+        // The dialog of a typed colour opens; Escape closes it again.
+        if (Form1->ColorEntry && Form1->ColorEntry->isVisible()) {
+            QVERIFY(QTest::qWaitForWindowActive(Form1->ColorEntry));
+            QTest::keyClick(Form1->ColorEntry->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!Form1->ColorEntry->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(Form1));
         }
     }
     QCOMPARE(chosen,

@@ -34,7 +34,7 @@ private:
 using Colors = UndoOracle::Colors;
 
 // What a handler is, to the account of changes: the run of one bar's steps (1 to 3), or one of these.
-enum HandlerKind : int { OtherHandler = 0, PasteHandler = -1, UndoHandler = -2, RedoHandler = -3 };
+enum HandlerKind : int { OtherHandler = 0, PasteHandler = -1, UndoHandler = -2, RedoHandler = -3, FixHandler = -4 };
 
 inline TColor rgbColor(int r, int g, int b)
 {

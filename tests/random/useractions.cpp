@@ -432,12 +432,11 @@ bool tst_RandomUse::aboutAction()
 
 void tst_RandomUse::closePopups()
 {
-    // A submenu the pointer opened stands on top of the menu; each goes.
-    for (int open = 0; open < 3; ++open)
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            log(u"close the menu"_s);
-            popup->close();
-        }
+    // A submenu first, then the menu it opened from.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        log(u"close the menu"_s);
+        popup->close();
+    }
 }
 
 void tst_RandomUse::closeMenu()
@@ -486,7 +485,11 @@ bool tst_RandomUse::chooseFromMenu(TMenuItem* item)
                 return false;
             for (qsizetype i = 0; i < sub->actions().size() && sub->activeAction() != item->MenuAction(); ++i)
                 QTest::keyClick(sub, Qt::Key_Down);
-            QTest::keyClick(sub, Qt::Key_Return);
+            // Down passes a grey entry by; the pointer reaches it, and its click does nothing.
+            if (sub->activeAction() == item->MenuAction())
+                QTest::keyClick(sub, Qt::Key_Return);
+            else
+                QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(item->MenuAction()).center());
             closePopups();
             return true;
         }
@@ -607,7 +610,8 @@ bool tst_RandomUse::menuAction()
         return true;
     const int kind = rng_.below(10);
     if (kind < 6) {
-        const int downs = rng_.between(1, 7);
+        // Far enough to reach every entry, and round again to the first.
+        const int downs = rng_.between(1, int(menu->actions().size()) + 1);
         log(u"Down %1 times and Return in the menu"_s.arg(downs));
         for (int i = 0; i < downs; ++i)
             QTest::keyClick(menu, Qt::Key_Down);
