@@ -117,8 +117,14 @@ inline const TText DecimalSeparator = {u","_s, u"."_s};
 
 // Named after the entries that show them.
 inline const TText CopyTagItem = {u"Copia il tag"_s, u"Copy tag"_s};
-inline const TText CopyCssItem = {u"Copia come CSS"_s, u"Copy as CSS"_s};
+// The colours in the forms other tools read, in a submenu of their own.
+inline const TText CopyAsItem = {u"Copia come"_s, u"Copy as"_s};
+inline const TText CopyCssItem = {u"Regole CSS"_s, u"CSS rules"_s};
+inline const TText CopyCustomPropertiesItem = {u"Proprietà personalizzate CSS"_s, u"CSS custom properties"_s};
+inline const TText CopyScssItem = {u"Variabili SCSS"_s, u"SCSS variables"_s};
+inline const TText CopyJsonItem = {u"JSON"_s, u"JSON"_s};
 inline const TText PasteItem = {u"Incolla i colori"_s, u"Paste colors"_s};
+inline const TText EnterColorItem = {u"Inserisci un colore…"_s, u"Enter a color…"_s};
 inline const TText PickItem = {u"Preleva dallo schermo"_s, u"Pick from screen"_s};
 inline const TText UndoItem = {u"Annulla"_s, u"Undo"_s};
 inline const TText RedoItem = {u"Ripeti"_s, u"Redo"_s};
@@ -145,6 +151,34 @@ inline const TText CannotRead = {u"Impossibile leggere il file."_s, u"The file c
 inline const TText NoPicker = {u"Nessun servizio per prelevare un colore dallo schermo."_s,
                                u"No service to pick a color from the screen."_s};
 inline const TText PickHeld = {u"Un altro programma ha bloccato mouse e tastiera."_s, u"Another program holds the mouse and keyboard."_s};
+
+// ---------------------------------------------------------------- the typed colour
+
+// The dialog that "Enter a color…" opens: its title, what screen readers hear of it, its parts.
+inline const TText ColorEntryTitle = {u"Inserisci un colore"_s, u"Enter a color"_s};
+inline const TText ColorEntryDescription = {u"Invio mette il colore scritto nel colore da modificare, Esc annulla."_s,
+                                            u"Enter puts the color written in the color being edited, Escape cancels."_s};
+inline const TText ColorEntryPrompt = {u"Colore (#RRGGBB, nome, rgb(), hsl()):"_s, u"Color (#RRGGBB, name, rgb(), hsl()):"_s};
+inline const TText ColorEntryField = {u"Colore"_s, u"Color"_s};
+inline const TText ColorEntrySample = {u"Campione"_s, u"Sample"_s};
+inline const TText ColorEntryNoSample = {u"Nessun colore"_s, u"No color"_s};
+inline const TText ColorEntryOk = {u"OK"_s, u"OK"_s};
+inline const TText ColorEntryCancel = {u"Annulla"_s, u"Cancel"_s};
+// The menu of its line field.
+inline const TText ColorEntryUndo = {u"Annulla"_s, u"Undo"_s};
+inline const TText ColorEntryRedo = {u"Ripeti"_s, u"Redo"_s};
+inline const TText ColorEntryCut = {u"Taglia"_s, u"Cut"_s};
+inline const TText ColorEntryCopy = {u"Copia"_s, u"Copy"_s};
+inline const TText ColorEntryPaste = {u"Incolla"_s, u"Paste"_s};
+inline const TText ColorEntryDelete = {u"Elimina"_s, u"Delete"_s};
+inline const TText ColorEntrySelectAll = {u"Seleziona tutto"_s, u"Select All"_s};
+// Why the text written is no colour; a transparent one says TransparentColor.
+inline const TText ColorEntryEmpty = {u"Scrivi un colore."_s, u"Type a color."_s};
+inline const TText ColorEntryUnknown = {u"Colore sconosciuto: scrivi #RGB, #RRGGBB, RRGGBB, un nome CSS, rgb() o hsl()."_s,
+                                        u"Unknown color: write #RGB, #RRGGBB, RRGGBB, a CSS name, rgb() or hsl()."_s};
+inline const TText ColorEntryMalformed = {
+    u"Colore scritto in modo non valido: rgb() vuole tre numeri o tre percentuali, hsl() una tinta, una saturazione e una luminosità."_s,
+    u"Color not written correctly: rgb() takes three numbers or three percentages, hsl() a hue, a saturation and a lightness."_s};
 
 // ---------------------------------------------------------------- the screen pick
 

@@ -358,15 +358,22 @@ void TForm1::CopyTagItemClick(TObject* Sender)
     Button1Click(Sender);
 }
 
-void TForm1::CopyCssItemClick(TObject*)
+void TForm1::copyAs(TColorFormat format)
 {
     ColorHistory.EndRun();
-    // As tintaro-tag --css prints it, without the last line break: the tag has none either.
-    std::string css = CssRules(ColorState.SlotColors);
-    if (!css.empty() && css.back() == '\n')
-        css.pop_back();
-    placeOnClipboard(fromModel(css));
+    // As tintaro-tag --format prints it, without the last line break: the tag has none either.
+    std::string text = ColorsAs(format, ColorState.SlotColors);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    placeOnClipboard(fromModel(text));
 }
+
+// clang-format off
+void TForm1::CopyCssItemClick(TObject*) { copyAs(TColorFormat::CssRules); }
+void TForm1::CopyCustomPropertiesItemClick(TObject*) { copyAs(TColorFormat::CustomProperties); }
+void TForm1::CopyScssItemClick(TObject*) { copyAs(TColorFormat::ScssVariables); }
+void TForm1::CopyJsonItemClick(TObject*) { copyAs(TColorFormat::Json); }
+// clang-format on
 
 void TForm1::PasteItemClick(TObject*)
 {
@@ -386,6 +393,89 @@ void TForm1::pasteAnswered(TClipboardAnswer answer, const QByteArray& text)
     case TClipboardAnswer::NoAnswer: return refuseChange(Texts::ClipboardSilent);
     case TClipboardAnswer::TooLarge: return refuseChange(Texts::TooLarge);
     }
+}
+
+// ---------------------------------------------------------------- a typed colour
+
+void TForm1::EnterColorItemClick(TObject*)
+{
+    ColorHistory.EndRun();
+    // Made at its first use: start-up need not build a dialog nobody opens.
+    if (!ColorEntry) {
+        ColorEntry = new TColorEntryDialog(this);
+        ColorEntry->OnChange = [this](TObject* s) { ColorEntryChange(s); };
+        ColorEntry->OnClose = [this](TObject* s, TModalResult r) { ColorEntryClose(s, r); };
+        ColorEntry->OnPaste = [this](TObject* s) { ColorEntryPaste(s); };
+    }
+    // The window is blocked while the dialog is on show, so the language cannot change under it.
+    ColorEntry->SetCaptions({Text(Texts::ColorEntryTitle), Text(Texts::ColorEntryDescription), Text(Texts::ColorEntryPrompt),
+                             Text(Texts::ColorEntryField), Text(Texts::ColorEntrySample), Text(Texts::ColorEntryNoSample),
+                             Text(Texts::ColorEntryOk), Text(Texts::ColorEntryCancel), Text(Texts::ColorEntryUndo),
+                             Text(Texts::ColorEntryRedo), Text(Texts::ColorEntryCut), Text(Texts::ColorEntryCopy),
+                             Text(Texts::ColorEntryPaste), Text(Texts::ColorEntryDelete), Text(Texts::ColorEntrySelectAll)});
+    ColorEntry->Open(fromModel(ColorToHtml(ColorState.SlotColors[ColorState.EditSlot])));
+}
+
+namespace {
+
+// Why text written as a colour is none; nothing when it is one.
+const TText* entryRefusalOf(const QString& text, const TParsedColor& parsed)
+{
+    if (parsed.Error == TReadError::None)
+        return nullptr;
+    if (text.trimmed().isEmpty())
+        return &Texts::ColorEntryEmpty;
+    switch (parsed.Error) {
+    case TReadError::MalformedColor: return &Texts::ColorEntryMalformed;
+    case TReadError::TransparentColor: return &Texts::TransparentColor;
+    default: return &Texts::ColorEntryUnknown;
+    }
+}
+
+TParsedColor parseTyped(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return ParseColor(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+} // namespace
+
+void TForm1::ColorEntryChange(TObject*)
+{
+    const QString text = ColorEntry->Text();
+    const TParsedColor parsed = parseTyped(text);
+    if (const TText* why = entryRefusalOf(text, parsed))
+        ColorEntry->ShowProblem(Text(*why));
+    else
+        ColorEntry->ShowColor(parsed.Color, fromModel(ColorToHtml(parsed.Color)));
+}
+
+void TForm1::ColorEntryPaste(TObject*)
+{
+    // The window's own read, as its paste makes it: nothing waits for the program that holds the clipboard.
+    Clipboard()->RequestText(ColorEntry, qsizetype(MaxReadBytes), [this](TClipboardAnswer answer, const QByteArray& text) {
+        CallHandler([&] { colorEntryPasteAnswered(answer, text); });
+    });
+}
+
+void TForm1::colorEntryPasteAnswered(TClipboardAnswer answer, const QByteArray& text)
+{
+    switch (answer) {
+    case TClipboardAnswer::Text: return ColorEntry->Insert(QString::fromUtf8(text));
+    case TClipboardAnswer::NoText: return ColorEntry->ShowNotice(Text(Texts::ClipboardHoldsNoText));
+    case TClipboardAnswer::NoAnswer: return ColorEntry->ShowNotice(Text(Texts::ClipboardSilent));
+    case TClipboardAnswer::TooLarge: return ColorEntry->ShowNotice(Text(Texts::TooLarge));
+    }
+}
+
+void TForm1::ColorEntryClose(TObject*, TModalResult Result)
+{
+    if (Result != mrOk)
+        return;
+    const TParsedColor parsed = parseTyped(ColorEntry->Text());
+    if (parsed.Error != TReadError::None)
+        return;
+    changeColors(TColorSource::Typed, [&parsed] { ColorState.SetEditColor(parsed.Color); });
 }
 
 namespace {
@@ -554,23 +644,40 @@ void TForm1::showNote(const TText& note)
 
 namespace {
 
-// The menu's entries in its order: where each is kept, what it says, what it does and its keys.
+// The menu's entries in its order: where each is kept, the submenu it stands in (none for the menu itself),
+// what it says, what it does and its keys. A submenu's own entry does nothing and comes before its entries.
 struct TMenuEntry {
     TMenuItem* TForm1::*item;
+    TMenuItem* TForm1::*submenu;
     const TText& text;
     void (TForm1::*handler)(TObject*);
     QList<QKeySequence> keys;
 };
 
-const std::array<TMenuEntry, 6>& menuEntries()
+const std::array<TMenuEntry, 11>& menuEntries()
 {
-    static const std::array<TMenuEntry, 6> entries = {{
-        {&TForm1::CopyTagItem, Texts::CopyTagItem, &TForm1::CopyTagItemClick, {QKeySequence(Qt::CTRL | Qt::Key_C)}},
-        {&TForm1::CopyCssItem, Texts::CopyCssItem, &TForm1::CopyCssItemClick, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}},
-        {&TForm1::PasteItem, Texts::PasteItem, &TForm1::PasteItemClick, {QKeySequence(Qt::CTRL | Qt::Key_V)}},
-        {&TForm1::PickItem, Texts::PickItem, &TForm1::PickItemClick, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
-        {&TForm1::UndoItem, Texts::UndoItem, &TForm1::UndoItemClick, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+    static const std::array<TMenuEntry, 11> entries = {{
+        {&TForm1::CopyTagItem, nullptr, Texts::CopyTagItem, &TForm1::CopyTagItemClick, {QKeySequence(Qt::CTRL | Qt::Key_C)}},
+        {&TForm1::CopyAsItem, nullptr, Texts::CopyAsItem, nullptr, {}},
+        {&TForm1::CopyCssItem,
+         &TForm1::CopyAsItem,
+         Texts::CopyCssItem,
+         &TForm1::CopyCssItemClick,
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}},
+        {&TForm1::CopyCustomPropertiesItem,
+         &TForm1::CopyAsItem,
+         Texts::CopyCustomPropertiesItem,
+         &TForm1::CopyCustomPropertiesItemClick,
+         {}},
+        {&TForm1::CopyScssItem, &TForm1::CopyAsItem, Texts::CopyScssItem, &TForm1::CopyScssItemClick, {}},
+        {&TForm1::CopyJsonItem, &TForm1::CopyAsItem, Texts::CopyJsonItem, &TForm1::CopyJsonItemClick, {}},
+        {&TForm1::PasteItem, nullptr, Texts::PasteItem, &TForm1::PasteItemClick, {QKeySequence(Qt::CTRL | Qt::Key_V)}},
+        // Ctrl+K: a Ctrl+E whose Ctrl slipped would be the E that ends the program.
+        {&TForm1::EnterColorItem, nullptr, Texts::EnterColorItem, &TForm1::EnterColorItemClick, {QKeySequence(Qt::CTRL | Qt::Key_K)}},
+        {&TForm1::PickItem, nullptr, Texts::PickItem, &TForm1::PickItemClick, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
+        {&TForm1::UndoItem, nullptr, Texts::UndoItem, &TForm1::UndoItemClick, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
         {&TForm1::RedoItem,
+         nullptr,
          Texts::RedoItem,
          &TForm1::RedoItemClick,
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}},
@@ -586,10 +693,11 @@ void TForm1::buildPopupMenu()
     PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
     buildFixThisLineEntry();
     for (const TMenuEntry& e : menuEntries()) {
-        TMenuItem* item = this->*e.item = PopupMenu1->Add();
+        TMenuItem* item = this->*e.item = e.submenu ? (this->*e.submenu)->Add() : PopupMenu1->Add();
         item->SetCaption(Text(e.text));
         item->SetShortCuts(e.keys);
-        item->OnClick = [this, handler = e.handler](TObject* s) { (this->*handler)(s); };
+        if (e.handler)
+            item->OnClick = [this, handler = e.handler](TObject* s) { (this->*handler)(s); };
     }
     buildVisionEntries();
     // The right button on the tag field, the preview and its lines.

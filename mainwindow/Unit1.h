@@ -5,9 +5,11 @@
 #include "bodytag.h"
 #include "buttons.h"
 #include "clipbrd.h"
+#include "colorformats.h"
 #include "colorhistory.h"
 #include "colorreader.h"
 #include "colorstate.h"
+#include "dialogs.h"
 #include "extctrls.h"
 #include "fixcolors.h"
 #include "forms.h"
@@ -85,8 +87,13 @@ public:
     // The menu of the tag field and the preview, and its commands; not part of the layout.
     std::unique_ptr<TPopupMenu> PopupMenu1;
     TMenuItem* CopyTagItem = nullptr;
+    TMenuItem* CopyAsItem = nullptr; // the submenu of the forms below
     TMenuItem* CopyCssItem = nullptr;
+    TMenuItem* CopyCustomPropertiesItem = nullptr;
+    TMenuItem* CopyScssItem = nullptr;
+    TMenuItem* CopyJsonItem = nullptr;
     TMenuItem* PasteItem = nullptr;
+    TMenuItem* EnterColorItem = nullptr;
     TMenuItem* PickItem = nullptr;
     TMenuItem* UndoItem = nullptr;
     TMenuItem* RedoItem = nullptr;
@@ -101,6 +108,8 @@ public:
     std::array<TMenuItem*, 4> FixLineItems{};
     // The brief notes under the tag field.
     THintWindow* NoteWindow = nullptr;
+    // The dialog of "Enter a color…", made when it first opens.
+    TColorEntryDialog* ColorEntry = nullptr;
 
     void FormCreate(TObject* Sender);
     void RedBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
@@ -135,7 +144,14 @@ public:
     void PopupMenu1Popup(TObject* Sender);
     void CopyTagItemClick(TObject* Sender);
     void CopyCssItemClick(TObject* Sender);
+    void CopyCustomPropertiesItemClick(TObject* Sender);
+    void CopyScssItemClick(TObject* Sender);
+    void CopyJsonItemClick(TObject* Sender);
     void PasteItemClick(TObject* Sender);
+    void EnterColorItemClick(TObject* Sender);
+    void ColorEntryChange(TObject* Sender);
+    void ColorEntryClose(TObject* Sender, TModalResult Result);
+    void ColorEntryPaste(TObject* Sender);
     void PickItemClick(TObject* Sender);
     void UndoItemClick(TObject* Sender);
     void RedoItemClick(TObject* Sender);
@@ -189,6 +205,7 @@ private:
         BlueBar,
         Text, // pasted or dropped
         Pick,
+        Typed,   // the dialog of "Enter a color…"
         Fix,     // the lines that read too faintly moved to the nearest colours that read well enough
         History, // undo and redo, which walk the history themselves and record nothing
     };
@@ -210,7 +227,9 @@ private:
     void switchLanguage(TLanguage language);
     void buildPopupMenu();
     void placeOnClipboard(const QString& text);
+    void copyAs(TColorFormat format);
     void pasteAnswered(TClipboardAnswer answer, const QByteArray& text);
+    void colorEntryPasteAnswered(TClipboardAnswer answer, const QByteArray& text);
     void pickDone(TPickResult result, QColor color);
     void showNote(const TText& note);
     void refreshShownHint();

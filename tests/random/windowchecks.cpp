@@ -164,6 +164,19 @@ void tst_RandomUse::observeHandlers()
     wrap(Form1->Button2->OnClick, OtherHandler);
     wrap(Form1->CopyTagItem->OnClick, OtherHandler);
     wrap(Form1->CopyCssItem->OnClick, OtherHandler);
+    wrap(Form1->CopyCustomPropertiesItem->OnClick, OtherHandler);
+    wrap(Form1->CopyScssItem->OnClick, OtherHandler);
+    wrap(Form1->CopyJsonItem->OnClick, OtherHandler);
+    // The typed colour changes the colours as its dialog closes; the dialog is made when it first opens.
+    Form1->EnterColorItem->OnClick = [this, inner = Form1->EnterColorItem->OnClick, wrapped = false](TObject* s) mutable {
+        inner(s);
+        if (!std::exchange(wrapped, true) && Form1->ColorEntry)
+            Form1->ColorEntry->OnClose = [this, close = Form1->ColorEntry->OnClose](TObject* d, TModalResult r) {
+                const Colors before = ColorState.SlotColors;
+                close(d, r);
+                handlerRan(OtherHandler, before);
+            };
+    };
     wrap(Form1->PickItem->OnClick, OtherHandler);
     wrap(Form1->PasteItem->OnClick, PasteHandler);
     wrap(Form1->UndoItem->OnClick, UndoHandler);
