@@ -569,12 +569,14 @@ void tst_VisionBox::exitAndCloseTakeItAwayWithBothWindows()
     // Closing only ends the loop; the end of the main block hides the windows and destroys them.
     QWidget* const visionWindow = VisionBox;
     const QPointer<QWidget> vision = VisionBox;
+    // The main block's end destroys the main window too: watched, not read after it has gone.
+    const QPointer<QWidget> main = Form1;
     QVERIFY(vision);
     if (!exitButton) {
         QVERIFY(going.hides.isEmpty());
         Application->Shutdown();
     }
-    QVERIFY(Form1 == nullptr || Form1->isHidden());
+    QVERIFY(main.isNull() || main->isHidden());
     // Together: the three one right after the other, with no turn of the event loop between them.
     QCOMPARE(going.hides.size(), 3);
     QCOMPARE(QSet<QWidget*>({going.hides[0].window, going.hides[1].window, going.hides[2].window}).size(), 3);
