@@ -117,8 +117,14 @@ inline const TText DecimalSeparator = {u","_s, u"."_s};
 
 // Named after the entries that show them.
 inline const TText CopyTagItem = {u"Copia il tag"_s, u"Copy tag"_s};
-inline const TText CopyCssItem = {u"Copia come CSS"_s, u"Copy as CSS"_s};
+// The colours in the forms other tools read, in a submenu of their own.
+inline const TText CopyAsItem = {u"Copia come"_s, u"Copy as"_s};
+inline const TText CopyCssItem = {u"Regole CSS"_s, u"CSS rules"_s};
+inline const TText CopyCustomPropertiesItem = {u"Proprietà personalizzate CSS"_s, u"CSS custom properties"_s};
+inline const TText CopyScssItem = {u"Variabili SCSS"_s, u"SCSS variables"_s};
+inline const TText CopyJsonItem = {u"JSON"_s, u"JSON"_s};
 inline const TText PasteItem = {u"Incolla i colori"_s, u"Paste colors"_s};
+inline const TText EnterColorItem = {u"Inserisci un colore…"_s, u"Enter a color…"_s};
 inline const TText PickItem = {u"Preleva dallo schermo"_s, u"Pick from screen"_s};
 inline const TText UndoItem = {u"Annulla"_s, u"Undo"_s};
 inline const TText RedoItem = {u"Ripeti"_s, u"Redo"_s};
@@ -146,10 +152,64 @@ inline const TText NoPicker = {u"Nessun servizio per prelevare un colore dallo s
                                u"No service to pick a color from the screen."_s};
 inline const TText PickHeld = {u"Un altro programma ha bloccato mouse e tastiera."_s, u"Another program holds the mouse and keyboard."_s};
 
+// ---------------------------------------------------------------- the typed colour
+
+// The dialog that "Enter a color…" opens: its title, what screen readers hear of it, its parts.
+inline const TText ColorEntryTitle = {u"Inserisci un colore"_s, u"Enter a color"_s};
+inline const TText ColorEntryDescription = {u"Invio mette il colore scritto nel colore da modificare, Esc annulla."_s,
+                                            u"Enter puts the color written in the color being edited, Escape cancels."_s};
+inline const TText ColorEntryPrompt = {u"Colore (#RRGGBB, nome, rgb(), hsl()):"_s, u"Color (#RRGGBB, name, rgb(), hsl()):"_s};
+inline const TText ColorEntryField = {u"Colore"_s, u"Color"_s};
+inline const TText ColorEntrySample = {u"Campione"_s, u"Sample"_s};
+inline const TText ColorEntryNoSample = {u"Nessun colore"_s, u"No color"_s};
+inline const TText ColorEntryOk = {u"OK"_s, u"OK"_s};
+inline const TText ColorEntryCancel = {u"Annulla"_s, u"Cancel"_s};
+// The menu of its line field.
+inline const TText ColorEntryUndo = {u"Annulla"_s, u"Undo"_s};
+inline const TText ColorEntryRedo = {u"Ripeti"_s, u"Redo"_s};
+inline const TText ColorEntryCut = {u"Taglia"_s, u"Cut"_s};
+inline const TText ColorEntryCopy = {u"Copia"_s, u"Copy"_s};
+inline const TText ColorEntryPaste = {u"Incolla"_s, u"Paste"_s};
+inline const TText ColorEntryDelete = {u"Elimina"_s, u"Delete"_s};
+inline const TText ColorEntrySelectAll = {u"Seleziona tutto"_s, u"Select All"_s};
+// Why the text written is no colour; a transparent one says TransparentColor.
+inline const TText ColorEntryEmpty = {u"Scrivi un colore."_s, u"Type a color."_s};
+inline const TText ColorEntryUnknown = {u"Colore sconosciuto: scrivi #RGB, #RRGGBB, RRGGBB, un nome CSS, rgb() o hsl()."_s,
+                                        u"Unknown color: write #RGB, #RRGGBB, RRGGBB, a CSS name, rgb() or hsl()."_s};
+inline const TText ColorEntryMalformed = {
+    u"Colore scritto in modo non valido: rgb() vuole tre numeri o tre percentuali, hsl() una tinta, una saturazione e una luminosità."_s,
+    u"Color not written correctly: rgb() takes three numbers or three percentages, hsl() a hue, a saturation and a lightness."_s};
+
 // ---------------------------------------------------------------- the screen pick
 
 // What screen readers hear while a pick is under way.
 inline const TText PickPrompt = {u"Preleva un colore: fai clic sullo schermo, Esc annulla"_s,
                                  u"Pick a color: click on the screen, Escape cancels"_s};
+
+// ---------------------------------------------------------------- the page as other readers see it, and its fixes
+
+// The menu's entries, named after the entries that show them. The entries of the submenu that fixes one
+// line are the preview lines' own captions.
+inline const TText VisionItem = {u"Simula la visione dei colori…"_s, u"Simulate color vision…"_s};
+inline const TText FixAllAAItem = {u"Correggi tutto (AA)"_s, u"Fix all (AA)"_s};
+inline const TText FixAllAAAItem = {u"Correggi tutto (AAA)"_s, u"Fix all (AAA)"_s};
+inline const TText FixLineItem = {u"Correggi una riga (AA)"_s, u"Fix one line (AA)"_s};
+// First in the menu that the right button opens on a preview line: the fix of that line.
+inline const TText FixThisLineItem = {u"Correggi questa riga (AA)"_s, u"Fix this line (AA)"_s};
+// Why a fix left a line as it was: against this background no colour reaches the level's ratio.
+inline const TText CannotFixAA = {u"Nessun colore raggiunge 4,5:1 su questo sfondo."_s, u"No color reaches 4.5:1 on this background."_s};
+inline const TText CannotFixAAA = {u"Nessun colore raggiunge 7:1 su questo sfondo."_s, u"No color reaches 7:1 on this background."_s};
+
+// The colour-vision window: its caption, the names of its previews and its button, named as its layout
+// names them. Its preview lines read as the main window's.
+inline const TText VisionBoxCaption = {u"Visione dei colori"_s, u"Color vision"_s};
+inline const std::array<TControlText, 6> VisionCaptions = {{
+    {u"Label21"_s, {u"Normale"_s, u"Normal"_s}},
+    {u"Label22"_s, {u"Protanopia"_s, u"Protanopia"_s}},
+    {u"Label23"_s, {u"Deuteranopia"_s, u"Deuteranopia"_s}},
+    {u"Label24"_s, {u"Tritanopia"_s, u"Tritanopia"_s}},
+    {u"Label25"_s, {u"Acromatopsia"_s, u"Achromatopsia"_s}},
+    {u"Button1"_s, {u"&Chiudi"_s, u"&Close"_s}},
+}};
 
 } // namespace Texts

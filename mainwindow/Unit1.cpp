@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
+#include "Unit3.h"
 #include "colornames.h"
 #include "contrast.h"
 #include "sysutils.h"
@@ -126,6 +127,9 @@ void TForm1::RefreshPreview()
     Panel1->SetColor(ColorState.SlotColors[slBackground]);
     describeContrast();
     refreshShownHint();
+    // The colour-vision window follows while it is open, and costs a slider step nothing while it is not.
+    if (VisionBox && VisionBox->Open())
+        VisionBox->ShowColors(ColorState.SlotColors);
     BuildBodyTag(this);
 }
 
@@ -153,16 +157,21 @@ QString againstText(TColor link, TColor text, TLanguage language)
                                                (r >= LinkAgainstTextRatio ? Texts::ContrastAtLeast3 : Texts::ContrastBelow3).In(language));
 }
 
+// A line's contrast among five colours, as its tooltip gives it.
+QString contrastHint(const TSlotColors& c, TColorSlot slot, TLanguage language)
+{
+    QString hint = againstBackground(c[slot], c[slBackground], language);
+    if (slot != slText)
+        hint += againstText(c[slot], c[slText], language);
+    return hint;
+}
+
 } // namespace
 
 QString TForm1::PreviewHint(const TLabel* line) const
 {
-    const auto& c = ColorState.SlotColors;
     const TColorSlot slot = line == Label1 ? slText : line == Label2 ? slLink : line == Label3 ? slVisitedLink : slActiveLink;
-    QString hint = againstBackground(c[slot], c[slBackground], language_);
-    if (slot != slText)
-        hint += againstText(c[slot], c[slText], language_);
-    return hint;
+    return contrastHint(ColorState.SlotColors, slot, language_);
 }
 
 void TForm1::ShowPreviewHint(const TLabel* line, QPoint screen)
@@ -349,15 +358,22 @@ void TForm1::CopyTagItemClick(TObject* Sender)
     Button1Click(Sender);
 }
 
-void TForm1::CopyCssItemClick(TObject*)
+void TForm1::copyAs(TColorFormat format)
 {
     ColorHistory.EndRun();
-    // As tintaro-tag --css prints it, without the last line break: the tag has none either.
-    std::string css = CssRules(ColorState.SlotColors);
-    if (!css.empty() && css.back() == '\n')
-        css.pop_back();
-    placeOnClipboard(fromModel(css));
+    // As tintaro-tag --format prints it, without the last line break: the tag has none either.
+    std::string text = ColorsAs(format, ColorState.SlotColors);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    placeOnClipboard(fromModel(text));
 }
+
+// clang-format off
+void TForm1::CopyCssItemClick(TObject*) { copyAs(TColorFormat::CssRules); }
+void TForm1::CopyCustomPropertiesItemClick(TObject*) { copyAs(TColorFormat::CustomProperties); }
+void TForm1::CopyScssItemClick(TObject*) { copyAs(TColorFormat::ScssVariables); }
+void TForm1::CopyJsonItemClick(TObject*) { copyAs(TColorFormat::Json); }
+// clang-format on
 
 void TForm1::PasteItemClick(TObject*)
 {
@@ -377,6 +393,89 @@ void TForm1::pasteAnswered(TClipboardAnswer answer, const QByteArray& text)
     case TClipboardAnswer::NoAnswer: return refuseChange(Texts::ClipboardSilent);
     case TClipboardAnswer::TooLarge: return refuseChange(Texts::TooLarge);
     }
+}
+
+// ---------------------------------------------------------------- a typed colour
+
+void TForm1::EnterColorItemClick(TObject*)
+{
+    ColorHistory.EndRun();
+    // Made at its first use: start-up need not build a dialog nobody opens.
+    if (!ColorEntry) {
+        ColorEntry = new TColorEntryDialog(this);
+        ColorEntry->OnChange = [this](TObject* s) { ColorEntryChange(s); };
+        ColorEntry->OnClose = [this](TObject* s, TModalResult r) { ColorEntryClose(s, r); };
+        ColorEntry->OnPaste = [this](TObject* s) { ColorEntryPaste(s); };
+    }
+    // The window is blocked while the dialog is on show, so the language cannot change under it.
+    ColorEntry->SetCaptions({Text(Texts::ColorEntryTitle), Text(Texts::ColorEntryDescription), Text(Texts::ColorEntryPrompt),
+                             Text(Texts::ColorEntryField), Text(Texts::ColorEntrySample), Text(Texts::ColorEntryNoSample),
+                             Text(Texts::ColorEntryOk), Text(Texts::ColorEntryCancel), Text(Texts::ColorEntryUndo),
+                             Text(Texts::ColorEntryRedo), Text(Texts::ColorEntryCut), Text(Texts::ColorEntryCopy),
+                             Text(Texts::ColorEntryPaste), Text(Texts::ColorEntryDelete), Text(Texts::ColorEntrySelectAll)});
+    ColorEntry->Open(fromModel(ColorToHtml(ColorState.SlotColors[ColorState.EditSlot])));
+}
+
+namespace {
+
+// Why text written as a colour is none; nothing when it is one.
+const TText* entryRefusalOf(const QString& text, const TParsedColor& parsed)
+{
+    if (parsed.Error == TReadError::None)
+        return nullptr;
+    if (text.trimmed().isEmpty())
+        return &Texts::ColorEntryEmpty;
+    switch (parsed.Error) {
+    case TReadError::MalformedColor: return &Texts::ColorEntryMalformed;
+    case TReadError::TransparentColor: return &Texts::TransparentColor;
+    default: return &Texts::ColorEntryUnknown;
+    }
+}
+
+TParsedColor parseTyped(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return ParseColor(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+} // namespace
+
+void TForm1::ColorEntryChange(TObject*)
+{
+    const QString text = ColorEntry->Text();
+    const TParsedColor parsed = parseTyped(text);
+    if (const TText* why = entryRefusalOf(text, parsed))
+        ColorEntry->ShowProblem(Text(*why));
+    else
+        ColorEntry->ShowColor(parsed.Color, fromModel(ColorToHtml(parsed.Color)));
+}
+
+void TForm1::ColorEntryPaste(TObject*)
+{
+    // The window's own read, as its paste makes it: nothing waits for the program that holds the clipboard.
+    Clipboard()->RequestText(ColorEntry, qsizetype(MaxReadBytes), [this](TClipboardAnswer answer, const QByteArray& text) {
+        CallHandler([&] { colorEntryPasteAnswered(answer, text); });
+    });
+}
+
+void TForm1::colorEntryPasteAnswered(TClipboardAnswer answer, const QByteArray& text)
+{
+    switch (answer) {
+    case TClipboardAnswer::Text: return ColorEntry->Insert(QString::fromUtf8(text));
+    case TClipboardAnswer::NoText: return ColorEntry->ShowNotice(Text(Texts::ClipboardHoldsNoText));
+    case TClipboardAnswer::NoAnswer: return ColorEntry->ShowNotice(Text(Texts::ClipboardSilent));
+    case TClipboardAnswer::TooLarge: return ColorEntry->ShowNotice(Text(Texts::TooLarge));
+    }
+}
+
+void TForm1::ColorEntryClose(TObject*, TModalResult Result)
+{
+    if (Result != mrOk)
+        return;
+    const TParsedColor parsed = parseTyped(ColorEntry->Text());
+    if (parsed.Error != TReadError::None)
+        return;
+    changeColors(TColorSource::Typed, [&parsed] { ColorState.SetEditColor(parsed.Color); });
 }
 
 namespace {
@@ -534,6 +633,7 @@ void TForm1::PopupMenu1Popup(TObject*)
     // Known without asking the program that holds the clipboard, which may never answer.
     PasteItem->SetEnabled(Clipboard()->MayHoldText());
     PickItem->SetEnabled(!(screen_ && screen_->Busy()));
+    fitVisionEntries();
 }
 
 void TForm1::showNote(const TText& note)
@@ -544,23 +644,40 @@ void TForm1::showNote(const TText& note)
 
 namespace {
 
-// The menu's entries in its order: where each is kept, what it says, what it does and its keys.
+// The menu's entries in its order: where each is kept, the submenu it stands in (none for the menu itself),
+// what it says, what it does and its keys. A submenu's own entry does nothing and comes before its entries.
 struct TMenuEntry {
     TMenuItem* TForm1::*item;
+    TMenuItem* TForm1::*submenu;
     const TText& text;
     void (TForm1::*handler)(TObject*);
     QList<QKeySequence> keys;
 };
 
-const std::array<TMenuEntry, 6>& menuEntries()
+const std::array<TMenuEntry, 11>& menuEntries()
 {
-    static const std::array<TMenuEntry, 6> entries = {{
-        {&TForm1::CopyTagItem, Texts::CopyTagItem, &TForm1::CopyTagItemClick, {QKeySequence(Qt::CTRL | Qt::Key_C)}},
-        {&TForm1::CopyCssItem, Texts::CopyCssItem, &TForm1::CopyCssItemClick, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}},
-        {&TForm1::PasteItem, Texts::PasteItem, &TForm1::PasteItemClick, {QKeySequence(Qt::CTRL | Qt::Key_V)}},
-        {&TForm1::PickItem, Texts::PickItem, &TForm1::PickItemClick, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
-        {&TForm1::UndoItem, Texts::UndoItem, &TForm1::UndoItemClick, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+    static const std::array<TMenuEntry, 11> entries = {{
+        {&TForm1::CopyTagItem, nullptr, Texts::CopyTagItem, &TForm1::CopyTagItemClick, {QKeySequence(Qt::CTRL | Qt::Key_C)}},
+        {&TForm1::CopyAsItem, nullptr, Texts::CopyAsItem, nullptr, {}},
+        {&TForm1::CopyCssItem,
+         &TForm1::CopyAsItem,
+         Texts::CopyCssItem,
+         &TForm1::CopyCssItemClick,
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}},
+        {&TForm1::CopyCustomPropertiesItem,
+         &TForm1::CopyAsItem,
+         Texts::CopyCustomPropertiesItem,
+         &TForm1::CopyCustomPropertiesItemClick,
+         {}},
+        {&TForm1::CopyScssItem, &TForm1::CopyAsItem, Texts::CopyScssItem, &TForm1::CopyScssItemClick, {}},
+        {&TForm1::CopyJsonItem, &TForm1::CopyAsItem, Texts::CopyJsonItem, &TForm1::CopyJsonItemClick, {}},
+        {&TForm1::PasteItem, nullptr, Texts::PasteItem, &TForm1::PasteItemClick, {QKeySequence(Qt::CTRL | Qt::Key_V)}},
+        // Ctrl+K: a Ctrl+E whose Ctrl slipped would be the E that ends the program.
+        {&TForm1::EnterColorItem, nullptr, Texts::EnterColorItem, &TForm1::EnterColorItemClick, {QKeySequence(Qt::CTRL | Qt::Key_K)}},
+        {&TForm1::PickItem, nullptr, Texts::PickItem, &TForm1::PickItemClick, {QKeySequence(Qt::CTRL | Qt::Key_D)}},
+        {&TForm1::UndoItem, nullptr, Texts::UndoItem, &TForm1::UndoItemClick, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
         {&TForm1::RedoItem,
+         nullptr,
          Texts::RedoItem,
          &TForm1::RedoItemClick,
          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}},
@@ -574,12 +691,15 @@ void TForm1::buildPopupMenu()
 {
     PopupMenu1 = std::make_unique<TPopupMenu>(this);
     PopupMenu1->OnPopup = [this](TObject* s) { PopupMenu1Popup(s); };
+    buildFixThisLineEntry();
     for (const TMenuEntry& e : menuEntries()) {
-        TMenuItem* item = this->*e.item = PopupMenu1->Add();
+        TMenuItem* item = this->*e.item = e.submenu ? (this->*e.submenu)->Add() : PopupMenu1->Add();
         item->SetCaption(Text(e.text));
         item->SetShortCuts(e.keys);
-        item->OnClick = [this, handler = e.handler](TObject* s) { (this->*handler)(s); };
+        if (e.handler)
+            item->OnClick = [this, handler = e.handler](TObject* s) { (this->*handler)(s); };
     }
+    buildVisionEntries();
     // The right button on the tag field, the preview and its lines.
     for (TControl* c : std::initializer_list<TControl*>{LabelStringa, Panel1, Label1, Label2, Label3, Label4})
         c->SetPopupMenu(PopupMenu1.get());
@@ -599,6 +719,159 @@ void TForm1::Button3Click(TObject*)
     Halt(1);
 }
 
+// ---------------------------------------------------------------- the page as other readers see it, and its fixes
+
+namespace {
+
+constexpr std::array<TColorSlot, 4> LineSlots = {slText, slLink, slVisitedLink, slActiveLink};
+
+// The lines a fix looks at: the text and each link against the background.
+TFixOptions fixOptions(TContrastLevel level)
+{
+    return {level, false};
+}
+
+} // namespace
+
+void TForm1::VisionItemClick(TObject*)
+{
+    ColorHistory.EndRun();
+    if (!VisionBox) {
+        VisionBox = new TVisionBox(Application);
+        VisionBox->OnLineHint = [this](const TSlotColors& seen, TColorSlot line) { return contrastHint(seen, line, language_); };
+    }
+    showVisionTexts();
+    VisionBox->ShowColors(ColorState.SlotColors);
+    VisionBox->Show();
+}
+
+void TForm1::showVisionTexts()
+{
+    VisionBox->SetCaption(Text(Texts::VisionBoxCaption));
+    for (const TControlText& row : Texts::VisionCaptions)
+        namedControl(VisionBox, row.Control)->SetCaption(Text(row.Text));
+    const std::array<TLabel*, 4> lines = {Label1, Label2, Label3, Label4};
+    for (int n = 0; n < TVisionBox::PreviewCount; ++n)
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            VisionBox->Line(n, LineSlots[i])->SetCaption(lines[i]->Caption());
+    VisionBox->TextsChanged();
+}
+
+void TForm1::fixLines(TContrastLevel level, std::optional<TColorSlot> line)
+{
+    const TSlotColors now = ColorState.SlotColors;
+    TSlotColors fixed = now;
+    bool unfixable = false;
+    if (line) {
+        const std::optional<TColor> color = FixedRoleColor(now, *line, fixOptions(level));
+        unfixable = !color;
+        fixed[*line] = color.value_or(now[*line]);
+    } else {
+        const TFixResult result = FixColors(now, fixOptions(level));
+        fixed = result.Colors;
+        unfixable = std::find(result.Roles.begin(), result.Roles.end(), TRoleFix::Unfixable) != result.Roles.end();
+    }
+    const TText& why = level == TContrastLevel::AA ? Texts::CannotFixAA : Texts::CannotFixAAA;
+    if (fixed == now) {
+        // Nothing to move, or nothing a line could move to.
+        if (unfixable)
+            return refuseChange(why);
+        return ColorHistory.EndRun();
+    }
+    changeColors(TColorSource::Fix, [&fixed] { ColorState.SetSlotColors(fixed); });
+    if (unfixable)
+        showNote(why);
+}
+
+// clang-format off
+void TForm1::FixAllAAItemClick(TObject*) { fixLines(TContrastLevel::AA, std::nullopt); }
+void TForm1::FixAllAAAItemClick(TObject*) { fixLines(TContrastLevel::AAA, std::nullopt); }
+void TForm1::FixLine1ItemClick(TObject*) { fixLines(TContrastLevel::AA, slText); }
+void TForm1::FixLine2ItemClick(TObject*) { fixLines(TContrastLevel::AA, slLink); }
+void TForm1::FixLine3ItemClick(TObject*) { fixLines(TContrastLevel::AA, slVisitedLink); }
+void TForm1::FixLine4ItemClick(TObject*) { fixLines(TContrastLevel::AA, slActiveLink); }
+void TForm1::FixThisLineItemClick(TObject*) { fixLines(TContrastLevel::AA, fixThisLine_); }
+// clang-format on
+
+namespace {
+
+// The group's entries in their order, after a line: what each says and what it does; the last holds the
+// submenu of the lines, whose entries run these handlers.
+struct TVisionEntry {
+    TMenuItem* TForm1::*item;
+    const TText& text;
+    void (TForm1::*handler)(TObject*);
+};
+
+const std::array<TVisionEntry, 4>& visionEntries()
+{
+    static const std::array<TVisionEntry, 4> entries = {{
+        {&TForm1::VisionItem, Texts::VisionItem, &TForm1::VisionItemClick},
+        {&TForm1::FixAllAAItem, Texts::FixAllAAItem, &TForm1::FixAllAAItemClick},
+        {&TForm1::FixAllAAAItem, Texts::FixAllAAAItem, &TForm1::FixAllAAAItemClick},
+        {&TForm1::FixLineItem, Texts::FixLineItem, nullptr},
+    }};
+    return entries;
+}
+
+constexpr std::array<void (TForm1::*)(TObject*), 4> FixLineHandlers = {&TForm1::FixLine1ItemClick, &TForm1::FixLine2ItemClick,
+                                                                       &TForm1::FixLine3ItemClick, &TForm1::FixLine4ItemClick};
+
+} // namespace
+
+void TForm1::buildFixThisLineEntry()
+{
+    FixThisLineItem = PopupMenu1->Add();
+    FixThisLineItem->OnClick = [this](TObject* s) { FixThisLineItemClick(s); };
+    FixThisLineEnd = PopupMenu1->Add();
+    FixThisLineEnd->SetCaption(u"-"_s);
+    FixThisLineItem->SetVisible(false);
+    FixThisLineEnd->SetVisible(false);
+}
+
+void TForm1::buildVisionEntries()
+{
+    PopupMenu1->Add()->SetCaption(u"-"_s);
+    for (const TVisionEntry& e : visionEntries()) {
+        TMenuItem* item = this->*e.item = PopupMenu1->Add();
+        item->SetCaption(Text(e.text));
+        if (e.handler)
+            item->OnClick = [this, handler = e.handler](TObject* s) { (this->*handler)(s); };
+    }
+    for (std::size_t i = 0; i < FixLineItems.size(); ++i) {
+        FixLineItems[i] = FixLineItem->Add();
+        FixLineItems[i]->OnClick = [this, handler = FixLineHandlers[i]](TObject* s) { (this->*handler)(s); };
+    }
+    // Their captions and greys are set as the menu opens: nobody sees them before.
+}
+
+void TForm1::fitVisionEntries()
+{
+    const TSlotColors& c = ColorState.SlotColors;
+    const std::array<TLabel*, 4> lines = {Label1, Label2, Label3, Label4};
+    bool failsAA = false, failsAAA = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool fails = !RolePasses(c, LineSlots[i], fixOptions(TContrastLevel::AA));
+        failsAA |= fails;
+        failsAAA |= !RolePasses(c, LineSlots[i], fixOptions(TContrastLevel::AAA));
+        FixLineItems[i]->SetCaption(lines[i]->Caption());
+        FixLineItems[i]->SetEnabled(fails);
+        if (PopupMenu1->PopupComponent() == lines[i]) {
+            fixThisLine_ = LineSlots[i];
+            FixThisLineItem->SetEnabled(fails);
+        }
+    }
+    FixAllAAItem->SetEnabled(failsAA);
+    FixAllAAAItem->SetEnabled(failsAAA);
+    FixLineItem->SetEnabled(failsAA);
+    FixThisLineItem->SetCaption(Text(Texts::FixThisLineItem));
+    // Only the right button on a line names one; the keys open the menu under the tag field.
+    const TControl* on = PopupMenu1->PopupComponent();
+    const bool onLine = std::find(lines.begin(), lines.end(), on) != lines.end();
+    FixThisLineItem->SetVisible(onLine);
+    FixThisLineEnd->SetVisible(onLine);
+}
+
 // ---------------------------------------------------------------- caption languages
 
 void TForm1::switchLanguage(TLanguage language)
@@ -610,6 +883,10 @@ void TForm1::switchLanguage(TLanguage language)
     writeReaderTexts();
     for (const TMenuEntry& e : menuEntries())
         (this->*e.item)->SetCaption(Text(e.text));
+    for (const TVisionEntry& e : visionEntries())
+        (this->*e.item)->SetCaption(Text(e.text));
+    if (VisionBox)
+        showVisionTexts();
     refreshShownHint();
     // A note on show is reworded where it stands, and stays for the rest of its time.
     if (shownNote_ && NoteWindow->isVisible())

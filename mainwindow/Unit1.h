@@ -5,10 +5,13 @@
 #include "bodytag.h"
 #include "buttons.h"
 #include "clipbrd.h"
+#include "colorformats.h"
 #include "colorhistory.h"
 #include "colorreader.h"
 #include "colorstate.h"
+#include "dialogs.h"
 #include "extctrls.h"
+#include "fixcolors.h"
 #include "forms.h"
 #include "hintwindow.h"
 #include "menus.h"
@@ -84,13 +87,29 @@ public:
     // The menu of the tag field and the preview, and its commands; not part of the layout.
     std::unique_ptr<TPopupMenu> PopupMenu1;
     TMenuItem* CopyTagItem = nullptr;
+    TMenuItem* CopyAsItem = nullptr; // the submenu of the forms below
     TMenuItem* CopyCssItem = nullptr;
+    TMenuItem* CopyCustomPropertiesItem = nullptr;
+    TMenuItem* CopyScssItem = nullptr;
+    TMenuItem* CopyJsonItem = nullptr;
     TMenuItem* PasteItem = nullptr;
+    TMenuItem* EnterColorItem = nullptr;
     TMenuItem* PickItem = nullptr;
     TMenuItem* UndoItem = nullptr;
     TMenuItem* RedoItem = nullptr;
+    // The page as readers with a colour-vision deficiency see it, and the fixes of the lines that read too
+    // faintly; the first entry only when the right button opened the menu on a preview line.
+    TMenuItem* FixThisLineItem = nullptr;
+    TMenuItem* FixThisLineEnd = nullptr;
+    TMenuItem* VisionItem = nullptr;
+    TMenuItem* FixAllAAItem = nullptr;
+    TMenuItem* FixAllAAAItem = nullptr;
+    TMenuItem* FixLineItem = nullptr;
+    std::array<TMenuItem*, 4> FixLineItems{};
     // The brief notes under the tag field.
     THintWindow* NoteWindow = nullptr;
+    // The dialog of "Enter a color…", made when it first opens.
+    TColorEntryDialog* ColorEntry = nullptr;
 
     void FormCreate(TObject* Sender);
     void RedBarScroll(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos);
@@ -125,10 +144,25 @@ public:
     void PopupMenu1Popup(TObject* Sender);
     void CopyTagItemClick(TObject* Sender);
     void CopyCssItemClick(TObject* Sender);
+    void CopyCustomPropertiesItemClick(TObject* Sender);
+    void CopyScssItemClick(TObject* Sender);
+    void CopyJsonItemClick(TObject* Sender);
     void PasteItemClick(TObject* Sender);
+    void EnterColorItemClick(TObject* Sender);
+    void ColorEntryChange(TObject* Sender);
+    void ColorEntryClose(TObject* Sender, TModalResult Result);
+    void ColorEntryPaste(TObject* Sender);
     void PickItemClick(TObject* Sender);
     void UndoItemClick(TObject* Sender);
     void RedoItemClick(TObject* Sender);
+    void VisionItemClick(TObject* Sender);
+    void FixAllAAItemClick(TObject* Sender);
+    void FixAllAAAItemClick(TObject* Sender);
+    void FixLine1ItemClick(TObject* Sender);
+    void FixLine2ItemClick(TObject* Sender);
+    void FixLine3ItemClick(TObject* Sender);
+    void FixLine4ItemClick(TObject* Sender);
+    void FixThisLineItemClick(TObject* Sender);
 
     // Colours in text, as a paste or a drop brings them: a tag or CSS sets the slots it names, one bare
     // colour the slot being edited; text without colours changes nothing and says so in a note.
@@ -171,6 +205,8 @@ private:
         BlueBar,
         Text, // pasted or dropped
         Pick,
+        Typed,   // the dialog of "Enter a color…"
+        Fix,     // the lines that read too faintly moved to the nearest colours that read well enough
         History, // undo and redo, which walk the history themselves and record nothing
     };
     // Every change of the colours passes through here, so that none forgets a step: the colours before it, the
@@ -191,10 +227,20 @@ private:
     void switchLanguage(TLanguage language);
     void buildPopupMenu();
     void placeOnClipboard(const QString& text);
+    void copyAs(TColorFormat format);
     void pasteAnswered(TClipboardAnswer answer, const QByteArray& text);
+    void colorEntryPasteAnswered(TClipboardAnswer answer, const QByteArray& text);
     void pickDone(TPickResult result, QColor color);
     void showNote(const TText& note);
     void refreshShownHint();
+    // Moves the lines that fail the level, or the one line given, to the nearest colours that pass.
+    void fixLines(TContrastLevel level, std::optional<TColorSlot> line);
+    void buildFixThisLineEntry();
+    void buildVisionEntries();
+    // The fixes grey where every line they would move passes, the submenu's entries named as the lines.
+    void fitVisionEntries();
+    // The colour-vision window's captions, in the language on show.
+    void showVisionTexts();
 
     std::array<TColor, SlotCount> described_{};
     bool describedOnce_ = false;
@@ -210,6 +256,8 @@ private:
     };
     static TDragOffer offerOf(const QMimeData* data);
     TDragOffer drag_;
+    // The line the first entry fixes, while the menu shows it.
+    TColorSlot fixThisLine_ = slText;
     std::unique_ptr<TScreenColorSource> screen_;
 };
 

@@ -349,8 +349,10 @@ void TControl::SetPopupMenu(TPopupMenu* menu)
     self_->setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
     if (menu)
         popupRequest_ = QObject::connect(self_, &QWidget::customContextMenuRequested, self_, [this](QPoint at) {
-            if (popupMenu_)
+            if (popupMenu_) {
+                popupMenu_->SetPopupComponent(this);
                 popupMenu_->Popup(self_->mapToGlobal(at));
+            }
         });
 }
 

@@ -26,7 +26,7 @@ void applyReadableColors(QMenu* menu)
 
 } // namespace
 
-TMenuItem::TMenuItem(QWidget* owner) : menuAction_(new QAction(owner)), keyAction_(new QAction(owner))
+TMenuItem::TMenuItem(QWidget* owner) : owner_(owner), menuAction_(new QAction(owner)), keyAction_(new QAction(owner))
 {
     // The entry shows the keys but never answers them itself: its menu is never the focus widget. The owner's
     // action answers them while the owner's window is active, enabled whatever the entry shows.
@@ -37,11 +37,48 @@ TMenuItem::TMenuItem(QWidget* owner) : menuAction_(new QAction(owner)), keyActio
     QObject::connect(keyAction_, &QAction::triggered, owner, [this] { Click(); });
 }
 
+TMenuItem::~TMenuItem()
+{
+    // Its items first, then its actions and its submenu; unless the owner took them already.
+    items_.clear();
+    delete keyAction_;
+    delete menuAction_;
+    delete subMenu_;
+}
+
+TMenuItem* TMenuItem::Add()
+{
+    items_.push_back(std::unique_ptr<TMenuItem>(new TMenuItem(owner_)));
+    TMenuItem* item = items_.back().get();
+    if (subMenu_)
+        item->addTo(subMenu_);
+    else if (menu_)
+        addTo(menu_);
+    return item;
+}
+
+void TMenuItem::addTo(QMenu* menu)
+{
+    if (!items_.empty() && !subMenu_) {
+        subMenu_ = new QMenu(menu);
+        for (const auto& item : items_)
+            item->addTo(subMenu_);
+        // A submenu is a window of its own and inherits no palette from its menu: it decides as it opens.
+        QObject::connect(subMenu_.data(), &QMenu::aboutToShow, subMenu_.data(), [m = subMenu_.data()] { applyReadableColors(m); });
+        menuAction_->setMenu(subMenu_.data());
+    }
+    if (menu_ == menu)
+        return;
+    menu_ = menu;
+    menu->addAction(menuAction_);
+}
+
 void TMenuItem::SetCaption(const QString& caption)
 {
     if (caption == caption_)
         return;
     caption_ = caption;
+    menuAction_->setSeparator(caption == u"-");
     menuAction_->setText(caption);
 }
 
@@ -61,6 +98,16 @@ void TMenuItem::SetEnabled(bool enabled)
     menuAction_->setEnabled(enabled);
 }
 
+bool TMenuItem::Visible() const
+{
+    return menuAction_->isVisible();
+}
+
+void TMenuItem::SetVisible(bool visible)
+{
+    menuAction_->setVisible(visible);
+}
+
 void TMenuItem::Click()
 {
     if (OnClick)
@@ -72,10 +119,6 @@ TPopupMenu::TPopupMenu(QWidget* owner) : owner_(owner) {}
 TPopupMenu::~TPopupMenu()
 {
     // The items' actions go with them, and the menu with its entries; unless the owner took them already.
-    for (auto& item : items_) {
-        delete item->keyAction_;
-        delete item->menuAction_;
-    }
     items_.clear();
     delete menu_;
 }
@@ -84,7 +127,7 @@ TMenuItem* TPopupMenu::Add()
 {
     items_.push_back(std::unique_ptr<TMenuItem>(new TMenuItem(owner_)));
     if (menu_)
-        menu_->addAction(items_.back()->menuAction_);
+        items_.back()->addTo(menu_);
     return items_.back().get();
 }
 
@@ -94,7 +137,7 @@ QMenu* TPopupMenu::Menu()
     if (!menu_) {
         menu_ = new QMenu(owner_);
         for (const auto& item : items_)
-            menu_->addAction(item->menuAction_);
+            item->addTo(menu_);
         QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] {
             if (OnPopup)
                 CallHandler([&] { OnPopup(this); });
@@ -113,6 +156,7 @@ void TPopupMenu::Popup(QPoint screen)
 
 void TPopupMenu::PopupUnder(const TControl* control)
 {
+    popupComponent_ = const_cast<TControl*>(control);
     Popup(control->Widget()->mapToGlobal(QPoint(0, control->Height())));
 }
 

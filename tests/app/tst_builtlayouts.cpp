@@ -1,6 +1,8 @@
 // The layouts the program reads at start are the data the build made of their text: the tree in the
 // program's resources is the one the parser reads from the text in the source tree, and the windows built
-// from either are the same, control by control, pixel for pixel, and in how they answer (the language switch).
+// from either are the same (the main and About windows, and the colour-vision window made later), control by
+// control, pixel for pixel, and in how they answer (the language switch).
+#include "Unit3.h"
 #include "layoutdata.h"
 #include "programfixture.h"
 #include "reader.h"
@@ -76,7 +78,7 @@ void describeControl(const TControl* c, const QString& indent, QStringList& out)
 
 struct Windows {
     QStringList described;
-    QImage mainItalian, mainEnglish, about;
+    QImage mainItalian, mainEnglish, about, vision;
 };
 
 Windows built()
@@ -93,6 +95,10 @@ Windows built()
     out.about = AboutBox->grab().toImage();
     Form1->RadioButton7->SetChecked(true);
     out.mainEnglish = Form1->grab().toImage();
+    // The colour-vision window, made at its first showing.
+    auto* vision = new TVisionBox(Application);
+    describeControl(vision, QString(), out.described);
+    out.vision = vision->grab().toImage();
     return out;
 }
 
@@ -112,6 +118,7 @@ void tst_BuiltLayouts::theDataIsTheTextsTree_data()
     QTest::addColumn<QString>("layout");
     QTest::newRow("TFORM1") << u"TFORM1"_s;
     QTest::newRow("TABOUTBOX") << u"TABOUTBOX"_s;
+    QTest::newRow("TVISIONBOX") << u"TVISIONBOX"_s;
 }
 
 void tst_BuiltLayouts::theDataIsTheTextsTree()
@@ -141,6 +148,8 @@ void tst_BuiltLayouts::theSameWindowsFromEither()
     QCOMPARE(fromData.mainItalian, fromText.mainItalian);
     QCOMPARE(fromData.mainEnglish, fromText.mainEnglish);
     QCOMPARE(fromData.about, fromText.about);
+    QVERIFY(!fromData.vision.isNull());
+    QCOMPARE(fromData.vision, fromText.vision);
     // The switch answered: the English window is another picture.
     QVERIFY(fromData.mainEnglish != fromData.mainItalian);
 }

@@ -301,7 +301,9 @@ bool tst_Themes::readAll(std::map<QString, std::pair<Reading, bool>>& out, QStri
         }
         QList<Text> entries;
         for (QAction* a : menu->actions())
-            entries.append({u"menu: "_s + a->text(), menu->actionGeometry(a).adjusted(2, 1, -2, -1), a->isEnabled()});
+            // A separator is a line, no text; a hidden entry draws nothing.
+            if (!a->isSeparator() && a->isVisible())
+                entries.append({u"menu: "_s + a->text(), menu->actionGeometry(a).adjusted(2, 1, -2, -1), a->isEnabled()});
         take(picture(menu), entries, language);
         menu->hide();
 

@@ -1,11 +1,11 @@
-"""Colours in, and back: paste and undo, copy as CSS, the menu, the preview's tooltips and the pick
-from the screen."""
+"""Colours in, and back: paste and undo, copy as CSS and the other forms, the menu, a typed colour, the
+preview's tooltips and the pick from the screen."""
 
 import os
 
 from harness import expect, expect_equal, wait_equal, wait_for
-from tintaro import (CAPTION_PLACES, ENGLISH, PICK_PROMPTS, PREVIEW_LINES, PREVIEW_SPOTS, START_COLORS, TAG_LABEL, Tintaro,
-                     body_tag, swatch)
+from tintaro import (CAPTION_PLACES, ENGLISH, LAYOUT_CAPTIONS, PICK_PROMPTS, PREVIEW_LINES, PREVIEW_SPOTS, START_COLORS, TAG_LABEL,
+                     Tintaro, body_tag, swatch)
 from shared import OPTIONAL_TEXT_TARGETS, PLAIN_TEXT_TARGETS, PROTOCOL_TARGETS, hold_clipboard
 
 
@@ -81,10 +81,10 @@ def paste_and_undo(d, c):
     with c.check("Ctrl+C copies the tag, as the Copy button does"):
         t.key("ctrl+c")
         wait_equal("clipboard", t.xclip_out, body_tag(colors))
-    with c.check("the menu: the Menu key from a bar, then Down, Down and Return copy as CSS"):
+    with c.check("the menu: the Menu key from a bar, then Down, Down, Right into Copy as, and Return copy the CSS rules"):
         holders.append(hold_clipboard(d, t, "held by another program"))
         t.key("Menu")
-        t.key("Down", "Down", "Return")
+        t.key("Down", "Down", "Right", "Return")
         wait_equal("clipboard", t.xclip_out, css)
     with c.check("the right button on the tag field opens it too: Down and Return copy the tag"):
         holders.append(hold_clipboard(d, t, "held again"))
@@ -226,4 +226,185 @@ def screen_pick(d, c):
         t.wait_editor("editor", colors, "text")
 
 
-SCENARIOS = [paste_and_undo, preview_tooltips, screen_pick]
+def copy_as(d, c):
+    t = Tintaro(d).start()
+    holders = [hold_clipboard(d, t, PAGE_TAG)]
+    t.key("ctrl+v")
+    tag = "<BODY BGCOLOR=#123456 TEXT=#ABCDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"
+    wait_equal("tag", t.tag, tag)
+    # The four forms, written out here for those colours, in the submenu's order.
+    forms = [
+        ("CSS rules", "body { background-color: #123456; color: #ABCDEF; }\na:link { color: #00FF00; }\n"
+                      "a:visited { color: #000080; }\na:active { color: #FF8000; }"),
+        ("CSS custom properties", ":root {\n  --page-background: #123456;\n  --page-text: #ABCDEF;\n  --page-link: #00FF00;\n"
+                                  "  --page-visited: #000080;\n  --page-active: #FF8000;\n}"),
+        ("SCSS variables", "$page-background: #123456;\n$page-text: #ABCDEF;\n$page-link: #00FF00;\n$page-visited: #000080;\n"
+                           "$page-active: #FF8000;"),
+        ("JSON", '{"background": "#123456", "text": "#ABCDEF", "link": "#00FF00", "visited": "#000080", "active": "#FF8000"}'),
+    ]
+    for k, (name, text) in enumerate(forms):
+        with c.check(f"Menu, Down, Down, Right into Copy as, {k} x Down and Return copy the {name}, as plain text only"):
+            holders.append(hold_clipboard(d, t, "held by another program"))
+            t.key("Menu", "Down", "Down", "Right", *["Down"] * k, "Return")
+            wait_equal("clipboard", t.xclip_out, text)
+            targets = set(wait_for("the clipboard's targets", t.clipboard_targets))
+            expect(not targets - PLAIN_TEXT_TARGETS - OPTIONAL_TEXT_TARGETS - PROTOCOL_TARGETS, f"targets {sorted(targets)}")
+            wait_equal("tag", t.tag, tag)
+    with c.check("the CSS rules copied read back with tintaro-tag --from to the window's tag"):
+        t.key("ctrl+shift+c")
+        css = wait_equal("clipboard", t.xclip_out, forms[0][1])
+        expect_equal("tintaro-tag --from -", d.run(os.path.join(os.path.dirname(d.program), "tintaro-tag"), "--from", "-",
+                                                   input=css).stdout, tag + "\n")
+    with c.check("in English, a screen reader hears the submenu's entries as the arrows reach them"):
+        t.key("n")
+        wait_equal("captions", t.captions, ENGLISH)
+        focused = AccessibleEvents("object:state-changed:focused", lambda e: e.detail1 == 1 and e.source.get_role_name() == "menu item")
+        t.key("Menu", "Down", "Down", "Right", "Down", "Down", "Down")
+        wait_equal("menu items focused", focused.names,
+                   ["Copy tag", "Copy as", "CSS rules", "CSS custom properties", "SCSS variables", "JSON"])
+        t.key("Escape", "Escape")
+    for holder in holders:
+        d.stop(holder)
+
+
+ENTRY_TITLES = {"italian": "Inserisci un colore", "english": "Enter a color"}
+
+
+class ColorEntry:
+    """The dialog of a typed colour on show: its X window, and its parts as a screen reader finds them."""
+
+    def __init__(self, t, language="italian"):
+        self.t = t
+        self.title = ENTRY_TITLES[language]
+        self.wid = wait_for("the dialog to be mapped", lambda: t.find_window(self.title, visible=True))
+        self.acc = wait_for("the dialog on the accessibility bus", lambda: t.a11y.showing_window(self.title))
+        parts = list(t.a11y.walk(t.a11y.fresh(self.acc)))
+        self.field = next(a for a in parts if a.get_role_name() == "text")
+        self.buttons = {a.get_name(): a for a in parts if a.get_role_name() == "push button"}
+        self.labels = [a for a in parts if a.get_role_name() == "label"]
+        self.sample = next(a for a in parts if a.get_role_name() in ("image", "picture"))
+
+    def text(self):
+        from gi.repository import Atspi
+        field = self.t.a11y.fresh(self.field)
+        return Atspi.Text.get_text(field, 0, Atspi.Text.get_character_count(field))
+
+    def selection(self):
+        from gi.repository import Atspi
+        field = self.t.a11y.fresh(self.field)
+        if Atspi.Text.get_n_selections(field) == 0:
+            return None
+        r = Atspi.Text.get_selection(field, 0)
+        return r.start_offset, r.end_offset
+
+    def description(self):
+        return self.t.a11y.fresh(self.field).get_description()
+
+    def message(self):
+        """What the line under the field says, as its label's name."""
+        return [self.t.a11y.name(label) for label in self.labels][1]
+
+    def gone(self):
+        return not self.t.viewable(self.wid) and self.t.a11y.showing_window(self.title) is None
+
+
+class AccessibleEvents:
+    """The events of one kind a screen reader is told of, as their objects' names, those that pass keep."""
+
+    def __init__(self, kind, keep=lambda e: True):
+        from gi.repository import Atspi, GLib
+        self.GLib = GLib
+        self.seen = []
+        self.listener = Atspi.EventListener.new(lambda e: self.seen.append(e.source.get_name()) if keep(e) else None)
+        self.listener.register(kind)
+
+    def names(self):
+        context = self.GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+        return list(self.seen)
+
+
+def typed_color(d, c):
+    t = Tintaro(d).start()
+    colors = dict(START_COLORS)
+    holders = [hold_clipboard(d, t, "held by another program")]
+    events = AccessibleEvents("object:property-change:accessible-description")
+    unknown = "Colore sconosciuto: scrivi #RGB, #RRGGBB, RRGGBB, un nome CSS, rgb() o hsl()."
+    with c.check("Ctrl+K opens a dialog, window-modal over the main window, with the edited colour's #RRGGBB selected"):
+        t.key("ctrl+k")
+        e = ColorEntry(t)
+        expect_equal("role", e.acc.get_role_name(), "dialog")
+        expect_equal("description", e.acc.get_description(), "Invio mette il colore scritto nel colore da modificare, Esc annulla.")
+        expect(f"{t.main:#x}" in t.prop(e.wid, "WM_TRANSIENT_FOR"), f"WM_TRANSIENT_FOR {t.prop(e.wid, 'WM_TRANSIENT_FOR')}")
+        expect("_NET_WM_STATE_MODAL" in t.prop(e.wid, "_NET_WM_STATE"), f"_NET_WM_STATE {t.prop(e.wid, '_NET_WM_STATE')}")
+        wait_equal("the active window", t.active_window, e.wid)
+        wait_equal("focus", lambda: t.a11y.name(t.a11y.focused(e.acc)), "Colore")
+        expect_equal("field", (e.text(), e.selection(), e.description()), ("#000000", (0, 7), "#000000"))
+        expect_equal("buttons", sorted(e.buttons), ["Annulla", "OK"])
+        expect_equal("the sample", (t.a11y.name(e.sample), t.a11y.fresh(e.sample).get_description()), ("Campione", "#000000"))
+    with c.check("the main window's letters typed there are text: C, E, I, N, T, S, V, L, B do nothing in the main window"):
+        t.key(*"ceintsvlb", *"CEINTSVLB")
+        wait_equal("field", e.text, "ceintsvlbCEINTSVLB")
+        expect(t.running(), "the program ended")
+        expect_equal("slot and language", (t.checked(t.slot_buttons), t.checked(t.language_buttons)), (["text"], ["italian"]))
+        expect_equal("captions", t.captions(), LAYOUT_CAPTIONS)
+        expect_equal("clipboard", t.xclip_out(), "held by another program")
+        expect_equal("tag", t.tag(), body_tag(colors))
+        expect(t.about_window() is None or not t.viewable(t.about_window()), "the About window is shown")
+    with c.check("the text is no colour: the field's description and the line under it say why, and screen readers are told"):
+        wait_equal("description", e.description, unknown)
+        expect_equal("message", e.message(), unknown)
+        expect("sensitive" not in t.a11y.states(e.buttons["OK"]), "OK can be pressed")
+        expect_equal("the sample's description", t.a11y.fresh(e.sample).get_description(), "Nessun colore")
+        wait_for("the description's change told", lambda: "Colore" in events.names())
+    with c.check("Return on text that is no colour does nothing: the dialog stays"):
+        t.key("Return")
+        t.key("ctrl+a", "n", "a", "v", "y")
+        wait_equal("field", e.text, "navy")
+        wait_equal("description", e.description, "#000080")
+        expect_equal("tag", t.tag(), body_tag(colors))
+    with c.check("Escape leaves everything as it was, and the main window takes its keys again"):
+        t.key("Escape")
+        wait_for("the dialog to go", e.gone)
+        wait_equal("the active window", t.active_window, t.main)
+        wait_equal("focus", t.focus, "RedBar")
+        expect_equal("tag", t.tag(), body_tag(colors))
+        t.key("Right")
+        colors["text"] = "010000"
+        t.wait_editor("editor", colors, "text")
+    with c.check("rgb() typed over the selection and Return put the colour in the edited slot, as one undo step"):
+        t.key("ctrl+k")
+        e = ColorEntry(t)
+        wait_equal("field", lambda: (e.text(), e.selection()), ("#010000", (0, 7)))
+        d.xdotool("type", "--delay", "20", "rgb(255 128 0)")
+        wait_equal("description", e.description, "#FF8000")
+        t.key("Return")
+        wait_for("the dialog to go", e.gone)
+        colors["text"] = "FF8000"
+        t.wait_editor("editor", colors, "text")
+        t.key("ctrl+z")
+        colors["text"] = "010000"
+        t.wait_editor("editor", colors, "text")
+    with c.check("in English: the dialog's title, buttons and reasons; Tab to Cancel and Return change nothing"):
+        t.key("n")
+        wait_equal("captions", t.captions, ENGLISH)
+        t.key("ctrl+k")
+        e = ColorEntry(t, "english")
+        expect_equal("buttons", sorted(e.buttons), ["Cancel", "OK"])
+        d.xdotool("type", "--delay", "20", "rgb(1, 2)")
+        why = "Color not written correctly: rgb() takes three numbers or three percentages, hsl() a hue, a saturation and a lightness."
+        wait_equal("description", e.description, why)
+        expect_equal("message", e.message(), why)
+        # OK, which cannot act, is passed over.
+        t.key("Tab")
+        wait_equal("focus", lambda: t.a11y.name(t.a11y.focused(e.acc)), "Cancel")
+        t.key("Return")
+        wait_for("the dialog to go", e.gone)
+        t.wait_editor("editor", colors, "text")
+        expect_equal("language", t.checked(t.language_buttons), ["english"])
+    for holder in holders:
+        d.stop(holder)
+
+
+SCENARIOS = [paste_and_undo, copy_as, typed_color, preview_tooltips, screen_pick]

@@ -4,10 +4,12 @@ owner stays silent, as a window manager checks whether a program hangs."""
 
 import os
 import re
+import subprocess
 import time
 
 from harness import CheckFailed, expect, expect_equal, wait_equal, wait_for
 from tintaro import ENGLISH, ITALIAN, START_COLORS, TAG_LABEL, Tintaro, body_tag
+from scenarios_colors import ColorEntry
 from shared import hold_clipboard
 
 
@@ -47,9 +49,9 @@ class Pings:
     """Pings the main window as a window manager does, every 50 ms for a while, from before an action
     until after it."""
 
-    def __init__(self, d, t, seconds):
+    def __init__(self, d, t, seconds, wid=None):
         self.d = d
-        self.p = d.spawn("wm-ping", [os.environ["E2E_WM_PING"], str(t.main), "50", str(int(seconds * 1000))])
+        self.p = d.spawn("wm-ping", [os.environ["E2E_WM_PING"], str(wid or t.main), "50", str(int(seconds * 1000))])
         wait_for("the first ping", lambda: "started" in output(d, self.p))
 
     def answered(self):
@@ -88,8 +90,11 @@ def open_and_close_menu(t, how):
     wait_for("the menu to close", lambda: menu_window(t) is None)
 
 
-def menu_entries_enabled(t):
-    """Which of the menu's six entries are drawn in black, and so can be chosen: a grey one has no black ink.
+# Copy tag, Copy as, Paste colors, Enter a color…, Pick from screen, Undo, Redo: the colours' own entries.
+def menu_entries_enabled(t, count=7):
+    """Which of the menu's first entries are drawn in black, and so can be chosen: a grey one has no black ink.
+    Entries are found as the bands of the menu that hold any ink, grey text too (the face is lighter), separator
+    lines (a pixel or two high) aside.
     The menu is opened by Shift+F10 and closed again."""
     t.key("shift+F10")
     wid = wait_for("the menu to open", lambda: menu_window(t))
@@ -97,14 +102,20 @@ def menu_entries_enabled(t):
 
     def inked():
         shot = t.screenshot()
-        rows = []
-        for i in range(6):
-            top, bottom = round(i * g.h / 6), round((i + 1) * g.h / 6)
-            rows.append(any(shot.pixel(g.x + x, g.y + y) < "303030" for y in range(top, bottom) for x in range(4, g.w - 4)))
-        return rows
+        darkest = [min(min(shot.data[3 * ((g.y + y) * shot.w + g.x + x) + k] for k in range(3)) for x in range(4, g.w - 4))
+                   for y in range(2, g.h - 2)]
+        bands, top = [], None
+        for y, dark in enumerate(darkest + [255]):
+            if dark < 0xE0 and top is None:
+                top = y
+            elif dark >= 0xE0 and top is not None:
+                if y - top >= 4:
+                    bands.append(min(darkest[top:y]) < 0x30)
+                top = None
+        return bands[:count]
 
     # Drawn once the menu has settled: the entries that can act always include the two copies.
-    rows = wait_for("the menu's entries drawn", inked, lambda rows: rows[0] and rows[1])
+    rows = wait_for("the menu's entries drawn", inked, lambda rows: len(rows) == count and rows[0] and rows[1])
     t.key("Escape")
     wait_for("the menu to close", lambda: menu_window(t) is None)
     return rows
@@ -177,7 +188,7 @@ def paste_notes(d, c):
     colors = dict(START_COLORS)
     with c.check("an empty clipboard: Paste is grey in the menu, and Ctrl+V says there is no text"):
         # Undo and redo are grey too, with nothing to undo or redo.
-        expect_equal("entries that can be chosen", menu_entries_enabled(t), [True, True, False, True, False, False])
+        expect_equal("entries that can be chosen", menu_entries_enabled(t), [True, True, False, True, True, False, False])
         t.key("ctrl+v")
         wait_equal("notes", t.tool_tips, [NOTES["no text"]["italian"]])
         t.wait_editor("editor", colors, "text")
@@ -287,4 +298,67 @@ def drop_from_a_silent_source(d, c):
         expect_equal("pings answered in the end", answered, sent)
 
 
-SCENARIOS = [silent_owner, targets_only_owner, paste_notes, late_answer, drop_from_a_silent_source]
+def typed_color_paste(d, c):
+    """The field of a typed colour pastes through the window's read: the clipboard's text, or a line saying why none came."""
+    t = Tintaro(d).start()
+
+    def at_field(e, button):
+        x, y, w, h = t.a11y.extents(e.field)
+        t.move_pointer(x + 10, y + h // 2)
+        d.xdotool("click", str(button))
+
+    with c.check("Ctrl+V in the field puts the clipboard's text over the selection, its line break a space"):
+        holder = hold_clipboard(d, t, "rebeccapurple\n")
+        t.key("ctrl+k")
+        e = ColorEntry(t)
+        t.key("ctrl+v")
+        wait_equal("field", e.text, "rebeccapurple ")
+        wait_equal("description", e.description, "#663399")
+        d.stop(holder)
+    with c.check("the middle button pastes nothing, the primary selection neither"):
+        primary = d.spawn("xclip-primary", ["xclip", "-i", "-quiet", "-selection", "primary"], stdin=subprocess.PIPE)
+        primary.stdin.write(b"red")
+        primary.stdin.close()
+        wait_equal("the primary selection", lambda: d.run("xclip", "-o", "-selection", "primary", check=False, timeout=3).stdout, "red")
+        at_field(e, 2)
+        t.key("End", "x")
+        wait_equal("field", e.text, "rebeccapurple x")
+        d.stop(primary)
+    owner = start_owner(d, "silent")
+    for how, keys in (("Ctrl+V", ("ctrl+v",)), ("the field's own menu", ("Up", "Up", "Up", "Return"))):
+        with c.check(f"{how} with an owner that answers nothing: the dialog answers every ping, and the line under "
+                     f"the field says so after {ANSWER_BOUND:g} s"):
+            t.key("ctrl+a", *"navy")
+            wait_equal("message", e.message, "")
+            pings = Pings(d, t, ANSWER_BOUND + 0.8, e.wid)
+            asked_before = len(asked(d, owner))
+            pressed = time.monotonic()
+            if how != "Ctrl+V":
+                at_field(e, 3)
+                wait_for("the field's menu to open", lambda: menu_window(t) not in (None, e.wid))
+            t.key(*keys)
+            wait_equal("message", e.message, NOTES["silent"]["italian"], timeout=10)
+            took = time.monotonic() - pressed
+            print(f"     the line after {took:.2f} s", flush=True)
+            expect(took >= ANSWER_BOUND - 0.05, f"the line came {took:.2f} s after the paste, before the bound")
+            expect(took < ANSWER_BOUND + 2.5, f"the line came {took:.2f} s after the paste")
+            expect_equal("field", e.text(), "navy")
+            pings.expect_all_answered()
+            expect_equal("requests", asked(d, owner)[asked_before:], ["TARGETS"])
+    with c.check("a text dragged onto the field from a silent source is refused at once: the dialog answers every ping"):
+        x, y, w, h = t.a11y.extents(e.field)
+        pings = Pings(d, t, 3, e.wid)
+        source = d.spawn("drag-source", [os.environ["E2E_DRAG_SOURCE"], "silent", str(e.wid), str(x + 10), str(y + h // 2), "red"])
+        wait_for("the drop to finish", lambda: "finished" in output(d, source), timeout=40)
+        pings.expect_all_answered()
+        said = output(d, source)
+        expect("status refused" in said and not re.search(r"^asked ", said, re.M), f"the drag source says {said!r}")
+        expect_equal("field", e.text(), "navy")
+    with c.check("Return then puts the colour typed in the edited slot"):
+        t.key("Return")
+        wait_for("the dialog to go", e.gone)
+        wait_equal("tag", t.tag, "<BODY BGCOLOR=#C0C0C0 TEXT=#000080 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>")
+    d.stop(owner)
+
+
+SCENARIOS = [silent_owner, targets_only_owner, paste_notes, late_answer, drop_from_a_silent_source, typed_color_paste]

@@ -17,10 +17,11 @@ import scenarios_colors  # noqa: E402
 import scenarios_desktop  # noqa: E402
 import scenarios_paste  # noqa: E402
 import scenarios_pick  # noqa: E402
+import scenarios_vision  # noqa: E402
 import scenarios_window  # noqa: E402
 
 SCENARIOS = {f.__name__: f for module in (scenarios_window, scenarios_clipboard, scenarios_desktop, scenarios_colors,
-                                          scenarios_pick, scenarios_paste)
+                                          scenarios_pick, scenarios_paste, scenarios_vision)
              for f in module.SCENARIOS}
 
 if __name__ == "__main__":

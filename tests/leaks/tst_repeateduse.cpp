@@ -1,5 +1,6 @@
 // The real windows used for a long time: slider steps by key, by mouse and by dragging the thumb, swatch
-// clicks, Copy by button and by letter, slot and language switches, the About window now and then; at
+// clicks, Copy by button and by letter, slot and language switches, the About window, a typed colour and
+// a copy in another form now and then; at
 // the end the program's own end, with the clipboard's hand-over to the keeper where the program has one.
 // Run natively it checks that the resident size stops growing once the first steps have warmed the
 // caches; run under valgrind (fewer steps, on an X server) it shows what is never freed.
@@ -10,6 +11,8 @@
 #include "scrollbarparts.h"
 
 #include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
 #include <QStyleOptionSlider>
 #include <QtTest>
 
@@ -120,6 +123,34 @@ void tst_RepeatedUse::step(int i)
     } else if (i % 499 == 498) {
         // The other language, by its letter.
         QTest::keyClick(QApplication::focusWidget(), (i / 499) % 2 ? Qt::Key_I : Qt::Key_N);
+    } else if (i % 503 == 250) {
+        // A colour typed in its dialog, the field's own menu opened and put away on the way; or the colours
+        // copied in one of the forms of the menu's submenu. The first of each comes within the warm-up.
+        if ((i / 503) % 2) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+            TColorEntryDialog* entry = Form1->ColorEntry;
+            QVERIFY(entry && activate(entry));
+            QTest::mouseClick(entry->windowHandle(), Qt::RightButton, {}, entry->Field()->mapTo(entry, QPoint(10, 10)));
+            QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QVERIFY(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+            QTest::keyClicks(entry->Field(), (i / 1006) % 2 ? u"teal"_s : u"rgb(171 205 239)"_s);
+            QTest::keyClick(entry->Field(), Qt::Key_Return);
+            QVERIFY(entry->isHidden());
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+            QVERIFY(QTest::qWaitFor([] { return Form1->PopupMenu1->Shown(); }));
+            QMenu* menu = Form1->PopupMenu1->Menu();
+            for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right})
+                QTest::keyClick(QApplication::activePopupWidget(), k);
+            QVERIFY(QTest::qWaitFor([] { return Form1->CopyAsItem->SubMenu()->isVisible(); }));
+            for (int down = 0; down < (i / 1006) % 4; ++down)
+                QTest::keyClick(Form1->CopyAsItem->SubMenu(), Qt::Key_Down);
+            QTest::keyClick(Form1->CopyAsItem->SubMenu(), Qt::Key_Return);
+            QVERIFY(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
+            ++copies_;
+        }
+        QVERIFY(activate(Form1));
     } else if (i % 2503 == 2502) {
         // The About window, shown and put away with Enter.
         QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, Form1->Button2->mapTo(Form1, QPoint(10, 10)));

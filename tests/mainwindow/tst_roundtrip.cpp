@@ -3,10 +3,13 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "colortext.h"
+#include "menukeys.h"
 #include "programfixture.h"
 #include "scrollbarparts.h"
 
 #include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QtTest>
 
@@ -164,14 +167,46 @@ QMenu* menu()
     return Form1->PopupMenu1->Menu();
 }
 
-// The menu as it stands: "caption [keys] (grey)" for each entry.
+// The menu as it stands: "caption [keys] (grey)" for each entry on show.
 QStringList menuEntries()
 {
-    QStringList out;
-    for (QAction* a : menu()->actions())
-        out << a->text() + u" ["_s + QKeySequence::listToString(a->shortcuts(), QKeySequence::PortableText) + u"]"_s +
-                   (a->isEnabled() ? QString() : u" (grey)"_s);
-    return out;
+    return MenuEntries(menu());
+}
+
+// The entries after the colours' own: the page as other readers see it, and its fixes, as at start.
+const QStringList VisionEntries = {u"(line)"_s,
+                                   u"Simula la visione dei colori\u2026"_s,
+                                   u"Correggi tutto (AA)"_s,
+                                   u"Correggi tutto (AAA)"_s,
+                                   u"Correggi una riga (AA)"_s,
+                                   u"> Testo normale. (grey)"_s,
+                                   u"> Link ad un sito non ancora visitato. (grey)"_s,
+                                   u"> Link ad un sito gi\u00E0 visitato. (grey)"_s,
+                                   u"> Link attivo."_s};
+
+// Chooses an entry of the menu's submenu by keyboard: the Menu key, Down to the submenu's entry, Right into it,
+// Down to the entry, Return.
+void chooseFromSubmenuByKeys(TMenuItem* submenu, TMenuItem* item)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+    QTRY_VERIFY(Form1->PopupMenu1->Shown());
+    QVERIFY(ChooseByKeys({submenu->MenuAction()}, item->MenuAction()));
+    QTRY_VERIFY(!Form1->PopupMenu1->Shown());
+}
+
+// The same with the mouse: the right button on the tag field, the pointer on the submenu's entry, a click on the entry.
+void chooseFromSubmenuByMouse(TMenuItem* submenu, TMenuItem* item)
+{
+    QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, Form1->LabelStringa->mapTo(Form1, QPoint(20, 10)));
+    QTRY_VERIFY(Form1->PopupMenu1->Shown());
+    QTest::mouseMove(menu(), menu()->actionGeometry(submenu->MenuAction()).center());
+    QTest::mouseClick(menu(), Qt::LeftButton, {}, menu()->actionGeometry(submenu->MenuAction()).center());
+    QMenu* sub = submenu->SubMenu();
+    QTRY_VERIFY(sub && sub->isVisible());
+    const QPoint at = sub->actionGeometry(item->MenuAction()).center();
+    QTest::mouseMove(sub, at);
+    QTest::mouseClick(sub, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!Form1->PopupMenu1->Shown());
 }
 
 } // namespace
@@ -193,6 +228,8 @@ private Q_SLOTS:
     void aChangeTakesTheNoteDown();
     void pasteFromAnyControlAndFromTheMenu();
     void copyTagAndCopyCss();
+    void copyAsEveryForm_data();
+    void copyAsEveryForm();
 
     void undoAndRedoWalkThroughEveryChange();
     void sliderRunsAreOneStep_data();
@@ -479,6 +516,63 @@ void tst_RoundTrip::copyTagAndCopyCss()
     QCOMPARE(QGuiApplication::clipboard()->text(), css);
 }
 
+void tst_RoundTrip::copyAsEveryForm_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    // For PageTag's colours: background #123456, text #ABCDEF, link #00FF00, visited #000080, active #FF8000.
+    QTest::newRow("CSS rules") << u"CopyCssItem"_s
+                               << u"body { background-color: #123456; color: #ABCDEF; }\na:link { color: #00FF00; }\n"
+                                  u"a:visited { color: #000080; }\na:active { color: #FF8000; }"_s;
+    QTest::newRow("CSS custom properties")
+        << u"CopyCustomPropertiesItem"_s
+        << u":root {\n  --page-background: #123456;\n  --page-text: #ABCDEF;\n  --page-link: #00FF00;\n  --page-visited: #000080;\n"
+           u"  --page-active: #FF8000;\n}"_s;
+    QTest::newRow("SCSS variables") << u"CopyScssItem"_s
+                                    << u"$page-background: #123456;\n$page-text: #ABCDEF;\n$page-link: #00FF00;\n$page-visited: #000080;\n"
+                                       u"$page-active: #FF8000;"_s;
+    QTest::newRow("JSON") << u"CopyJsonItem"_s
+                          << u"{\"background\": \"#123456\", \"text\": \"#ABCDEF\", \"link\": \"#00FF00\", \"visited\": \"#000080\", "
+                             u"\"active\": \"#FF8000\"}"_s;
+}
+
+void tst_RoundTrip::copyAsEveryForm()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    paste(PageTag);
+    QCOMPARE(tag(), PageTagRead);
+    const std::size_t steps = ColorHistory.UndoCount();
+    TMenuItem* item = entry == u"CopyCssItem"                ? Form1->CopyCssItem
+                      : entry == u"CopyCustomPropertiesItem" ? Form1->CopyCustomPropertiesItem
+                      : entry == u"CopyScssItem"             ? Form1->CopyScssItem
+                                                             : Form1->CopyJsonItem;
+    // Exactly the text, as plain text only, by the keyboard and by the mouse.
+    for (int way = 0; way < 2; ++way) {
+        QGuiApplication::clipboard()->setText(u"something else"_s);
+        if (way == 0)
+            chooseFromSubmenuByKeys(Form1->CopyAsItem, item);
+        else
+            chooseFromSubmenuByMouse(Form1->CopyAsItem, item);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
+    }
+    // A copy is no step, and changes nothing.
+    QCOMPARE(ColorHistory.UndoCount(), steps);
+    QCOMPARE(tag(), PageTagRead);
+    if (entry == u"CopyJsonItem") {
+        // What a JSON reader makes of it: one object of five colours.
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8(), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(json.object().toVariantMap(), (QVariantMap{{u"background"_s, u"#123456"_s},
+                                                            {u"text"_s, u"#ABCDEF"_s},
+                                                            {u"link"_s, u"#00FF00"_s},
+                                                            {u"visited"_s, u"#000080"_s},
+                                                            {u"active"_s, u"#FF8000"_s}}));
+    }
+}
+
 // ---------------------------------------------------------------- undo and redo
 
 void tst_RoundTrip::undoAndRedoWalkThroughEveryChange()
@@ -756,18 +850,39 @@ void tst_RoundTrip::pickCancelledUnavailableOrHeld()
 
 void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
 {
-    const QStringList italian = {
-        u"Copia il tag [Ctrl+C]"_s,          u"Copia come CSS [Ctrl+Shift+C]"_s, u"Incolla i colori [Ctrl+V] (grey)"_s,
-        u"Preleva dallo schermo [Ctrl+D]"_s, u"Annulla [Ctrl+Z] (grey)"_s,       u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s};
+    const QStringList italian = QStringList{u"Copia il tag [Ctrl+C]"_s,
+                                            u"Copia come"_s,
+                                            u"> Regole CSS"_s,
+                                            u"> Proprietà personalizzate CSS"_s,
+                                            u"> Variabili SCSS"_s,
+                                            u"> JSON"_s,
+                                            u"Incolla i colori [Ctrl+V] (grey)"_s,
+                                            u"Inserisci un colore… [Ctrl+K]"_s,
+                                            u"Preleva dallo schermo [Ctrl+D]"_s,
+                                            u"Annulla [Ctrl+Z] (grey)"_s,
+                                            u"Ripeti [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s} +
+                                VisionEntries;
+    // The CSS rules keep their key, which the submenu shows beside them.
+    QCOMPARE(Form1->CopyCssItem->MenuAction()->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}));
+    // On a preview line, the fix of that line comes first.
+    const QStringList lineFirst = {QString(), u"Correggi questa riga (AA) (grey)"_s, u"Correggi questa riga (AA) (grey)"_s,
+                                   u"Correggi questa riga (AA) (grey)"_s, u"Correggi questa riga (AA)"_s};
+    int line = 0;
     for (TControl* c :
          std::initializer_list<TControl*>{Form1->LabelStringa, Form1->Panel1, Form1->Label1, Form1->Label2, Form1->Label3, Form1->Label4}) {
         const QPoint at(c->Width() / 2, c->Height() / 2);
         const QPoint inForm = c->Widget()->mapTo(Form1, at);
         QTest::mouseClick(Form1->windowHandle(), Qt::RightButton, {}, inForm);
         QTRY_VERIFY2(Form1->PopupMenu1->Shown(), qPrintable(c->Name()));
-        QCOMPARE(menuEntries(), italian);
-        // Where the pointer is.
-        QCOMPARE(menu()->pos(), c->Widget()->mapToGlobal(at));
+        line += c->Parent() == Form1->Panel1;
+        const QStringList expected = line ? QStringList{lineFirst[line], u"(line)"_s} + italian : italian;
+        QCOMPARE(menuEntries(), expected);
+        // Where the pointer is; near the screen's foot, moved up just enough to stay on it.
+        const QPoint pointer = c->Widget()->mapToGlobal(at);
+        QCOMPARE(menu()->x(), pointer.x());
+        QVERIFY2(menu()->y() == pointer.y() ||
+                     (menu()->y() < pointer.y() && menu()->geometry().bottom() == menu()->screen()->geometry().bottom()),
+                 qPrintable(c->Name()));
         menu()->close();
         QTRY_VERIFY(!Form1->PopupMenu1->Shown());
     }
@@ -787,8 +902,10 @@ void tst_RoundTrip::menuOpensOnTheTagFieldAndThePreview()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
     QTRY_VERIFY(Form1->PopupMenu1->Shown());
-    QCOMPARE(menuEntries(), (QStringList{u"Copy tag [Ctrl+C]"_s, u"Copy as CSS [Ctrl+Shift+C]"_s, u"Paste colors [Ctrl+V] (grey)"_s,
-                                         u"Pick from screen [Ctrl+D]"_s, u"Undo [Ctrl+Z]"_s, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s}));
+    QCOMPARE(menuEntries().mid(0, 11),
+             (QStringList{u"Copy tag [Ctrl+C]"_s, u"Copy as"_s, u"> CSS rules"_s, u"> CSS custom properties"_s, u"> SCSS variables"_s,
+                          u"> JSON"_s, u"Paste colors [Ctrl+V] (grey)"_s, u"Enter a color… [Ctrl+K]"_s, u"Pick from screen [Ctrl+D]"_s,
+                          u"Undo [Ctrl+Z]"_s, u"Redo [Ctrl+Shift+Z; Ctrl+Y] (grey)"_s}));
     menu()->close();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
     Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
@@ -821,23 +938,43 @@ void tst_RoundTrip::menuByKeyboard()
     QGuiApplication::clipboard()->setText(tag());
     screen_->result = TPickResult::Cancelled;
     QStringList chosen;
-    for (TMenuItem* item : {Form1->CopyTagItem, Form1->CopyCssItem, Form1->PasteItem, Form1->PickItem, Form1->UndoItem, Form1->RedoItem}) {
+    for (TMenuItem* item :
+         {Form1->CopyTagItem, Form1->CopyCssItem, Form1->CopyCustomPropertiesItem, Form1->CopyScssItem, Form1->CopyJsonItem,
+          Form1->PasteItem, Form1->EnterColorItem, Form1->PickItem, Form1->UndoItem, Form1->RedoItem}) {
         auto inner = item->OnClick;
         item->OnClick = [&chosen, inner](TObject* s) {
             chosen << static_cast<TMenuItem*>(s)->Caption();
             inner(s);
         };
     }
-    for (int n = 0; n < 6; ++n) {
+    // Down to each entry in turn; into the submenu with Right, and down to each of its entries.
+    const std::pair<TMenuItem*, TMenuItem*> entries[] = {{nullptr, Form1->CopyTagItem},
+                                                         {Form1->CopyAsItem, Form1->CopyCssItem},
+                                                         {Form1->CopyAsItem, Form1->CopyCustomPropertiesItem},
+                                                         {Form1->CopyAsItem, Form1->CopyScssItem},
+                                                         {Form1->CopyAsItem, Form1->CopyJsonItem},
+                                                         {nullptr, Form1->PasteItem},
+                                                         {nullptr, Form1->EnterColorItem},
+                                                         {nullptr, Form1->PickItem},
+                                                         {nullptr, Form1->UndoItem},
+                                                         {nullptr, Form1->RedoItem}};
+    for (const auto& [submenu, item] : entries) {
         QTest::keyClick(Form1->RedBar, Qt::Key_Menu);
         QTRY_VERIFY(Form1->PopupMenu1->Shown());
-        for (int i = 0; i <= n; ++i)
-            QTest::keyClick(menu(), Qt::Key_Down);
-        QTest::keyClick(menu(), Qt::Key_Return);
+        QVERIFY2(ChooseByKeys(submenu ? QList<QAction*>{submenu->MenuAction()} : QList<QAction*>{}, item->MenuAction()),
+                 qPrintable(item->Caption()));
         QTRY_VERIFY(!Form1->PopupMenu1->Shown());
+        // The dialog of a typed colour opens; Escape closes it again.
+        if (Form1->ColorEntry && Form1->ColorEntry->isVisible()) {
+            QVERIFY(QTest::qWaitForWindowActive(Form1->ColorEntry));
+            QTest::keyClick(Form1->ColorEntry->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(!Form1->ColorEntry->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(Form1));
+        }
     }
-    QCOMPARE(chosen, (QStringList{u"Copia il tag"_s, u"Copia come CSS"_s, u"Incolla i colori"_s, u"Preleva dallo schermo"_s, u"Annulla"_s,
-                                  u"Ripeti"_s}));
+    QCOMPARE(chosen,
+             (QStringList{u"Copia il tag"_s, u"Regole CSS"_s, u"Proprietà personalizzate CSS"_s, u"Variabili SCSS"_s, u"JSON"_s,
+                          u"Incolla i colori"_s, u"Inserisci un colore…"_s, u"Preleva dallo schermo"_s, u"Annulla"_s, u"Ripeti"_s}));
 }
 
 void tst_RoundTrip::menuEntriesFollowWhatCanActNow()
@@ -845,22 +982,22 @@ void tst_RoundTrip::menuEntriesFollowWhatCanActNow()
     auto enabled = [] {
         Form1->PopupMenu1->PopupUnder(Form1->LabelStringa);
         QString out;
-        for (TMenuItem* item :
-             {Form1->CopyTagItem, Form1->CopyCssItem, Form1->PasteItem, Form1->PickItem, Form1->UndoItem, Form1->RedoItem})
+        for (TMenuItem* item : {Form1->CopyTagItem, Form1->CopyCssItem, Form1->PasteItem, Form1->EnterColorItem, Form1->PickItem,
+                                Form1->UndoItem, Form1->RedoItem})
             out += item->Enabled() ? u'1' : u'0';
         menu()->close();
         return out;
     };
-    QCOMPARE(enabled(), u"110100"_s);
+    QCOMPARE(enabled(), u"1101100"_s);
     QGuiApplication::clipboard()->setText(u"anything"_s);
-    QCOMPARE(enabled(), u"111100"_s);
+    QCOMPARE(enabled(), u"1111100"_s);
     clickSwatch(3);
-    QCOMPARE(enabled(), u"111110"_s);
+    QCOMPARE(enabled(), u"1111110"_s);
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(enabled(), u"111101"_s);
+    QCOMPARE(enabled(), u"1111101"_s);
     QGuiApplication::clipboard()->clear();
     key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(enabled(), u"110110"_s);
+    QCOMPARE(enabled(), u"1101110"_s);
     // The keys of a grey entry do what can be done: nothing to redo, nothing happens.
     key(Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(preview().split(u' ')[1], u"008000"_s);

@@ -34,7 +34,7 @@ private:
 using Colors = UndoOracle::Colors;
 
 // What a handler is, to the account of changes: the run of one bar's steps (1 to 3), or one of these.
-enum HandlerKind : int { OtherHandler = 0, PasteHandler = -1, UndoHandler = -2, RedoHandler = -3 };
+enum HandlerKind : int { OtherHandler = 0, PasteHandler = -1, UndoHandler = -2, RedoHandler = -3, FixHandler = -4 };
 
 inline TColor rgbColor(int r, int g, int b)
 {
@@ -93,10 +93,15 @@ private:
     bool pickAction();
     bool copyAction();
     bool menuAction();
+    bool typedColorAction();
+    // Closes the dialog of a typed colour that an action left open, by Escape.
+    void closeColorEntry();
 
     // One of the actions above, chosen by the dice (useractions.cpp).
     void randomAction(int& skipped);
+    // Closes an open menu and its submenus, and then the dialog of a typed colour; closePopups the menus only.
     void closeMenu();
+    void closePopups();
     bool chooseFromMenu(TMenuItem* item);
     bool shortcut(Qt::Key key, Qt::KeyboardModifiers mods);
     bool sendKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods);

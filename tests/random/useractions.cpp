@@ -1,10 +1,13 @@
 // The actions of the random-use test: what a user does to the windows, chosen by the dice, each logged
 // before it is made. Each returns false when it does not apply now; nothing was done then.
+#include "expectedtexts.h"
 #include "pastetexts.h"
 #include "randomuse.h"
 #include "scrollbarparts.h"
 
 #include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -58,13 +61,14 @@ void tst_RandomUse::randomAction(int& skipped)
     {
         bool done = false;
         while (!done) {
-            const int kind = rng_.below(112);
+            const int kind = rng_.below(114);
             if (kind >= 100)
                 done = kind < 103   ? pasteAction()
                        : kind < 107 ? historyAction()
                        : kind < 109 ? pickAction()
                        : kind < 111 ? copyAction()
-                                    : menuAction();
+                       : kind < 112 ? menuAction()
+                                    : typedColorAction();
             else if (kind < 36)
                 done = keyAction();
             else if (kind < 50)
@@ -426,12 +430,20 @@ bool tst_RandomUse::aboutAction()
 
 // ---------------------------------------------------------------- colours in and back: the menu and its keys
 
-void tst_RandomUse::closeMenu()
+void tst_RandomUse::closePopups()
 {
-    if (QWidget* popup = QApplication::activePopupWidget()) {
+    // A submenu first, then the menu it opened from.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
         log(u"close the menu"_s);
         popup->close();
     }
+}
+
+void tst_RandomUse::closeMenu()
+{
+    closePopups();
+    // And a dialog of a typed colour that a choice in the menu opened.
+    closeColorEntry();
 }
 
 bool tst_RandomUse::shortcut(Qt::Key key, Qt::KeyboardModifiers mods)
@@ -460,11 +472,32 @@ bool tst_RandomUse::chooseFromMenu(TMenuItem* item)
     QMenu* menu = Form1->PopupMenu1->Menu();
     if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
         return false;
+    // An entry of a submenu, by the keys: Down to the submenu's own entry, Right into it, Down to the entry and
+    // Return. (A click on the submenu's entry would open it only after the menu's delay, 20 ms.)
+    for (QAction* a : menu->actions())
+        if (QMenu* sub = a->menu(); sub && sub->actions().contains(item->MenuAction())) {
+            log(u"Down to %1, Right, Down to %2%3 and Return"_s.arg(a->text(), item->Caption(),
+                                                                    item->Enabled() ? QString() : u" (grey)"_s));
+            for (qsizetype i = 0; i < menu->actions().size() && menu->activeAction() != a; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Right);
+            if (!QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
+                return false;
+            for (qsizetype i = 0; i < sub->actions().size() && sub->activeAction() != item->MenuAction(); ++i)
+                QTest::keyClick(sub, Qt::Key_Down);
+            // Down passes a grey entry by; the pointer reaches it, and its click does nothing.
+            if (sub->activeAction() == item->MenuAction())
+                QTest::keyClick(sub, Qt::Key_Return);
+            else
+                QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(item->MenuAction()).center());
+            closePopups();
+            return true;
+        }
     const QPoint at = menu->actionGeometry(item->MenuAction()).center();
     log(u"choose %1%2 at %3"_s.arg(item->Caption(), item->Enabled() ? QString() : u" (grey)"_s, pointText(at)));
     QTest::mouseClick(menu, Qt::LeftButton, {}, at);
     // A grey entry does nothing and leaves the menu open.
-    closeMenu();
+    closePopups();
     return true;
 }
 
@@ -542,17 +575,24 @@ bool tst_RandomUse::copyAction()
 {
     activate(Form1);
     closeMenu();
-    const bool css = rng_.percent(50);
+    // The tag and the CSS rules have keys; the other forms are in the menu only.
+    const int form = rng_.below(5);
+    TMenuItem* items[] = {Form1->CopyTagItem, Form1->CopyCssItem, Form1->CopyCustomPropertiesItem, Form1->CopyScssItem,
+                          Form1->CopyJsonItem};
     QGuiApplication::clipboard()->setText(u"before the copy"_s);
-    if (rng_.percent(20) ? !chooseFromMenu(css ? Form1->CopyCssItem : Form1->CopyTagItem)
-                         : !shortcut(Qt::Key_C, css ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier))
+    if (form >= 2 || rng_.percent(20) ? !chooseFromMenu(items[form])
+                                      : !shortcut(Qt::Key_C, form == 1 ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier))
         return true;
     const Colors& c = ColorState.SlotColors;
+    static const QString forms[] = {
+        u"<BODY BGCOLOR=%1 TEXT=%2 LINK=%3 VLINK=%4 ALINK=%5>"_s,
+        u"body { background-color: %1; color: %2; }\na:link { color: %3; }\na:visited { color: %4; }\na:active { color: %5; }"_s,
+        u":root {\n  --page-background: %1;\n  --page-text: %2;\n  --page-link: %3;\n  --page-visited: %4;\n  --page-active: %5;\n}"_s,
+        u"$page-background: %1;\n$page-text: %2;\n$page-link: %3;\n$page-visited: %4;\n$page-active: %5;"_s,
+        u"{\"background\": \"%1\", \"text\": \"%2\", \"link\": \"%3\", \"visited\": \"%4\", \"active\": \"%5\"}"_s,
+    };
     const QString expected =
-        css ? u"body { background-color: %1; color: %2; }\na:link { color: %3; }\na:visited { color: %4; }\na:active { color: %5; }"_s.arg(
-                  hexOf(c[slBackground]), hexOf(c[slText]), hexOf(c[slLink]), hexOf(c[slVisitedLink]), hexOf(c[slActiveLink]))
-            : u"<BODY BGCOLOR=%1 TEXT=%2 LINK=%3 VLINK=%4 ALINK=%5>"_s.arg(hexOf(c[slBackground]), hexOf(c[slText]), hexOf(c[slLink]),
-                                                                           hexOf(c[slVisitedLink]), hexOf(c[slActiveLink]));
+        forms[form].arg(hexOf(c[slBackground]), hexOf(c[slText]), hexOf(c[slLink]), hexOf(c[slVisitedLink]), hexOf(c[slActiveLink]));
     if (QGuiApplication::clipboard()->text() != expected && failure_.isEmpty())
         failure_ = report(step_, u"the clipboard holds %1, not %2"_s.arg(QGuiApplication::clipboard()->text(), expected));
     return true;
@@ -570,16 +610,115 @@ bool tst_RandomUse::menuAction()
         return true;
     const int kind = rng_.below(10);
     if (kind < 6) {
-        const int downs = rng_.between(1, 7);
+        // Far enough to reach every entry, and round again to the first.
+        const int downs = rng_.between(1, int(menu->actions().size()) + 1);
         log(u"Down %1 times and Return in the menu"_s.arg(downs));
         for (int i = 0; i < downs; ++i)
             QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
+        // Return on "Copy as" opens the submenu; on "Enter a color…", the dialog.
+        closeColorEntry();
     } else if (kind < 9) {
         log(u"Escape in the menu"_s);
         QTest::keyClick(menu, Qt::Key_Escape);
     } else {
         log(u"the menu is left open"_s);
+    }
+    return true;
+}
+
+void tst_RandomUse::closeColorEntry()
+{
+    TColorEntryDialog* d = Form1->ColorEntry;
+    if (!d || !d->isVisible())
+        return;
+    log(u"Escape in the dialog of a typed colour"_s);
+    QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+    if (!QTest::qWaitFor([d] { return !d->isVisible(); }, 2000) && failure_.isEmpty())
+        failure_ = report(step_, u"Escape left the dialog of a typed colour open"_s);
+    // The main window active again is an action of its own, as in activate(): the focus it restores can
+    // check a radio button.
+    if (!QTest::qWaitFor([] { return QApplication::activeWindow() == Form1; }, 2000) && failure_.isEmpty())
+        failure_ = report(step_, u"the main window was not active again after the dialog of a typed colour"_s);
+    QCoreApplication::processEvents();
+    if (const QString problem = checkInvariants(); !problem.isEmpty() && failure_.isEmpty())
+        failure_ = report(step_, problem);
+}
+
+bool tst_RandomUse::typedColorAction()
+{
+    activate(Form1);
+    closeMenu();
+    const Colors before = ColorState.SlotColors;
+    const TColorSlot slot = ColorState.EditSlot;
+    const bool english = Form1->RadioButton7->Checked();
+    if (rng_.percent(20) ? !chooseFromMenu(Form1->EnterColorItem) : !shortcut(Qt::Key_K, Qt::ControlModifier))
+        return true;
+    TColorEntryDialog* d = Form1->ColorEntry;
+    if (!d || !d->isVisible() || !QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, 2000)) {
+        if (failure_.isEmpty())
+            failure_ = report(step_, u"the dialog of a typed colour did not open"_s);
+        return true;
+    }
+    // A colour in one of the forms people write, worked out here; or text that is none.
+    std::optional<TColor> color;
+    QString text;
+    const int r = rng_.below(256), g = rng_.below(256), b = rng_.below(256);
+    const int kind = rng_.below(6);
+    switch (kind) {
+    case 0: text = u"#"_s + HtmlHex(rgbColor(r, g, b)).toLower(); break;
+    case 1: text = HtmlHex(rgbColor(r, g, b)); break;
+    case 2: text = u"rgb(%1, %2, %3)"_s.arg(r).arg(g).arg(b); break;
+    case 3: text = u"rgb(%1 %2 %3)"_s.arg(r).arg(g).arg(b); break;
+    case 4: {
+        const SwatchText& named = SwatchTexts[rng_.below(16)];
+        text = QString::fromLatin1(named.name);
+        const int html = QString::fromLatin1(named.html).toInt(nullptr, 16);
+        color = rgbColor(html >> 16, html >> 8 & 0xFF, html & 0xFF);
+        break;
+    }
+    default: text = rng_.pick(QList<QString>{u"navvy"_s, u"#12345"_s, u"rgb(1, 2)"_s, u"transparent"_s, QString(), u"cestnvlbi"_s}); break;
+    }
+    if (kind < 4)
+        color = rgbColor(r, g, b);
+    log(u"type \"%1\" in the dialog of a typed colour"_s.arg(text));
+    d->Field()->selectAll();
+    QTest::keyClicks(d->Field(), text);
+    if (text.isEmpty())
+        QTest::keyClick(d->Field(), Qt::Key_Delete);
+    const int end = rng_.below(5);
+    log(u"and %1"_s.arg(QStringList{u"Return"_s, u"keypad Enter"_s, u"OK"_s, u"Escape"_s, u"Cancel"_s}[end]));
+    // Sent to the field itself, so that what the closing posts (the main window's activation) is not yet
+    // delivered: it is an action of its own, checked after this one, as activate() has it.
+    switch (end) {
+    case 0: QTest::keyClick(d->Field(), Qt::Key_Return); break;
+    case 1: QTest::keyClick(d->Field(), Qt::Key_Enter, Qt::KeypadModifier); break;
+    case 2: QTest::mouseClick(d->OkButton(), Qt::LeftButton); break;
+    case 3: QTest::keyClick(d->Field(), Qt::Key_Escape); break;
+    default: QTest::mouseClick(d->CancelButton(), Qt::LeftButton); break;
+    }
+    Colors expected = before;
+    if (color && end < 3)
+        expected[slot] = *color;
+    // Text that is no colour leaves the dialog open, and says so in the caption language.
+    if (!color && end < 3) {
+        if (!d->isVisible() && failure_.isEmpty())
+            failure_ = report(step_, u"text that is no colour closed the dialog"_s);
+        if (d->Message().isEmpty() && failure_.isEmpty())
+            failure_ = report(step_, u"the dialog says \"%1\" of text that is no colour"_s.arg(d->Message()));
+    }
+    if (ColorState.SlotColors != expected && failure_.isEmpty())
+        failure_ =
+            report(step_, u"the typed colour gave %1, the text says %2"_s.arg(colorsText(ColorState.SlotColors), colorsText(expected)));
+    // The window's letters typed in the dialog do not reach the window.
+    if ((ColorState.EditSlot != slot || Form1->RadioButton7->Checked() != english) && failure_.isEmpty())
+        failure_ = report(step_, u"the dialog of a typed colour changed the slot or the language"_s);
+    // Text that is no colour left the dialog open: Escape closes it, and that is part of this action.
+    if (d->isVisible()) {
+        log(u"Escape in the dialog of a typed colour"_s);
+        QTest::keyClick(d->Field(), Qt::Key_Escape);
+        if (d->isVisible() && failure_.isEmpty())
+            failure_ = report(step_, u"Escape left the dialog of a typed colour open"_s);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // The checks of the random-use test: after every action the window must agree with the colour state, and
 // its undo history with the test's own account of every change the handlers made.
+#include "Unit3.h"
 #include "expectedtexts.h"
 #include "randomuse.h"
 
@@ -107,6 +108,10 @@ QString tst_RandomUse::checkInvariants()
     for (QWidget* w : QApplication::topLevelWidgets())
         abouts += dynamic_cast<TAboutBox*>(w) != nullptr;
     expect(abouts <= 1, u"%1 About windows"_s.arg(abouts));
+    int visions = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        visions += dynamic_cast<TVisionBox*>(w) != nullptr;
+    expect(visions <= 1, u"%1 colour-vision windows"_s.arg(visions));
     expect(Form1->isVisible(), u"the main window is gone"_s);
     if (const QString history = checkHistory(); !history.isEmpty())
         problems << history;
@@ -159,10 +164,28 @@ void tst_RandomUse::observeHandlers()
     wrap(Form1->Button2->OnClick, OtherHandler);
     wrap(Form1->CopyTagItem->OnClick, OtherHandler);
     wrap(Form1->CopyCssItem->OnClick, OtherHandler);
+    wrap(Form1->CopyCustomPropertiesItem->OnClick, OtherHandler);
+    wrap(Form1->CopyScssItem->OnClick, OtherHandler);
+    wrap(Form1->CopyJsonItem->OnClick, OtherHandler);
+    // The typed colour changes the colours as its dialog closes; the dialog is made when it first opens.
+    Form1->EnterColorItem->OnClick = [this, inner = Form1->EnterColorItem->OnClick, wrapped = false](TObject* s) mutable {
+        inner(s);
+        if (!std::exchange(wrapped, true) && Form1->ColorEntry)
+            Form1->ColorEntry->OnClose = [this, close = Form1->ColorEntry->OnClose](TObject* d, TModalResult r) {
+                const Colors before = ColorState.SlotColors;
+                close(d, r);
+                handlerRan(OtherHandler, before);
+            };
+    };
     wrap(Form1->PickItem->OnClick, OtherHandler);
     wrap(Form1->PasteItem->OnClick, PasteHandler);
     wrap(Form1->UndoItem->OnClick, UndoHandler);
     wrap(Form1->RedoItem->OnClick, RedoHandler);
+    wrap(Form1->VisionItem->OnClick, OtherHandler);
+    for (TMenuItem* fix : {Form1->FixAllAAItem, Form1->FixAllAAAItem, Form1->FixThisLineItem})
+        wrap(fix->OnClick, FixHandler);
+    for (TMenuItem* fix : Form1->FixLineItems)
+        wrap(fix->OnClick, FixHandler);
 }
 
 void tst_RandomUse::handlerRan(int kind, const Colors& before)
@@ -181,8 +204,11 @@ void tst_RandomUse::handlerRan(int kind, const Colors& before)
         return;
     }
     history_->record(before, after, kind > 0 ? kind : 0);
-    if (kind == PasteHandler)
+    if (kind == PasteHandler || kind == FixHandler)
         manySlots_ = true;
+    // A fix moves the lines, never the page's background.
+    if (kind == FixHandler && after[slBackground] != before[slBackground] && historyProblem_.isEmpty())
+        historyProblem_ = u"a fix moved the background from %1 to %2"_s.arg(hexOf(before[slBackground]), hexOf(after[slBackground]));
 }
 
 QString tst_RandomUse::checkHistory()

@@ -164,6 +164,8 @@ int main(int argc, char** argv)
         return usage(argv[0]);
 
     c = xcb_connect(nullptr, nullptr);
+    // Closed on every way out, so that a leak check on the tool itself stays quiet.
+    std::atexit([] { xcb_disconnect(c); });
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "cannot open the display\n");
         return 1;

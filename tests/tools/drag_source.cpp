@@ -82,6 +82,8 @@ int main(int argc, char** argv)
     const auto x = uint32_t(std::strtoul(argv[3], nullptr, 10)), y = uint32_t(std::strtoul(argv[4], nullptr, 10));
     const std::string text = argv[5];
     c = xcb_connect(nullptr, nullptr);
+    // Closed on every way out, so that a leak check on the tool itself stays quiet.
+    std::atexit([] { xcb_disconnect(c); });
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "cannot open the display\n");
         return 1;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <string_view>
 
@@ -42,7 +43,9 @@ int main(int argc, char** argv)
     const auto target = xcb_window_t(std::strtoul(argv[1], nullptr, 0));
     const auto interval = std::chrono::milliseconds(std::strtol(argv[2], nullptr, 10));
     const auto duration = std::chrono::milliseconds(std::strtol(argv[3], nullptr, 10));
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    // Closed on every way out, so that a leak check on the tool itself stays quiet.
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr), xcb_disconnect);
+    xcb_connection_t* c = connection.get();
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "cannot open the display\n");
         return 1;
