@@ -1,12 +1,15 @@
 // The layouts the program reads at start are the data the build made of their text: the tree in the
-// program's resources is the one the parser reads from the text in the source tree, and the windows built
+// program's resources is the one the parser reads from the text in the source tree, its pictures the same
+// pixels (the build decodes them), and the windows built
 // from either are the same (the main and About windows, and the colour-vision window made later), control by
 // control, pixel for pixel, and in how they answer (the language switch).
 #include "Unit3.h"
 #include "layoutdata.h"
+#include "picturedata.h"
 #include "programfixture.h"
 #include "reader.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QResource>
 #include <QtTest>
@@ -24,10 +27,19 @@ void describeTree(const TLayoutObject& o, const QString& indent, QStringList& ou
     out << u"%1object %2: %3 (line %4)"_s.arg(indent, o.name, o.className).arg(o.line);
     for (const TLayoutProperty& p : o.properties) {
         const TValue& v = p.value;
-        const QString value = v.kind == TValue::Integer  ? QString::number(v.integer)
-                              : v.kind == TValue::Set    ? u"["_s + v.items.join(u',') + u']'
-                              : v.kind == TValue::Binary ? QString::fromLatin1(v.data.toHex())
-                                                         : v.text;
+        QString value = v.kind == TValue::Integer  ? QString::number(v.integer)
+                        : v.kind == TValue::Set    ? u"["_s + v.items.join(u',') + u']'
+                        : v.kind == TValue::Binary ? QString::fromLatin1(v.data.toHex())
+                                                   : v.text;
+        // The build gives the pictures as their pixels: the same pixels, in 32-bit ARGB.
+        if (p.name == u"Picture.Data" && v.kind == TValue::Binary) {
+            const QImage picture = ReadPictureImage(v.data).convertToFormat(QImage::Format_ARGB32);
+            value = u"picture %1 x %2, %3"_s.arg(picture.width())
+                        .arg(picture.height())
+                        .arg(QString::fromLatin1(
+                            QCryptographicHash::hash(QByteArrayView(picture.constBits(), picture.sizeInBytes()), QCryptographicHash::Sha256)
+                                .toHex()));
+        }
         out << u"%1  %2 = %3 %4 (line %5)"_s.arg(indent, p.name).arg(int(v.kind)).arg(value).arg(p.line);
     }
     for (const TLayoutObject& c : o.children)
