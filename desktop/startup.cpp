@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "desktoptheme.h"
 #include "endsignals.h"
 #include "sessionbus.h"
 
@@ -110,10 +111,12 @@ int runWithQt(char* name, const std::function<int()>& life, const std::function<
     char* qtArgv[] = {name, nullptr};
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     holdStderr();
+    LeaveOutDesktopThemeWhereItChangesNothing();
     QApplication qapp(qtArgc, qtArgv);
     // A platform without a screen could show no window.
     if (QGuiApplication::screens().isEmpty())
         failStartup(u"cannot start: the platform \"%1\" offers no screen"_s.arg(QGuiApplication::platformName()));
+    ApplyLeftOutDesktopTheme();
     releaseStderr(true);
     qInstallMessageHandler(previousHandler);
     for (const QString& m : std::exchange(heldMessages, {}))

@@ -36,25 +36,48 @@ constexpr std::uint16_t HighHalf[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 
                                         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
                                         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool isUtf8(std::string_view bytes)
+// Where the ASCII bytes from i on end, eight looked at at once: most of a page is ASCII.
+std::size_t asciiRunEnd(std::string_view bytes, std::size_t i)
 {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = Utf8SequenceLength(bytes, i);
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080u)
+            break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// How many bytes from the start are UTF-8: all of them where the bytes are.
+std::size_t utf8PrefixLength(std::string_view bytes)
+{
+    for (std::size_t i = 0;;) {
+        i = asciiRunEnd(bytes, i);
+        const std::size_t n = i < bytes.size() ? Utf8SequenceLength(bytes, i) : 0;
         if (n == 0)
-            return false;
+            return i;
         i += n;
     }
-    return true;
+}
+
+bool isUtf8(std::string_view bytes)
+{
+    return utf8PrefixLength(bytes) == bytes.size();
 }
 
 // Invalid sequences become U+FFFD, one for each maximal bad part, as the Encoding Standard's decoder has it.
+// The bytes are looked at once: the part before the first bad sequence is taken as it is.
 std::string utf8Repaired(std::string_view bytes)
 {
-    if (isUtf8(bytes))
+    const std::size_t valid = utf8PrefixLength(bytes);
+    if (valid == bytes.size())
         return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
+    out.append(bytes.substr(0, valid));
+    for (std::size_t i = valid; i < bytes.size();) {
         const std::size_t n = Utf8SequenceLength(bytes, i);
         if (n) {
             out.append(bytes.substr(i, n));

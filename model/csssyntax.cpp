@@ -4,8 +4,10 @@
 
 #include "asciitext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -46,25 +48,35 @@ void appendUtf8(std::string& out, std::uint32_t cp)
 }
 
 // Line breaks become line feeds and NUL becomes U+FFFD, as CSS's preprocessing has it.
+// Copied a run at a time, up to the next character that changes; each kind of those is looked for with memchr.
 std::string preprocessed(std::string_view css)
 {
+    const auto next = [&](char c, std::size_t from) {
+        const void* p = from < css.size() ? std::memchr(css.data() + from, c, css.size() - from) : nullptr;
+        return p ? std::size_t(static_cast<const char*>(p) - css.data()) : css.size();
+    };
+    std::size_t cr = next('\r', 0), ff = next('\f', 0), nul = next('\0', 0);
     std::string out;
     out.reserve(css.size());
-    for (std::size_t i = 0; i < css.size(); ++i) {
-        const char c = css[i];
-        if (c == '\r') {
+    for (std::size_t i = 0;;) {
+        const std::size_t run = std::min({cr, ff, nul});
+        out.append(css.substr(i, run - i));
+        if (run == css.size())
+            return out;
+        i = run + 1;
+        if (run == cr) {
             out += '\n';
-            if (i + 1 < css.size() && css[i + 1] == '\n')
+            if (i < css.size() && css[i] == '\n')
                 ++i;
-        } else if (c == '\f') {
+            cr = next('\r', i);
+        } else if (run == ff) {
             out += '\n';
-        } else if (c == '\0') {
-            out += "\xEF\xBF\xBD";
+            ff = next('\f', i);
         } else {
-            out += c;
+            out += "\xEF\xBF\xBD";
+            nul = next('\0', i);
         }
     }
-    return out;
 }
 
 class TTokenizer {

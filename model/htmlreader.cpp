@@ -33,10 +33,19 @@ struct alignas(std::max_align_t) TBlock {
 };
 constexpr std::uint32_t NodeMark = 0x4E4F4445;
 
-// Every block gumbo allocates, linked, so that a parse abandoned halfway is freed whole; and so is a finished
-// one, without gumbo's recursive walk of a tree that may be deep.
+// Every block gumbo allocates is the arena's, so that a parse abandoned halfway is freed whole; and so is a
+// finished one, without gumbo's recursive walk of a tree that may be deep. Most are a few bytes (string
+// buffers, vectors, nodes): those are cut from large chunks and kept for reuse by size when gumbo frees
+// them, a few instructions each where malloc and free cost a hundred; larger ones are malloc's, linked.
+constexpr std::size_t SmallBlock = 256; // the largest cut from a chunk
+constexpr std::size_t SmallStep = 16;   // their sizes, rounded up to this
+constexpr std::size_t ChunkSize = std::size_t(64) << 10;
 struct TParseArena {
     TBlock head{&head, &head, 0, -1, 0};
+    std::vector<void*> chunks;
+    char* chunkFree = nullptr;
+    std::size_t chunkLeft = 0;
+    TBlock* reusable[SmallBlock / SmallStep + 1] = {}; // freed small blocks by rounded size, linked by next
     std::size_t live = 0;
     TWorkBudget* budget = nullptr;
     std::size_t allocatedSinceSpend = 0;
@@ -58,6 +67,57 @@ struct TParseArena {
             std::free(b);
             b = next;
         }
+        for (void* chunk : chunks)
+            std::free(chunk);
+    }
+
+    // A block for size bytes, its header set but for its links; nothing when memory runs out.
+    TBlock* take(std::size_t size)
+    {
+        if (size > SmallBlock) {
+            auto* block = static_cast<TBlock*>(std::malloc(sizeof(TBlock) + size));
+            if (!block)
+                return nullptr;
+            block->prev = &head;
+            block->next = head.next;
+            head.next->prev = block;
+            head.next = block;
+            return block;
+        }
+        const std::size_t rounded = (std::max<std::size_t>(size, 1) + SmallStep - 1) / SmallStep;
+        TBlock*& list = reusable[rounded];
+        TBlock* block = list;
+        if (block) {
+            list = block->next;
+        } else {
+            const std::size_t bytes = sizeof(TBlock) + rounded * SmallStep;
+            if (chunkLeft < bytes) {
+                void* chunk = std::malloc(ChunkSize);
+                if (!chunk)
+                    return nullptr;
+                chunks.push_back(chunk);
+                chunkFree = static_cast<char*>(chunk);
+                chunkLeft = ChunkSize;
+            }
+            block = reinterpret_cast<TBlock*>(chunkFree);
+            chunkFree += bytes;
+            chunkLeft -= bytes;
+        }
+        block->prev = nullptr;
+        return block;
+    }
+
+    void give(TBlock* block)
+    {
+        if (block->size > SmallBlock) {
+            block->prev->next = block->next;
+            block->next->prev = block->prev;
+            std::free(block);
+            return;
+        }
+        TBlock*& list = reusable[(std::max<std::size_t>(block->size, 1) + SmallStep - 1) / SmallStep];
+        block->next = list;
+        list = block;
     }
 
     // The depth of the nodes made since the last look, now that gumbo has put them in the tree.
@@ -107,18 +167,15 @@ static void* arenaAllocate(void* userdata, std::size_t size)
     }
     if (size > ParseMemoryLimit - arena->live || !arena->measure())
         std::longjmp(arena->escape, 1);
-    // A block of a node's size is zeroed, so that its parent reads as none until gumbo has set it.
-    auto* block =
-        static_cast<TBlock*>(size == sizeof(GumboNode) ? std::calloc(1, sizeof(TBlock) + size) : std::malloc(sizeof(TBlock) + size));
+    TBlock* block = arena->take(size);
     if (!block)
         std::longjmp(arena->escape, 1);
+    // A block of a node's size is zeroed, so that its parent reads as none until gumbo has set it.
+    if (size == sizeof(GumboNode))
+        std::memset(static_cast<void*>(block + 1), 0, size);
     block->size = size;
     block->depth = -1;
     block->node = size == sizeof(GumboNode) ? NodeMark : 0;
-    block->prev = &arena->head;
-    block->next = arena->head.next;
-    arena->head.next->prev = block;
-    arena->head.next = block;
     arena->live += size;
     if (size == sizeof(GumboNode)) {
         if (!arena->document)
@@ -137,10 +194,8 @@ static void arenaFree(void* userdata, void* pointer)
     TBlock* block = static_cast<TBlock*>(pointer) - 1;
     if (block->size == sizeof(GumboNode))
         std::erase(arena->pending, pointer);
-    block->prev->next = block->next;
-    block->next->prev = block->prev;
     arena->live -= block->size;
-    std::free(block);
+    arena->give(block);
 }
 
 } // extern "C"

@@ -69,6 +69,18 @@ constexpr std::chrono::milliseconds TextAnswerTime{1000};
 
 } // namespace
 
+// The plain text on Qt's clipboard as its bytes, asked for by its formats alone: whatever else the
+// clipboard offers is never converted, and a look at the list of its formats would load every image reader
+// Qt has, to learn which of them it could show as a picture.
+QByteArray TClipboard::plainText() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return {};
+    const QByteArray utf8 = data->data(QStringLiteral("text/plain;charset=utf-8"));
+    return utf8.isEmpty() ? data->data(QStringLiteral("text/plain")) : utf8;
+}
+
 bool TClipboard::onX11() const
 {
     return QGuiApplication::platformName() == u"xcb";
@@ -96,7 +108,7 @@ void TClipboard::RequestText(QObject* receiver, qsizetype limit, TClipboardTextE
         return;
     }
     // Qt's own way: on Wayland it reads on this thread; offscreen the clipboard is the process's own.
-    const QByteArray utf8 = QGuiApplication::clipboard()->text().toUtf8();
+    const QByteArray utf8 = plainText();
     if (utf8.isEmpty())
         return answered(TClipboardAnswer::NoText, {});
     if (utf8.size() > limit)
@@ -113,7 +125,7 @@ bool TClipboard::MayHoldText()
             x11Text_ = std::make_unique<TX11ClipboardText>();
         return x11Text_->MayHoldText();
     }
-    return !QGuiApplication::clipboard()->text().isEmpty();
+    return !plainText().isEmpty();
 }
 
 namespace {

@@ -59,6 +59,7 @@ public:
 
 private:
     bool onX11() const;
+    QByteArray plainText() const;
 
     int openCount_ = 0;
     std::unique_ptr<QMimeData> pending_;

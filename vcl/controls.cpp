@@ -4,6 +4,7 @@
 #include "menus.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -137,6 +138,12 @@ void TControl::SetFont(const TFont& font)
     const bool faceChanged = parentFont_ || font.Name != font_.Name || font.Height != font_.Height || font.Style != font_.Style;
     font_ = font;
     parentFont_ = false;
+    // While the layout is read, the face is given once it is all there (Loaded): a layout sets it a part at a time.
+    if (loading_) {
+        facePending_ = facePending_ || faceChanged;
+        colorsChanged();
+        return;
+    }
     if (faceChanged)
         self_->setFont(MapFont(font_));
     colorsChanged();
@@ -158,7 +165,10 @@ void TControl::SetParentFont(bool parentFont)
         return;
     }
     parentFont_ = true;
-    self_->setFont(QFont());
+    if (loading_)
+        facePending_ = true;
+    else
+        self_->setFont(QFont());
     colorsChanged();
 }
 
@@ -192,9 +202,14 @@ void TControl::ApplyColors()
 
 void TControl::colorsChanged()
 {
+    // While the layout is read, the colours are resolved once they are all there (Loaded).
+    if (loading_) {
+        colorsPending_ = true;
+        return;
+    }
     ApplyColors();
     // Qt hands the roles on to the children; their own decisions about their texts are theirs to make again.
-    if (loading_ || DesignPaletteInUse())
+    if (DesignPaletteInUse())
         return;
     for (TControl* child : controls_)
         if (child->parentColor_ || child->parentFont_)
@@ -317,8 +332,11 @@ bool TControl::SetEvent(const QString&, const THandler&)
 void TControl::Loaded()
 {
     loading_ = false;
-    // The layout's colours are all there now; in the design palette they are drawn as they were set.
-    if (!DesignPaletteInUse())
+    if (std::exchange(facePending_, false))
+        self_->setFont(parentFont_ ? QFont() : MapFont(font_));
+    // The layout's colours are all there now; in the design palette they are drawn as they were set, and
+    // in another each text's colour is decided on the grounds they give.
+    if (std::exchange(colorsPending_, false) || !DesignPaletteInUse())
         ApplyColors();
 }
 

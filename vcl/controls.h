@@ -156,6 +156,9 @@ private:
     bool parentFont_ = true;
     bool tabStop_ = false;
     bool loading_ = false;
+    // A face or colours the layout set while it was read, given once it is loaded.
+    bool facePending_ = false;
+    bool colorsPending_ = false;
     TPopupMenu* popupMenu_ = nullptr;
     QMetaObject::Connection popupRequest_;
 };

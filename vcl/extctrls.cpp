@@ -1,16 +1,12 @@
 #include "extctrls.h"
 
 #include "accessiblefactory.h"
-#include "iconfile.h"
+#include "picturedata.h"
 
 #include <QAccessibleWidget>
-#include <QBuffer>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-
-#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -139,10 +135,8 @@ void TBevel::paintEvent(QPaintEvent*)
         vline(r.right(), second);
         break;
     case bsFrame:
-        p.setPen(first);
-        p.drawRect(r.adjusted(0, 0, -2, -2));
-        p.setPen(second);
-        p.drawRect(r.adjusted(1, 1, -1, -1));
+        DrawOutline(p, r.adjusted(0, 0, -2, -2), first);
+        DrawOutline(p, r.adjusted(1, 1, -1, -1), second);
         break;
     case bsTopLine:
         hline(r.top(), first);
@@ -179,32 +173,10 @@ bool TBevel::SetProperty(const QString& name, const TValue& v)
 
 namespace {
 
-// The picture's format, told by its first bytes; empty for one Qt has to find out itself.
-QByteArray pictureFormat(const QByteArray& data)
-{
-    if (data.startsWith("BM"))
-        return "bmp";
-    if (data.startsWith("\x89PNG\r\n\x1a\n"))
-        return "png";
-    if (data.startsWith(QByteArrayView("\0\0\1\0", 4)))
-        return "ico";
-    return {};
-}
-
-// A picture read by the reader of its format alone: asked to find the reader itself, Qt loads every
-// image plugin and asks each in turn, even when the format is named.
+// A picture the layout gives, read as picturedata.h reads it.
 QPixmap readPicture(const QByteArray& data)
 {
-    // An icon shows its first rendering, read here without Qt's ICO plugin, which costs more to load.
-    if (data.startsWith(QByteArrayView("\0\0\1\0", 4)))
-        if (const QList<QImage> icon = ReadIconFile(data, INT_MAX, 1); !icon.isEmpty())
-            return QPixmap::fromImage(icon.front());
-    QBuffer buffer;
-    buffer.setData(data);
-    const QByteArray format = pictureFormat(data);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(format.isEmpty());
-    return QPixmap::fromImage(reader.read());
+    return QPixmap::fromImage(ReadPictureImage(data));
 }
 
 } // namespace

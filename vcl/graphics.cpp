@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QPainter>
 
 #include <array>
 #include <cmath>
@@ -267,4 +268,18 @@ QFont MapFont(const TFont& font)
     f.setUnderline(font.Style & unsigned(TFontStyle::fsUnderline));
     f.setStrikeOut(font.Style & unsigned(TFontStyle::fsStrikeOut));
     return f;
+}
+
+void DrawOutline(QPainter& painter, const QRect& r, const QColor& color)
+{
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || device.dx() != std::round(device.dx()) || device.dy() != std::round(device.dy())) {
+        painter.setPen(color);
+        painter.drawRect(r);
+        return;
+    }
+    painter.fillRect(QRect(r.left(), r.top(), r.width() + 1, 1), color);
+    painter.fillRect(QRect(r.left(), r.top() + r.height(), r.width() + 1, 1), color);
+    painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 1), color);
+    painter.fillRect(QRect(r.left() + r.width(), r.top() + 1, 1, r.height() - 1), color);
 }

@@ -11,6 +11,9 @@
 
 #include <optional>
 
+class QPainter;
+class QRect;
+
 // A system colour's palette role and group; fixed colours have none.
 struct TPaletteRef {
     QPalette::ColorGroup group;
@@ -64,3 +67,8 @@ void InitFontMapping();
 // and message boxes take: the font configuration that start-up reads knows the layouts' faces alone, so
 // that face is found with the system's, read at this first call. Nothing changes in the windows' faces.
 void DesktopFaceNeeded();
+
+// The outline of a rectangle in a one-pixel pen, the pixels QPainter::drawRect gives it (one more than the
+// rectangle across and down). Where nothing scales the painting, four filled lines: the pen's stroker costs
+// ten times as much for the same pixels. Scaled, the stroker's lines fall otherwise, and it draws them.
+void DrawOutline(QPainter& painter, const QRect& rect, const QColor& color);

@@ -2,11 +2,12 @@
 
 #include "buttons.h"
 #include "extctrls.h"
-#include "layoutparser.h"
+#include "layoutdata.h"
 #include "stdctrls.h"
 
 #include <QFile>
 #include <QHash>
+#include <QResource>
 
 #include <algorithm>
 #include <unordered_map>
@@ -154,19 +155,43 @@ private:
     QHash<QString, TControl*> byName_;
 };
 
+QString& layoutFolder()
+{
+    static QString folder = u":/layouts"_s;
+    return folder;
+}
+
 } // namespace
 
 void TLayoutReader::ReadForm(TForm* form, const TFormClass& cls, const QString& resourceName, const QByteArray& text)
 {
-    const TLayoutObject root = ParseLayout(resourceName, QString::fromUtf8(text));
+    const TLayoutObject root = IsLayoutData(text) ? ReadLayoutData(resourceName, text) : ParseLayout(resourceName, QString::fromUtf8(text));
     Builder(form, cls, resourceName).build(root);
+}
+
+void TLayoutReader::SetLayoutFolder(const QString& folder)
+{
+    layoutFolder() = folder;
 }
 
 void TLayoutReader::ReadForm(TForm* form, const TFormClass& cls)
 {
     const QString resourceName = cls.name.toUpper();
-    QFile f(u":/layouts/"_s + resourceName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ELayoutError(u"%1: the layout resource is missing"_s.arg(resourceName));
-    ReadForm(form, cls, resourceName, f.readAll());
+    const QString path = layoutFolder() + u'/' + resourceName;
+    QByteArray bytes;
+    if (path.startsWith(u':')) {
+        // Stored uncompressed, the resource is read where it lies in the program.
+        const QResource resource(path);
+        if (!resource.isValid())
+            throw ELayoutError(u"%1: the layout resource is missing"_s.arg(resourceName));
+        bytes = resource.compressionAlgorithm() == QResource::NoCompression
+                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size())
+                    : resource.uncompressedData();
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ELayoutError(u"%1: the layout resource is missing"_s.arg(resourceName));
+        bytes = file.readAll();
+    }
+    ReadForm(form, cls, resourceName, bytes);
 }

@@ -128,10 +128,8 @@ void TGroupBox::paintEvent(QPaintEvent*)
     const int top = lineHeight / 2 - 1;
     const QPalette& pal = palette();
     // An etched groove: a light rectangle one pixel down and right, a dark one over it.
-    p.setPen(pal.color(QPalette::Light));
-    p.drawRect(QRect(1, top + 1, width() - 2, height() - top - 2));
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawRect(QRect(0, top, width() - 2, height() - top - 2));
+    DrawOutline(p, QRect(1, top + 1, width() - 2, height() - top - 2), pal.color(QPalette::Light));
+    DrawOutline(p, QRect(0, top, width() - 2, height() - top - 2), pal.color(QPalette::Dark));
     if (Caption().isEmpty())
         return;
     const QString shown = StripAccelerators(Caption());

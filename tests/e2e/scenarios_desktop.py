@@ -437,4 +437,72 @@ def no_session_bus(d, c):
         expect_equal("bus processes left", bus_processes() - before, set())
 
 
-SCENARIOS = [accessibility, x_server_gone, no_display, quiet_run, fonts_missing, qt_options_ignored, no_screen, no_session_bus]
+# GNOME 43's and Xfce 4.18's own settings, as their settings daemons serve them, and GNOME's dark style as it
+# reaches the programs of an X session.
+GNOME_LIGHT = 'Net/ThemeName "Adwaita"\nNet/IconThemeName "Adwaita"\nGtk/FontName "Cantarell 11"\n'
+GNOME_DARK = 'Net/ThemeName "Adwaita-dark"\nNet/IconThemeName "Adwaita"\nGtk/FontName "Cantarell 11"\n'
+XFCE_LIGHT = 'Net/ThemeName "Xfce"\nNet/IconThemeName "Tango"\nGtk/FontName "Sans 10"\n'
+
+
+def settings_daemon(d, settings):
+    """A settings daemon serving SETTINGS over XSETTINGS, once it holds the screen's selection."""
+    conf = os.path.join(d.tmp, f"xsettingsd-{len(d.procs)}.conf")
+    with open(conf, "w") as f:
+        f.write(settings)
+    p = d.spawn("xsettingsd", ["xsettingsd", "-c", conf])
+    log = d.procs[-1][2]
+
+    def owns():
+        with open(log, errors="replace") as f:
+            return "Took ownership" in f.read()
+    wait_for("xsettingsd to hold the XSETTINGS selection", owns)
+    return p
+
+
+def gtk_theme_loaded(t):
+    with open(f"/proc/{t.pid}/maps") as f:
+        return "libqgtk3" in f.read()
+
+
+def gtk_desktops(d, c):
+    """On a light GNOME or Xfce the program starts as on a bare X server, title, first focus and pixels, and Qt's
+    GTK theme is not loaded; where the desktop's theme is dark, it is, and the window is dark."""
+    with c.check("on the bare X server, for comparison"):
+        t = Tintaro(d).start()
+        wait_equal("focus", t.focus, "RedBar")
+        plain = client_pixels(t)
+        t.key("e")
+        expect_equal("exit status", d.exit_status(), 1)
+    for name, desktop, settings in (("GNOME", "GNOME", GNOME_LIGHT), ("Xfce", "XFCE", XFCE_LIGHT)):
+        daemon = settings_daemon(d, settings)
+        with c.check(f"on a light {name}: the same start and pixels, without Qt's GTK theme"):
+            t = Tintaro(d).start(env={"XDG_CURRENT_DESKTOP": desktop})
+            expect_equal("title", t.prop(t.main, "_NET_WM_NAME"), f'_NET_WM_NAME = "{TITLE}"')
+            wait_equal("focus", t.focus, "RedBar")
+            drawn = client_pixels(t)
+            differing = [y for y, (a, b) in enumerate(zip(drawn, plain)) if a != b]
+            expect(drawn == plain, f"the client area is drawn otherwise than on the bare X server, in rows {differing[:3]}...")
+            expect(not gtk_theme_loaded(t), "Qt's GTK theme is loaded")
+            t.key("e")
+            expect_equal("exit status", d.exit_status(), 1)
+        d.stop(daemon)
+    daemon = settings_daemon(d, GNOME_DARK)
+    with c.check("on GNOME with its dark theme: Qt's GTK theme, and a dark window"):
+        # Where GTK is loaded, its own accessibility module answers for the process: the window is looked for on
+        # the X server alone.
+        t = Tintaro(d)
+        t.proc = d.start_program(env={"XDG_CURRENT_DESKTOP": "GNOME"})
+        t.pid = t.proc.pid
+        t.main = wait_for("the main window to be mapped", lambda: t.find_window(TITLE, visible=True))
+        wait_equal("the active window", t.active_window, t.main)
+        expect(gtk_theme_loaded(t), "Qt's GTK theme is not loaded")
+        g = t.geometry(t.main)
+        face = t.pixels(t.main, [(g.w - 5, g.h - 5)])[0]
+        expect(max(rgb(face)) < 0x40, f"the window's face is #{face}, not dark")
+        t.key("e")
+        expect_equal("exit status", d.exit_status(), 1)
+    d.stop(daemon)
+
+
+SCENARIOS = [accessibility, x_server_gone, no_display, quiet_run, fonts_missing, qt_options_ignored, no_screen, no_session_bus,
+             gtk_desktops]

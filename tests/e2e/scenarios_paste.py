@@ -176,6 +176,13 @@ silent_owner = silent_owner_scenario("silent", "answers nothing")
 targets_only_owner = silent_owner_scenario("targets-only", "lists its formats but never gives the text")
 
 
+def image_readers_loaded(t):
+    """The image plugins and image libraries mapped into the program."""
+    with open(f"/proc/{t.pid}/maps") as f:
+        files = {line.split()[-1] for line in f if "/" in line}
+    return sorted(f for f in files if "/imageformats/" in f or "libjpeg" in f or "libQt6Svg" in f)
+
+
 def paste_notes(d, c):
     t = Tintaro(d).start()
     colors = dict(START_COLORS)
@@ -217,6 +224,9 @@ def paste_notes(d, c):
         wait_equal("notes", t.tool_tips, [NOTES["unknown colour"]["english"]], timeout=1.5)
         t.key("i")
         wait_equal("notes", t.tool_tips, [NOTES["unknown colour"]["italian"]], timeout=1.5)
+    with c.check("pastes of a picture and of texts, and the menu's look at the clipboard, load no image reader"):
+        expect(menu_entries_enabled(t), "the menu did not open")
+        expect_equal("image readers loaded", image_readers_loaded(t), [])
     for holder in holders:
         d.stop(holder)
 

@@ -327,8 +327,14 @@ std::string RunReaders(const std::uint8_t* data, std::size_t size, bool checkSiz
         if (over.Error != TReadError::TooLarge)
             return "a text of MaxReadBytes + 1 bytes gives " + describe(over);
         padded.pop_back();
+        // A text in UTF-16 is padded with spaces in UTF-16: single bytes would pair into other characters. One
+        // with a byte left over has no place for them.
+        const bool bigEndian = text.starts_with("\xFE\xFF"), utf16 = bigEndian || text.starts_with("\xFF\xFE");
+        if (utf16)
+            for (std::size_t i = text.size(); i + 1 < padded.size(); i += 2)
+                padded[i + (bigEndian ? 0 : 1)] = '\0';
         const TReadResult atLimit = ReadColors(padded, TDuplicateAttributes::Refuse);
-        if (!sameReading(atLimit, refusing) && atLimit.Error != TReadError::TooComplex)
+        if (!(utf16 && text.size() % 2 != 0) && !sameReading(atLimit, refusing) && atLimit.Error != TReadError::TooComplex)
             return "spaces up to MaxReadBytes change the reading: " + describe(atLimit) + " against " + describe(refusing);
     }
     return {};

@@ -3,6 +3,7 @@
 #include "bodytag.h"
 #include "colorreader.h"
 #include "colortext.h"
+#include "readerparts.h"
 
 #include <QtTest>
 
@@ -95,6 +96,10 @@ private Q_SLOTS:
     void legacyColours();
     void charsets_data();
     void charsets();
+    void utf8FoundWhereverItLies_data();
+    void utf8FoundWhereverItLies();
+    void styleSheetLineBreaks_data();
+    void styleSheetLineBreaks();
     void cssRulesOutput();
     void writtenColoursReadBack();
 };
@@ -540,6 +545,58 @@ void tst_ColorReader::charsets()
     QFETCH(bool, matches);
     QCOMPARE(outcome(ReadColors(AsView(page), TDuplicateAttributes::TakeFirst)),
              matches ? QByteArray("slots #FF0000 #000080 - - -") : QByteArray("slots #FF0000 - - - -"));
+}
+
+void tst_ColorReader::utf8FoundWhereverItLies_data()
+{
+    // An ASCII text with one character put in at each place of the first three eight-byte words, and what the
+    // decoders give for it, written out here: a character that is UTF-8 kept, a byte that is not read as
+    // windows-1252 (0xE9 is U+00E9), or, where the page declares UTF-8, each bad part as U+FFFD.
+    QTest::addColumn<int>("kind"); // 0 DecodeText, 1 DecodePage declaring UTF-8
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("decoded");
+    const QByteArray filler(24, 'a');
+    const QByteArray meta = "<meta charset=utf-8>";
+    const auto put = [&](int at, const QByteArray& piece) { return filler.left(at) + piece + filler.mid(at); };
+    for (int at = 0; at <= 17; ++at) {
+        QTest::addRow("UTF-8 e-acute at %d", at) << 0 << put(at, "\xC3\xA9") << put(at, "\xC3\xA9");
+        QTest::addRow("a four-byte character at %d", at) << 0 << put(at, "\xF0\x9F\x8C\x88") << put(at, "\xF0\x9F\x8C\x88");
+        QTest::addRow("byte 0xE9 at %d, windows-1252", at) << 0 << put(at, "\xE9") << put(at, "\xC3\xA9");
+        QTest::addRow("UTF-8 then a bad byte at %d", at) << 0 << put(at, "\xC3\xA9\x80") << put(at, "\xC3\x83\xC2\xA9\xE2\x82\xAC");
+        QTest::addRow("declared UTF-8, a bad byte at %d", at) << 1 << meta + put(at, "\xE9") << meta + put(at, "\xEF\xBF\xBD");
+        QTest::addRow("declared UTF-8, a cut sequence at %d", at) << 1 << meta + put(at, "\xF0\x9F\x8C") << meta + put(at, "\xEF\xBF\xBD");
+    }
+}
+
+void tst_ColorReader::utf8FoundWhereverItLies()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, decoded);
+    const std::string out = kind == 0 ? DecodeText(AsView(bytes)) : DecodePage(AsView(bytes)).value_or("(none)");
+    QCOMPARE(QByteArray::fromStdString(out).toHex(' '), decoded.toHex(' '));
+}
+
+void tst_ColorReader::styleSheetLineBreaks_data()
+{
+    // CSS reads CR, CR LF and FF as line breaks, which are spaces between tokens; taken for anything else
+    // they would end the selector or the declaration they stand in.
+    QTest::addColumn<QByteArray>("css");
+    for (const char* brk : {"\r", "\r\n", "\f", "\r\r", "\f\r\n\f"}) {
+        const QByteArray b(brk);
+        const QByteArray name = b.toPercentEncoding();
+        QTest::addRow("%s between the tokens", name.constData())
+            << b + "body" + b + "{" + b + "color" + b + ":" + b + "#000080" + b + "}" + b;
+        QTest::addRow("%s in a comment and after the last rule", name.constData()) << "/*" + b + "*/body{color:#000080}" + b + b;
+        QTest::addRow("%s among many rules", name.constData())
+            << QByteArray("p{color:red}").repeated(500) + b + "body" + b + "{color:#000080}";
+    }
+}
+
+void tst_ColorReader::styleSheetLineBreaks()
+{
+    QFETCH(QByteArray, css);
+    QCOMPARE(outcome(ReadColors(AsView(css), TDuplicateAttributes::TakeFirst)), QByteArray("slots - #000080 - - -"));
 }
 
 void tst_ColorReader::cssRulesOutput()

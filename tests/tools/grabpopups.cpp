@@ -5,9 +5,12 @@
 // button on the tag field), "keys" (the menu by Shift+F10), "tip" (the pointer at rest on the normal-text
 // line), "note" (a paste with no colour in it) and "bar" (the right button on the scroll bar of a window
 // made too narrow, whose menu Qt makes); "menu,tip,note,bar" unless given. Writes menu-it.png (by either
-// way of opening it), tip-it.png, note-it.png, bar-it.png, the same for en, and main-after.png; faces.txt says
-// which font configuration the program started with and which face each was drawn in. Exits with 1 when one
-// of them could not be had.
+// way of opening it), tip-it.png, note-it.png, bar-it.png, the same for en, main-after.png, and before them
+// main-it.png and about.png, the windows as shown at start; faces.txt says which font configuration the program
+// started with and which face each was drawn in; desktop.txt what start-up did about the desktop's theme and
+// whether Qt's GTK theme is loaded. It starts as the program does, the desktop's theme decided before the
+// application object exists. Exits with 1 when one of them could not be had.
+#include "desktoptheme.h"
 #include "fontsetup.h"
 #include "hintwindow.h"
 #include "programfixture.h"
@@ -101,9 +104,18 @@ QString grabOne(const QString& step, const QString& dir, const QString& language
 
 } // namespace
 
+// Whether a library whose file name holds NAME is mapped into this process.
+bool loaded(const char* name)
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
 int main(int argc, char** argv)
 {
+    const TDesktopTheme theme = LeaveOutDesktopThemeWhereItChangesNothing();
     QApplication qapp(argc, argv);
+    ApplyLeftOutDesktopTheme();
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const QStringList steps = QString::fromLocal8Bit(argc > 2 ? argv[2] : "menu,tip,note,bar").split(u',');
     ProgramFixture program;
@@ -115,6 +127,13 @@ int main(int argc, char** argv)
     Form1->Show();
     if (!QTest::qWaitForWindowActive(Form1))
         return 1;
+    QFile desktop(dir + u"/desktop.txt"_s);
+    if (!Form1->grab().save(dir + u"/main-it.png"_s) || !AboutBox->grab().save(dir + u"/about.png"_s) ||
+        !desktop.open(QIODevice::WriteOnly))
+        return 1;
+    const char* decided = theme == TDesktopTheme::LeftOut ? "left out" : theme == TDesktopTheme::Kept ? "kept" : "untouched";
+    desktop.write(QByteArray("theme: ") + decided + "\ngtk theme loaded: " + (loaded("libqgtk3") ? "yes" : "no") + '\n');
+    desktop.close();
     QStringList faces;
     for (const QString& language : {u"it"_s, u"en"_s}) {
         if (language == u"en")
