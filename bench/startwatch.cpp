@@ -317,5 +317,9 @@ int main(int argc, char** argv)
     if (listFrames)
         for (const Snapshot& sn : snapshots)
             std::printf("  frame at %.1f ms%s\n", msSince(t0, sn.drawnBy), sn.hash == snapshots.back().hash ? " (settled)" : "");
-    return drawnMs < 0 ? 1 : 0;
+    if (drawnMs < 0) {
+        std::fprintf(stderr, "startwatch: no frame read back equals the settled window\n");
+        return 1;
+    }
+    return 0;
 }
