@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,9 @@ std::string AsciiLowered(std::string_view s);
 // The length of the well-formed UTF-8 sequence at text[pos], or 0 where there is none (a stray continuation
 // byte, a cut sequence, an overlong form, a surrogate, a code point above U+10FFFF).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos);
+
+// cp, a code point up to U+10FFFF, written as UTF-8 at the end of out.
+void AppendUtf8(std::string& out, std::uint32_t cp);
 
 // text in single quotes for a one-line message. Control characters (C0, DEL, C1), the Unicode line and
 // paragraph separators and bytes that are not UTF-8 become \xHH, byte by byte, so the line stays one line

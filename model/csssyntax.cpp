@@ -28,25 +28,6 @@ bool isCssSpace(char c)
     return c == ' ' || c == '\t' || c == '\n';
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | cp >> 6);
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | cp >> 12);
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | cp >> 18);
-        out += char(0x80 | (cp >> 12 & 0x3F));
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // Line breaks become line feeds and NUL becomes U+FFFD, as CSS's preprocessing has it.
 // Copied a run at a time, up to the next character that changes; each kind of those is looked for with memchr.
 std::string preprocessed(std::string_view css)
@@ -175,7 +156,7 @@ std::string_view TTokenizer::name()
             ++i_;
         } else if (validEscape(0)) {
             ++i_;
-            appendUtf8(out, escape());
+            AppendUtf8(out, escape());
         } else {
             break;
         }
@@ -283,7 +264,7 @@ TCssToken TTokenizer::url(std::size_t start)
             if (!validEscape(0))
                 return badRemnants();
             ++i_;
-            appendUtf8(value, escape());
+            AppendUtf8(value, escape());
             continue;
         }
         value += c;
@@ -340,7 +321,7 @@ TCssToken TTokenizer::string(std::size_t start, char quote)
                 ++i_;
                 continue;
             }
-            appendUtf8(value, escape());
+            AppendUtf8(value, escape());
             continue;
         }
         if (escaped)
