@@ -2,6 +2,7 @@
 #include "bodytag.h"
 #include "colornames.h"
 #include "colortext.h"
+#include "oklaboracle.h"
 
 #include <QtTest>
 
@@ -32,28 +33,9 @@ QString alternatingCase(const QString& s)
     return out;
 }
 
-// OKLab as Björn Ottosson publishes it (2020), from sRGB, written out here.
-struct TLab {
-    double L, a, b;
-};
-
 TLab oklab(TColor c)
 {
-    const auto linear = [](int byte) {
-        const double v = byte / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    const double r = linear(c & 0xFF), g = linear(c >> 8 & 0xFF), b = linear(c >> 16 & 0xFF);
-    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s, 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-}
-
-double distanceSquared(const TLab& x, const TLab& y)
-{
-    return (x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b);
+    return OkLabOfLinear(LinearLight(c & 0xFF), LinearLight(c >> 8 & 0xFF), LinearLight(c >> 16 & 0xFF));
 }
 
 } // namespace
@@ -171,7 +153,7 @@ void tst_ColorNames::nearestCssNameIsTheNearest()
         std::string_view best;
         double bestDistance = 1e9;
         for (const TCssNamedColor& named : CssNamedColors) {
-            const double d = distanceSquared(here, oklab(named.Value));
+            const double d = DistanceSquared(here, oklab(named.Value));
             if (d < bestDistance - 1e-12) {
                 best = named.Name;
                 bestDistance = d;

@@ -4,6 +4,7 @@
 #include "fixcolors.h"
 #include "nearestcolor.h"
 #include "oklab.h"
+#include "oklaboracle.h"
 
 #include <QtTest>
 
@@ -19,20 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The published formulas, written here: the sRGB curve (IEC 61966-2-1), the relative luminance and contrast
-// ratio of WCAG 2, and OKLab (Björn Ottosson, "A perceptual color space for image processing", 2020).
-double decode(int byte)
-{
-    const double c = byte / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
+// The published formulas: the relative luminance and contrast ratio of WCAG 2 written here, the sRGB curve
+// and OKLab as the tests write them; the curve tabled, as the whole cube is searched many times.
 struct TLinear {
     double table[256];
     TLinear()
     {
         for (int byte = 0; byte < 256; ++byte)
-            table[byte] = decode(byte);
+            table[byte] = LinearLight(byte);
     }
 };
 const TLinear Linear;
@@ -57,23 +52,9 @@ double contrast(double y1, double y2)
     return (std::max(y1, y2) + 0.05) / (std::min(y1, y2) + 0.05);
 }
 
-struct TLab {
-    double L, a, b;
-};
-
 TLab oklab(std::uint32_t rrggbb)
 {
-    const double r = Linear.table[rrggbb >> 16], g = Linear.table[rrggbb >> 8 & 0xFF], b = Linear.table[rrggbb & 0xFF];
-    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s, 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
-}
-
-double distanceSquared(const TLab& x, const TLab& y)
-{
-    return (x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b);
+    return OkLabOfLinear(Linear.table[rrggbb >> 16], Linear.table[rrggbb >> 8 & 0xFF], Linear.table[rrggbb & 0xFF]);
 }
 
 // A colour's contrast against Against at least Ratio, as the test states it.
@@ -144,7 +125,7 @@ public:
         TNearest n;
         for (std::size_t i : candidates) {
             const std::uint32_t c = order_[i];
-            const double d = distanceSquared(oklab(c), t);
+            const double d = DistanceSquared(oklab(c), t);
             if (!n.Any || d < n.Distance || (d == n.Distance && c < n.Colour))
                 n = {true, c, d};
         }
@@ -217,7 +198,7 @@ QByteArray checkNearest(std::uint32_t target, const std::vector<TCondition>& con
         return hex(f) + " does not pass";
     if (!best.Any)
         return hex(f) + " found where the cube has no colour that passes";
-    const double d = distanceSquared(oklab(f), oklab(target));
+    const double d = DistanceSquared(oklab(f), oklab(target));
     if (d > best.Distance + SameDistance)
         return hex(best.Colour) + " is nearer than " + hex(f) + format(" (%.17g against %.17g)", best.Distance, d);
     return {};
