@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: logo, icon, version and credits, with an OK button that puts it away.
 #pragma once
 

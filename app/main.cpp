@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tintaro: composes the colour attributes of an HTML BODY tag.
 #include "mainblock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's main block: its title, its two windows in their order, then the event loop.
 #pragma once
 

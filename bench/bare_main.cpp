@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bare window as a program of its own, for start-up and memory measured from outside.
 #include "bare_window.h"
 

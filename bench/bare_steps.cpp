@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bare window with the same slider-step measurement as Tintaro's harness.
 #include "bare_window.h"
 #include "stepper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick: a window built with plain Qt 6 Widgets and nothing of Tintaro's, with the
 // same client size, the same number and kinds of widgets in the same places, the same
 // captions, fonts, colours and style. Its red bar updates one value label, one preview

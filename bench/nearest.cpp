@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time the fix's search takes for one role: the roles that fail on seeded pages of random colours and on
 // pages of swatch and grey colours (where conditions meet at a single luminance), at AA and AAA, with links
 // apart and without, the text first and the links against the settled text, as the fix goes. Each search is

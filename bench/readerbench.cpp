@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads one file as the window and tintaro-tag read a text, and says what came of it and how long it took:
 //   tintaro_bench_reader read FILE    ReadColors, as the program calls it
 //   tintaro_bench_reader gumbo FILE   the HTML parser alone on the same bytes, for comparison

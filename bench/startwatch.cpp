@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program on the current X display and watches it from outside:
 //   startwatch [--quiet-ms N] [--timeout-ms N] [--frames] [--on-settled COMMAND] -- PROGRAM [ARG...]
 // prints, on one line of key=value pairs,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures one slider step inside a running program: the instructions it costs under
 // callgrind, its wall time with the repaint flushed to the X server, and which widgets
 // it repaints. Shared by the Tintaro harness and the bare window, so both are measured

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tintaro with measuring hooks: the program's main block, unchanged, with a slider-step
 // measurement scheduled to run once the main window is on screen and drawn. Every step goes
 // through the real RedBar and the real handlers while the normal-text slot is edited.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the texts of at most 1 MB that make the colour reader work hardest, one file each, into a folder:
 the ways the HTML parser's work grows faster than the text (deep nesting walked by every later tag and
 character, formatting elements re-opened with attributes, noscript elements that hide one another), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tintaro-tag's arguments: what they ask for, or the one line that says what is wrong with them. A library of
 // its own so that tests and the fuzz drivers run the same loop in-process.
 #pragma once

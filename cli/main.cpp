@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tintaro-tag: the BODY tag, the same colours in other forms, or their contrast report, from the command line.
 #include "arguments.h"
 #include "colornames.h"

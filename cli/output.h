@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tintaro-tag prints for a good request: the colours in the form asked for, or the contrast report,
 // after any fix and simulation. Apart from main so that tests and the fuzz drivers run it in-process.
 #pragma once

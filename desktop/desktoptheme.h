@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's theme where it changes nothing. On GNOME, Xfce and the other GTK desktops Qt loads its GTK
 // theme, which starts GTK inside the program: four times the work of starting, and 13 MB. Qt 6.4's GTK theme
 // takes from GTK only whether the theme is dark, and the interface font; with a light default theme it draws

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIGTERM, SIGINT and SIGHUP (a terminal closed, a session ending) end a program as closing its main
 // window does: its windows go together, the clipboard is handed over, and then the process ends by that
 // signal, so that its parent sees it killed by the signal. A second one while ending ends at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen pick's magnifier: the 15 x 15 screen pixels around the hot spot, each an 8 x 8 square at scale 1,
 // a frame around the centre pixel, and under them the centre pixel's #RRGGBB and a name for it. Here are its
 // size, its place beside the pointer and its picture, all in device pixels; the X11 pick shows it.

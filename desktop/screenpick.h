@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour of one pixel of the screen, chosen by the user: on X11 by grabbing the pointer and the keyboard,
 // with a magnifier beside the pointer; elsewhere (Wayland) through the desktop portal's colour picker. The
 // window that asks knows nothing of either.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session's message bus, as Qt's accessibility bridge meets it.
 #pragma once
 

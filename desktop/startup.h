@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program's start and end around the display: the display checks, the desktop's theme, the Qt application object, the
 // ending signals, and an end by the signal that asked for it.
 #pragma once

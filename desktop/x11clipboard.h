@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X11 side of the clipboard: reading its text without waiting for the program that holds it, on a
 // connection of its own; the hand-over as a program ends, over Qt's own connection to the display.
 #pragma once

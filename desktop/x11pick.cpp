@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen pick on X11, on Qt's own connection to the display: the grab, the keys and the buttons, the copy
 // of the screen the colour is taken from, and the magnifier's window. Everything is in device pixels, as the
 // X server counts them, whatever scale Qt draws its windows at.

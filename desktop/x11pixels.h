@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How an X server's images hold the pixels of a true-colour screen: 16, 24 or 32 bits a pixel, in either byte
 // order, each component where its mask says. The screen pick reads the screen and draws its magnifier so.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text the main window writes, in both its languages: the captions the language buttons set, the names
 // and descriptions screen readers read, the menu's entries, the notes, the tooltips' words and the pick's
 // prompt. A new entry, note or dialog puts its texts here, in a group of its own, as TText constants named

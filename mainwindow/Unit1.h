@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its controls, its handlers, the display routines and the caption languages.
 #pragma once
 

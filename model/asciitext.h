@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ASCII helpers for the text the model reads and writes: the hexadecimal alphabet, case, spaces, UTF-8.
 // Not <cctype>: its answers depend on the locale, and every form read here is ASCII.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composes the HTML BODY tag that carries the five slot colours, and the same colours as CSS rules.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five colours in the forms other tools read: what tintaro-tag --format prints and the window copies.
 #pragma once
 

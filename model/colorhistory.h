@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history of the five slot colours: each step is the colours before and after one change.
 // Plain C++, no Qt; the window records a step after every change and walks back and forth through them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sixteen swatch colours by their HTML names, the 148 colour names of CSS, and the #RRGGBB form HTML writes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One colour as a person or a style sheet writes it.
 #include "asciitext.h"
 #include "colornames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader's entry point: which kind of text came in, and the limits every kind shares.
 #include "asciitext.h"
 #include "readerparts.h"

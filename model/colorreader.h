@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads colours from whatever text comes in: one colour as a person writes it, an HTML BODY tag alone or in a
 // page, or CSS rules. The window's paste and tintaro-tag share it; plain C++, no Qt.
 //

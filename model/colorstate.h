@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five colours of the BODY tag being composed, the slot being edited, its
 // three components and the sixteen swatch colours, with the operations the
 // main window's handlers perform on them.

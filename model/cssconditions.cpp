@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Media Queries Level 4 and CSS Conditional Rules, evaluated for one screen, with their three-valued logic: a
 // feature this screen does not know is unknown, and a query left unknown does not hold.
 #include "cssconditions.h"

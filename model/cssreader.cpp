@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cascade for the page's five colours, as a browser computes them for the page's body element and a link at
 // its end: the user agent's link colours, the BODY tag's attributes as presentational hints, author style sheets
 // and style attributes, with !important, @layer, @media, @supports, nesting, specificity and order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selectors, parsed as Selectors Level 4 has them (and as far as a browser takes them), and matched against the
 // elements of a page: its own, with the added link last in the body.
 #include "cssselectors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selectors as a browser parses and matches them, for the elements of a TDocument. Not for use outside model/.
 #pragma once
 

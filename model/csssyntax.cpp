@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSS Syntax's tokenizer and its rule and declaration consumers, over a flat array of tokens in which each
 // block knows where it closes, so that nothing here recurses however deep a sheet nests.
 #include "csssyntax.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSS as its syntax reads it: tokens with escapes and comments resolved, and the blocks they nest in. What the
 // colour reader's CSS parts share; not for use outside model/.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moves the page's colours that read too faintly to the nearest colours that read well enough.
 #pragma once
 

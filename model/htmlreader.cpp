@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A page, or a BODY tag alone, read with an HTML5 parser so that the body is found where a browser finds it, and
 // its colours worked out as the browser's cascade works them out.
 #include "asciitext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour nearest to a given one that reaches given contrast ratios: the search behind every fix of a
 // colour that reads too faintly, in the page's colours and in the program's own texts.
 #pragma once

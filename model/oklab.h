@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OKLab (Björn Ottosson, 2020), the perceptual space in which the model measures how far apart two colours look.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the colour reader's parts (colorreader.cpp, cssreader.cpp, htmlreader.cpp, charset.cpp) share; not for
 // use outside model/.
 #pragma once

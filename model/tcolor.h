@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour values as the class library stores them: 0x00BBGGRR for fixed colours,
 // negative values for the system colours that follow the user's colour scheme.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's colours as readers with a colour-vision deficiency see them.
 #pragma once
 

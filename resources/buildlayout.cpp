@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The build step that turns a window layout's text into the data the program reads (vcl/layoutdata.h):
 //   tintaro_buildlayout LAYOUT DATA
 // A layout the parser refuses stops the build with its message: the resource, the line, the word and why.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inside the class library: how a control kind gives screen readers an accessible interface of its own.
 #pragma once
 

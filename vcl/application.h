@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the program's windows, its event loop and the two ways to end.
 #pragma once
 

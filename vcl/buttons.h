@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap button: a push button with a glyph beside its caption.
 #pragma once
 

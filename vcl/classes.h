@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Basic types of the class library: the sender of events, the event signatures,
 // and the errors it raises.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clipboard object: one for the run, opened around a change so that other programs
 // see the emptying and the new contents as one change.
 #pragma once

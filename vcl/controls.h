@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part every control shares, whatever Qt widget it is built on: its name, its
 // place in its parent, caption, colour and font, its place in the tab order, and
 // the entry points through which the layout reader configures it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog boxes that ask without waiting: each is window-modal over its owner's window and opened with
 // Open(), which shows it and returns at once; the answer comes later to OnClose, from an event of its
 // own. No handler waits in an event loop of its own for the user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours and fonts: maps the class library's colour values, face names and
 // character heights onto Qt's palette and fonts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small window in the tooltips' colours that shows a text for a while and then goes by itself: a brief
 // note, or a control's tooltip, that asks for no answer and takes neither the focus nor the mouse. A text
 // wider than MaxWidth wraps between words.

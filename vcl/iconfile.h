@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icon files (ICO) read by the class library itself: loading Qt's ICO plugin costs more than
 // reading the renderings a window icon or an About picture needs.
 #pragma once

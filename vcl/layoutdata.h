@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layouts as the build gives them to the program: the tree the parser reads from a layout's text
 // (layoutparser.h), written out by the build so that the program reads it back without scanning text.
 // The text stays the layouts' source; the build reads it with the parser, so a layout with an error does

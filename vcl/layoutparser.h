@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text form of the layout resources, read into a tree:
 //   object Label1: TLabel
 //     Left = 8

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pop-up menus: a list of commands, each with a caption, shortcut keys shown beside it, and a handler.
 #pragma once
 

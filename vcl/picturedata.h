@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures as the class library reads them from a layout's binary data (Picture.Data): a BMP, PNG or icon
 // file, or the pixels the build decoded from one already, which are taken as they are. Qt Gui only, so that
 // the build step that decodes them needs no more (resources/buildlayout.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds a form from its layout resource: the data the build made of the layout's text (layoutdata.h), or
 // a layout's text, read into a tree by layoutparser.h.
 // Controls are created in the order listed, properties set in stored order through each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard controls: labels, group boxes, scroll bars, radio buttons and push buttons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files as the program reads them: small, regular, never waited for.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a layout resource can say about a control: the value of one property as it
 // stands in the resource, and a handler found by name for one event.
 #pragma once

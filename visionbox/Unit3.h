@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour-vision window: the page's background and its four lines as readers with each kind of colour
 // vision see them, five small previews side by side.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // drawart: draws Tintaro's application icon and logo and writes every file that the build and the
 // desktop install use. Run it as  QT_QPA_PLATFORM=offscreen drawart <resources-dir>.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the pictures into the layouts that show them, as binary data of their TImage.
 
 The layouts hold their pictures themselves; run this after drawart has redrawn logo.bmp or

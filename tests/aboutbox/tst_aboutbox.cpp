@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: its layout, its pictures and texts, and how it shows and hides.
 #include "programfixture.h"
 

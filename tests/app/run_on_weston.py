@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs Tintaro on the Wayland platform under a private headless Weston and checks that its main
 window is mapped with the desktop entry's app id and that its contents reach the compositor.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layouts the program reads at start are the data the build made of their text: the tree in the
 // program's resources is the one the parser reads from the text in the source tree, its pictures the same
 // pixels (the build decodes them), and the windows built

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows, the menu, the tooltips, the note and a scroll bar's menu as a light GNOME and a light Xfce
 // show them, against Qt's own way there (its GTK theme loaded, as QT_QPA_PLATFORMTHEME=gtk3 has it): the
 // same pixels, in both languages, with the theme left out; the windows the same as on a bare X server; and a

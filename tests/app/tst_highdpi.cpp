@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows on a scaled screen (QT_SCALE_FACTOR, one scale per run), checked in the
 // device pixels that grab() returns: every control whole where the layout puts it, every
 // caption inside its control, text rasterised at the scale and not enlarged, pictures drawn

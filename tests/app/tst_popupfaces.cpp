@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu, a preview line's tooltip, the note under the tag field and the menu Qt gives the window's
 // scroll bars are drawn in the desktop's face
 // whichever font configuration the program starts with: pictures of them, in both languages, taken by the

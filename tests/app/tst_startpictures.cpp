@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows as they look at start, pixel for pixel against pictures taken of them: the main
 // window in Italian and in English, the About window as grabbed while still hidden and once shown.
 // One scale per run (QT_SCALE_FACTOR); the runs with TINTARO_SYSTEM_FONTS=1 draw with the system's

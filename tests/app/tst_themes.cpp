@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readable in every palette: in grabs of both windows (in both languages), the menu, a preview line's
 // tooltip and the note under the tag field, every text that reads at least 4.5:1 in the light palette the
 // layouts were made for still does in a light palette (qt6ct's "airy"), a dark one (qt6ct's "darker") and a

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The browser as the oracle of the colour reader.
 
 Reads the hand-written texts of cases.txt, has Debian's headless Chromium draw each one, and writes what it

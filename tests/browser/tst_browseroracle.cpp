@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every row of the oracle table against ReadColors: the colours headless Chromium computed for a text are the
 // colours the reader reads from it. The table is made by oracle.py from cases.txt, never by hand.
 #include "colorreader.h"

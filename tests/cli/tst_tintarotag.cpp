@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tintaro-tag as a user runs it: arguments in; standard output, standard error and exit status out.
 #include "bodytag.h"
 #include "colornames.h"

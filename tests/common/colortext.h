@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the tests write colours themselves, by their own arithmetic rather than the model's.
 #pragma once
 

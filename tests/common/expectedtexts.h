@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program shows, written down once for the tests and never taken from the program's own
 // tables: the tag at start, a tag worked out from five colours, and the captions of both languages.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pop-up menu as a user reads it and goes through it with the keys: its entries as they stand, and an
 // entry reached with the arrow keys alone and chosen with Return.
 #pragma once

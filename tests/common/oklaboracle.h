@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The published colour formulas, written by the tests themselves so that their checks never lean on the
 // model's own tables: the sRGB curve (IEC 61966-2-1) and OKLab (Björn Ottosson, "A perceptual color space
 // for image processing", 2020).

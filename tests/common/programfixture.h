@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as its main block builds it, for the tests and tools that drive the real windows: the
 // application object, then CreateProgramForms (the title, the main window and the About window,
 // built and hidden), which is all the main block does before its loop. At the end, what the program

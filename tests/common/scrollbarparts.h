@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the parts of a scroll bar are (arrows, trough, thumb), asked of the style that draws it,
 // in the bar's own coordinates: the places a user's pointer goes to.
 #pragma once

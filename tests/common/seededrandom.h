@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seeded randomness every randomized test shares, so that a seed means the same inputs in each.
 #pragma once
 

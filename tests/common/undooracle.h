@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo rule as the tests tell it, apart from the model's history: the list of colour sets the window has
 // passed through, the place it stands in that list, and the open run of one control's steps.
 //   - A change with the open run's key joins that run's step, so a run is one step; a run that comes back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What start-up reads to decide whether the desktop's GTK theme would change the windows: the XSETTINGS
 // property of the settings daemon, GTK's settings.ini files, the desktop's name, and the decision on them.
 // The properties are written here byte by byte as the XSETTINGS specification lays them out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ending on SIGTERM, SIGINT and SIGHUP. Each case runs a program of its own through RunProgram, in a
 // child process of this test on the offscreen platform: the child raises a signal at the moment the
 // case names and reports on its standard output what its windows go through.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which font configuration the program draws with: its own, listing only the Liberation folder,
 // unless the environment asks for the system's. Each run has its own environment (see
 // CMakeLists.txt) and says in TST_FONTS which configuration it expects: "own" or "system".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen pick's magnifier: its size at each scale, its place beside the pointer on one monitor or another,
 // its picture of the pixels around the pointer, and which parts of the screen its copy may be read from while
 // it stands on the screen.

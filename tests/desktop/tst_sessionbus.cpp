@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session bus address the program leaves for libdbus: untouched where the session has a bus,
 // the place a bus would be where it has none, so that nothing is autolaunched.
 #include "sessionbus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X11 clipboard's text read without waiting, against real owners on a private X server: a text whole or
 // in chunks, Latin-1, a picture, nothing, owners that never answer or answer late, and what the reader
 // knows of the clipboard without asking.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the screen pick reads an X server's pixels and writes its magnifier's: the layouts of true-colour
 // screens, 16, 24 and 32 bits a pixel, in both byte orders, with 5, 6, 8 and 10 bits a component.
 #include "x11pixels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in clipboard manager for the end-to-end tests. It owns CLIPBOARD_MANAGER on $DISPLAY and
 // answers a SAVE_TARGETS request as its one argument says:
 //   save    fetches the text from the clipboard's owner, answers that it saved it, and once the owner

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another program's grab, for the end-to-end tests of the screen pick:
 //   grab_holder hold pointer|keyboard|both   grabs them, prints "held", and keeps them until its standard
 //                                            input ends or it is ended; a line "swap" on its standard input

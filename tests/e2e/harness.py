@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private desktop for end-to-end tests: its own Xvfb display, an openbox window manager, an
 accessibility bus, and the program under test, each started here and each stopped here, even when
 a check fails. Every wait polls a condition against a deadline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A desktop for the end-to-end tests of the screen pick, on which every pixel's colour says where it is:
 // red is x modulo 256, green y modulo 256, blue x / 256 in its high half and y / 256 in its low half. So no
 // picture of it shifted by a pixel, or scaled wrongly, matches it anywhere.

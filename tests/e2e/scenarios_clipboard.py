@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The copied tag outlives the program: the keeper it hands the tag to, what the keeper keeps and
 serves, the signals that end the program, and clipboard managers that save, refuse or never answer."""
 

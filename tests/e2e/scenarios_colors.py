@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Colours in, and back: paste and undo, copy as CSS and the other forms, the menu, a typed colour, the
 preview's tooltips and the pick from the screen."""
 

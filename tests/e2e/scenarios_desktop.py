@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Beyond the window: screen readers, a display that goes or is not there, what the program leaves
 alone on the file system, missing fonts, Qt's own options, no screen and no session bus."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Pastes among other programs: owners of the clipboard that answer late or never, a clipboard with no
 text, and the notes a paste leaves. The window must keep answering the window manager's ping while an
 owner stays silent, as a window manager checks whether a program hangs."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The screen pick on X11 as a user meets it: the magnifier beside the pointer, every key of the pick, a grab
 another program holds, a second monitor. The desktop under the pick is pattern_desktop's, on which each
 pixel's colour says where it is, so that a view shifted by one pixel, or scaled wrongly, shows other colours."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The page as readers with a colour-vision deficiency see it, and its fixes: the colour-vision window opened
 from the menu, drawn, described and put away as the About window is, and a line fixed by the keys alone."""
 

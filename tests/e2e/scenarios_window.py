@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The window as a user meets it: its start, the keyboard and the mouse, Copy and the clipboard,
 the About window, minimising, the languages and the ways of ending."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the end-to-end scenarios of more than one theme use: the tag at start, the clipboard's targets
 as another program sees them, the About window shown, the clipboard keepers, a second display."""
 

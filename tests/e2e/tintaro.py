@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Tintaro as a user meets it on the private desktop: its windows found on the X server, input by
 xdotool at places computed from the windows' geometry, the widget tree read over the accessibility
 bus, the clipboard read by xclip, pixels read from a screenshot."""

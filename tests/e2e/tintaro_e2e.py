@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end scenarios: Tintaro on its own X server with openbox, driven by xdotool, read over the
 accessibility bus, with xclip as the other program on the clipboard. The scenarios stand in modules
 by theme (scenarios_*.py); this is the one entry point that runs them.

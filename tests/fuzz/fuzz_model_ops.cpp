@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer's entry: any input is a valid operation sequence; a broken rule aborts with the sequence.
 #include "modelops.h"
 

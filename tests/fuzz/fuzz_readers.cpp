@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer's entry for the readers: any input is a text to read; a broken rule aborts with the text kept.
 #include "readers.h"
 

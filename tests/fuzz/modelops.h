@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes decoded into the operations the main window's handlers perform on the colour state,
 // run on a fresh state and checked against a plain model after every operation. The same decoder
 // serves the libFuzzer target (clang) and the seeded random driver that runs in every build.

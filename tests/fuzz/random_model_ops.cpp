@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model fuzz target's decoder run over seeded random inputs, so the check runs in every build,
 // with g++ as with clang. Given files (inputs libFuzzer saved), it runs those instead.
 //   TINTARO_SEED=n     the seed (printed at start and with a failure)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers' checks run over seeded variations of the corpus in tests/fuzz/corpus, so they run in every
 // build, with g++ as with clang. Given files (inputs libFuzzer saved, or a saved failure), it runs those instead.
 //   TINTARO_SEED=n     the seed (printed at start and with a failure)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes taken as the text a user pastes or gives tintaro-tag, run through every reader and through the
 // argument loop, and checked against rules that hold for any text. The same checks serve the libFuzzer target
 // (clang) and the seeded random driver that runs in every build.

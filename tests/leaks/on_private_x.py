@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs a command on a private X server of its own, for the leak checks that must see the X11 clipboard.
 
     on_private_x.py [--hand-over] -- COMMAND...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real windows used for a long time: slider steps by key, by mouse and by dragging the thumb, swatch
 // clicks, Copy by button and by letter, slot and language switches, the About window, a typed colour and
 // a copy in another form now and then; at

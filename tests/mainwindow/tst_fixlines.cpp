@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu's fixes of the preview lines that read too faintly, and its entry for the colour-vision window: the
 // entries in both languages, grey where they cannot act, each fix one undo step that keeps the slot being
 // edited, the note where no colour can pass, the entry first on a line; by the keys of the menu alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a user meets it: built from its layout, driven with keys and the mouse.
 #include "expectedtexts.h"
 #include "programfixture.h"

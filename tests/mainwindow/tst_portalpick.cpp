@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen pick where the platform is not X11: through the desktop portal's colour picker on the session bus.
 // Runs on a private session bus (dbus-run-session) with a stand-in portal that the test starts and stops, on
 // the offscreen platform, where the window's own picker is the portal's as it is on Wayland.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which widgets of the main window a change repaints: exactly those whose look changed, each
 // once, and only after the handler has returned. Repainting only what changed is what keeps a
 // slider step cheap; a setter that updates on an equal value, or a colour that spreads to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours coming in and going back: paste, drops, copy as CSS, undo and redo, the screen pick, the menu of the
 // tag field and the preview, the preview lines' tooltips; all on the real main window, as a user meets them.
 #include "Unit1.h"

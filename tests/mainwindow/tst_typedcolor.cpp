@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A colour typed by hand: Ctrl+K or "Enter a color…" opens a small dialog over the main window, whose line
 // field takes any colour form the readers take; Enter puts it in the edited slot as one undo step, Escape
 // leaves everything as it was. Driven as a user meets it: keys through the window system, on the real windows.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The colour model stays free of Qt: no Qt header in its sources, no Qt symbol in its library.
 file(GLOB sources "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 foreach(f IN LISTS sources)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five colours in the forms other tools read, against texts written out here.
 #include "colorformats.h"
 

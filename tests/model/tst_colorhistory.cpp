@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history of the five colours, and the colour state's operations that set several slots at once.
 #include "colorhistory.h"
 #include "colorstate.h"

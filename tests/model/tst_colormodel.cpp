@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour model and the tag composer, driven through their operations alone.
 #include "bodytag.h"
 #include "colorstate.h"

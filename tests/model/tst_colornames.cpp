@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sixteen colour names, the CSS name nearest to a colour, and the #RRGGBB form.
 #include "bodytag.h"
 #include "colornames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One colour as a person writes it, the 148 CSS names, and the ASCII and UTF-8 helpers the readers share.
 #include "asciitext.h"
 #include "colornames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading colours from text: which kind of text it is, BODY tags alone and in pages, CSS rules, the limits,
 // and the CSS and tag the model writes read back.
 #include "bodytag.h"

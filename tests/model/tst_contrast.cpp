@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WCAG 2.x luminance, contrast ratio and verdict.
 #include "contrast.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nearest colour that reaches given contrast ratios, and the fix of a page's colours built on it, against a
 // search of the whole 8-bit cube with this test's own luminance and OKLab.
 #include "colortext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colours readers with a colour-vision deficiency see, against the published simulation worked out here.
 #include "colortext.h"
 #include "vision.h"

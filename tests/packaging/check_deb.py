@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds the Debian package into a temporary folder and checks its control fields and contents.
 
     check_deb.py BUILD_DIR APP_ID VERSION HAVE_TAG_TOOL FLAGS

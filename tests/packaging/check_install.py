@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Installs the build into a fresh prefix and checks what desktops and software centres look for.
 
     check_install.py BUILD_DIR APP_ID VERSION HAVE_TAG_TOOL

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds the Debian package into a temporary folder and runs lintian --pedantic on it.
 
     check_lintian.py BUILD_DIR

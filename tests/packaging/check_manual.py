@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the manual page of tintaro against what the program reads and the keys its layout gives.
 
     check_manual.py SOURCE_DIR PAGE VERSION

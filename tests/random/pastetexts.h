@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts the random-use test pastes, as people write them, each with what it should do to the colours.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the parts of the random-use test share: its dice, the screen they answer picks for, and the test
 // class, whose actions (useractions.cpp), checks (windowchecks.cpp) and run (tst_randomuse.cpp) stand apart.
 #pragma once

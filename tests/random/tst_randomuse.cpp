@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window under a long random sequence of user actions: keys to whatever has the focus,
 // clicks, double clicks and drags anywhere, the sliders' parts, the About window, the languages,
 // pastes, undo and redo, screen picks and copies. After every action the window must still agree

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The actions of the random-use test: what a user does to the windows, chosen by the dice, each logged
 // before it is made. Each returns false when it does not apply now; nothing was done then.
 #include "expectedtexts.h"

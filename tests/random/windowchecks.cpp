@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of the random-use test: after every action the window must agree with the colour state, and
 // its undo history with the test's own account of every change the handlers made.
 #include "Unit3.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The set-up scripts build with any CMake generator, stop at a failing build, never go on to what an
 earlier build left behind, and pass their arguments on.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every tracked .cpp and .h file is formatted as the .clang-format at the top says; names each one
 # that drifts, with the command that formats it.
 #   check_format.sh SOURCE_DIR

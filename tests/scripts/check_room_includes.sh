@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A room of the source that knows nothing of the program: every header its sources include in quotes is
 # one of its own or one it is allowed (a folder below it, or single files of one), and no source of it
 # names the program (its name, its helper's name and where that is installed come from the program).

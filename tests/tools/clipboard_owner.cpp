@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clipboard owner for the tests: it takes the X11 clipboard on $DISPLAY and answers requests for it as
 // its first argument says.
 //   silent        answers nothing at all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drag source for the tests (XDND): drags a text onto a window at a point of the screen and drops it.
 //   drag_source MODE WINDOW X Y TEXT [TYPE...]
 //   MODE answers   gives TEXT, as UTF-8, to each request for the dropped data

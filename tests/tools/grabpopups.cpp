@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves pictures of the menu, of a preview line's tooltip and of the note under the tag field, in Italian
 // and in English, opened as a user opens them on the shown main window, and of the main window after them:
 //   grabpopups DIR [STEPS]

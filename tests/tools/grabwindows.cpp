@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves pictures of both windows as they are at start, and of the main window in English:
 //   grabwindows DIR
 // Used by ./run where there is no display, and for the screenshots in the README.

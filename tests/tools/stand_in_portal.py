@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A stand-in for the desktop portal's colour picker on the session bus: it owns
 org.freedesktop.portal.Desktop and answers org.freedesktop.portal.Screenshot.PickColor as the portal
 documents it, returning the request's object path and then emitting Response(u, a{sv}) on that path.

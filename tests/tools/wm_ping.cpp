@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pings a window as a window manager does (_NET_WM_PING) and says how it answered, for the tests.
 //   wm_ping WINDOW INTERVAL_MS DURATION_MS
 // Sends a ping every INTERVAL_MS for DURATION_MS, then waits up to DURATION_MS more for the answers still

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader gets from the controls the class library gives a role or a name of its own:
 // shapes (a button or a picture, named by their accessible name or else by their colour), radio
 // buttons, and forms (a frame, or a dialog in front of the main window).

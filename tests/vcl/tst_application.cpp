@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object around the forms: a form that cannot be built at start-up, a
 // failure escaping a handler while the loop runs, Close on the main and on another form,
 // Halt from a handler, and which form destroys which, in what order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a form built from its layout shows: controls at their places, labels as plain text in
 // their colour, broken and sized as they should be, the stacking of windowed and graphic
 // controls, captions that fit in the mapped fonts, and the form's scroll bars.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hint window: a note or a tooltip at most 480 device-independent pixels wide, wrapped between words,
 // reworded where it stands, and gone as a tooltip goes.
 #include "hintwindow.h"

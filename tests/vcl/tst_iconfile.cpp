@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Icon files read by the class library: every rendering of the program's icon as Qt's own ICO
 // plugin reads it, small icon files written byte by byte here, and the files it leaves to Qt.
 #include "iconfile.h"

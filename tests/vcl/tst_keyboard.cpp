@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard interface of a form: Tab and the arrow keys, mnemonic letters, Enter, Escape
 // and Space, with the focus and the clicks they cause.
 #include "buttons.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data the build writes of a layout's tree, and reads back at start: every kind of value comes back as it
 // was, and data that is cut short, runs on or holds what no tree holds is refused with one message naming
 // the resource, never read past its end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout parser on its own, with Qt Core only: which tree a text gives (values of every kind,
 // nested objects, the line of each object and property), and which error a malformed text gives,
 // word for word (resource, line, word, why).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts that read well in the palette the layouts were made for read well in any: the rule that picks the
 // colour a text is drawn in, worked out against the WCAG formula and OKLab as this test computes them, and
 // the controls that apply it, on a small form built under another palette, after a change of a parent's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures as the build gives them, decoded: every format the layouts' pictures come in (an indexed BMP, a
 // 24-bit one, an icon's 32-bit rendering) comes back as the same image, and data that is cut short or
 // speaks of another size is no picture.

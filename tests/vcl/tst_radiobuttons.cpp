@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Radio buttons as sets of same-parent siblings: what checks one, what the others do, when
 // OnClick runs and what it sees, and how the tab stop follows the check.
 #include "stdctrls.h"

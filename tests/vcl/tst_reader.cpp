@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout reader: what a broken layout says (resource, line, word), and what a good one
 // does (creation order, properties in stored order through the setters, events wired last).
 #include "extctrls.h"

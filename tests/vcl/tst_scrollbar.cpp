@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scroll bar's notifications as a user raises them with keys and the mouse: which codes
 // arrive, in which order, with which position, and what the bar does with the answer.
 #include "stdctrls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the class-library tests share: small forms built from layout text held by the test,
 // and input sent the way the windowing system sends it (through the window, to whatever
 // widget Qt picks at that point or gives the keys to).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour-vision window: opened from the main window's menu in the caption language, its five previews
 // drawn as each vision sees the page (checked against the published simulation, worked out here), its
 // lines' tooltips and descriptions, following the colours while it is open, and how it closes and goes.

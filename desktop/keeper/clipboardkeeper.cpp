@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clipboard keeper: keeps a text on the X11 clipboard after the program that copied it has ended.
 //
 // On X11 the clipboard's contents live in the program that set them. A program that ends while it still
