@@ -25,10 +25,10 @@ struct TBadInput {
 TColor colorArgument(std::string_view option, std::string_view value)
 {
     const TParsedColor parsed = ParseColor(value);
-    if (parsed.Error == TReadError::None)
+    if (parsed.Error == TColorError::None)
         return parsed.Color;
     std::string message = ColorErrorMessage(parsed.Error, value, "--" + std::string(option));
-    if (parsed.Error == TReadError::UnknownColor)
+    if (parsed.Error == TColorError::UnknownColor)
         message += " (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())";
     throw TBadInput{message};
 }

@@ -422,13 +422,13 @@ namespace {
 // Why text written as a colour is none; nothing when it is one.
 const TText* entryRefusalOf(const QString& text, const TParsedColor& parsed)
 {
-    if (parsed.Error == TReadError::None)
+    if (parsed.Error == TColorError::None)
         return nullptr;
     if (text.trimmed().isEmpty())
         return &Texts::ColorEntryEmpty;
     switch (parsed.Error) {
-    case TReadError::MalformedColor: return &Texts::ColorEntryMalformed;
-    case TReadError::TransparentColor: return &Texts::TransparentColor;
+    case TColorError::MalformedColor: return &Texts::ColorEntryMalformed;
+    case TColorError::TransparentColor: return &Texts::TransparentColor;
     default: return &Texts::ColorEntryUnknown;
     }
 }
@@ -474,7 +474,7 @@ void TForm1::ColorEntryClose(TObject*, TModalResult Result)
     if (Result != mrOk)
         return;
     const TParsedColor parsed = parseTyped(ColorEntry->Text());
-    if (parsed.Error != TReadError::None)
+    if (parsed.Error != TColorError::None)
         return;
     changeColors(TColorSource::Typed, [&parsed] { ColorState.SetEditColor(parsed.Color); });
 }

@@ -16,6 +16,8 @@
 #include "forms.h"
 #include "hintwindow.h"
 #include "menus.h"
+// The screen pick is a desktop service with no control of its own, so no class-library unit stands for it:
+// the form holds it directly, and a test puts another source in its place.
 #include "screenpick.h"
 #include "stdctrls.h"
 

@@ -4,6 +4,8 @@
 // main window's handlers perform on them.
 #pragma once
 
+#include "bodyroles.h"
+#include "colornames.h"
 #include "tcolor.h"
 
 #include <array>
@@ -11,12 +13,20 @@
 #include <optional>
 #include <string>
 
-enum TColorSlot : std::uint8_t { slBackground = 0, slText = 1, slLink = 2, slVisitedLink = 3, slActiveLink = 4 };
-inline constexpr int SlotCount = 5;
+// The program indexes its state by these names; they are the BODY tag's roles, so that a page's colours
+// as the reader gives them fill the slots in place.
+enum TColorSlot : std::uint8_t {
+    slBackground = brBackground,
+    slText = brText,
+    slLink = brLink,
+    slVisitedLink = brVisitedLink,
+    slActiveLink = brActiveLink
+};
+inline constexpr int SlotCount = BodyRoleCount;
 
 enum class TComponent : std::uint8_t { Red, Green, Blue };
 
-inline constexpr int PresetCount = 16;
+inline constexpr int PresetCount = int(NamedColorCount);
 
 // Presets are numbered 1..16, as the swatches are.
 class TPresetColors {
@@ -53,10 +63,13 @@ struct TColorState {
     void SetNamedSlots(const std::array<std::optional<TColor>, SlotCount>& colors);
 };
 
-// The swatch colours in entry order; entry 8 is silver and 9 gray.
-inline constexpr std::array<TColor, PresetCount> PresetTable = {
-    clBlack, clMaroon, clGreen, clOlive,  clNavy, clPurple,  clTeal, clSilver,
-    clGray,  clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite,
-};
+// The swatch colours in entry order, HTML 4's sixteen in their palette order: entry 8 is silver and 9 gray.
+// Taken from the names' table, so that a swatch and its name can never drift apart.
+inline constexpr std::array<TColor, PresetCount> PresetTable = [] {
+    std::array<TColor, PresetCount> table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = NamedColors[i].Value;
+    return table;
+}();
 
 inline constexpr std::array<TColor, SlotCount> DefaultSlotColors = {clSilver, clBlack, clBlue, clPurple, clRed};

@@ -15,8 +15,8 @@ namespace {
 
 struct TRow {
     std::string name, kind, note;
-    std::array<std::string, SlotCount> browser; // #RRGGBB, '-' for a transparent background, 'alpha'
-    std::string text;                           // as the table writes it, escapes and all
+    std::array<std::string, BodyRoleCount> browser; // #RRGGBB, '-' for a transparent background, 'alpha'
+    std::string text;                               // as the table writes it, escapes and all
 };
 
 // The escapes of the table: \n, \r, \t, \\ and \xHH.
@@ -61,7 +61,7 @@ std::vector<TRow> table()
 }
 
 // What the browser shows where the text sets nothing.
-constexpr const char* Defaults[SlotCount] = {"-", "#000000", "#0000EE", "#551A8B", "#FF0000"};
+constexpr const char* Defaults[BodyRoleCount] = {"-", "#000000", "#0000EE", "#551A8B", "#FF0000"};
 
 QByteArray html(TColor c)
 {
@@ -113,7 +113,7 @@ void tst_BrowserOracle::agreesWithTheBrowser()
     // A text that sets no colour says so; it never reads as five colours left unset.
     QVERIFY2(r.Kind != TReadKind::Slots || std::any_of(r.Slots.begin(), r.Slots.end(), [](const auto& s) { return s.has_value(); }),
              "read with no colour set, not reported as no colour");
-    for (int slot = 0; slot < SlotCount; ++slot) {
+    for (int slot = 0; slot < BodyRoleCount; ++slot) {
         const std::string& drawn = row.browser[std::size_t(slot)];
         const auto& read = r.Kind == TReadKind::Slots ? r.Slots[std::size_t(slot)] : std::optional<TColor>();
         const QByteArray got = read ? html(*read) : QByteArray("unset");

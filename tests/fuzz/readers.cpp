@@ -107,7 +107,7 @@ std::string readsBack(const std::string& what, const std::string& text, const st
 std::string checkColor(std::string_view text)
 {
     const TParsedColor parsed = ParseColor(text);
-    if (parsed.Error == TReadError::None) {
+    if (parsed.Error == TColorError::None) {
         if (!inRange(parsed.Color))
             return "ParseColor gives " + hex(parsed.Color);
         const std::string html = ColorToHtml(parsed.Color);
@@ -119,15 +119,15 @@ std::string checkColor(std::string_view text)
         bare += '\n';
         for (const std::string& form : {html, rgb, bare}) {
             const TParsedColor again = ParseColor(form);
-            if (again.Error != TReadError::None || again.Color != parsed.Color)
+            if (again.Error != TColorError::None || again.Color != parsed.Color)
                 return "the colour " + hex(parsed.Color) + " does not read back from " + form;
         }
         return {};
     }
     if (parsed.Color != 0)
         return "ParseColor fails with a colour";
-    if (parsed.Error != TReadError::UnknownColor && parsed.Error != TReadError::MalformedColor &&
-        parsed.Error != TReadError::TransparentColor)
+    if (parsed.Error != TColorError::UnknownColor && parsed.Error != TColorError::MalformedColor &&
+        parsed.Error != TColorError::TransparentColor)
         return "ParseColor fails with error " + std::to_string(int(parsed.Error));
     return badLine(ColorErrorMessage(parsed.Error, text, "--text"));
 }
@@ -208,7 +208,7 @@ std::string checkArguments(std::string_view text, const TReadResult& refusing)
         return "--text TEXT: " + problem;
     const TParsedColor color = ParseColor(text);
     const bool aValue = !text.empty() && !text.starts_with('-');
-    if (aValue && (color.Error == TReadError::None) != parsed.Error.empty())
+    if (aValue && (color.Error == TColorError::None) != parsed.Error.empty())
         return "--text TEXT and ParseColor disagree: " + parsed.Error;
     if (aValue && parsed.Error.empty() && ComposeColors(parsed.Request)[slText] != color.Color)
         return "--text TEXT does not give the text colour";
@@ -301,7 +301,7 @@ std::string RunReaders(const std::uint8_t* data, std::size_t size, bool checkSiz
     }
 
     const TParsedColor color = ParseColor(text);
-    if (color.Error == TReadError::None && refusing.Error != TReadError::NotText &&
+    if (color.Error == TColorError::None && refusing.Error != TReadError::NotText &&
         (refusing.Kind != TReadKind::OneColor || refusing.Color != color.Color))
         return "ParseColor reads " + hex(color.Color) + " but ReadColors gives " + describe(refusing);
 

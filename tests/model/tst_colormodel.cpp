@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The colour model and the tag composer, driven through their operations alone.
 #include "bodytag.h"
+#include "colornames.h"
 #include "colorstate.h"
 #include "expectedtexts.h"
 
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void tagPlacesSingleBytes();
     void editingOneSlotChangesOnlyItsSixCharacters();
     void composingAgainChangesNothing();
+    void htmlFormAgreesWithTheTag();
 };
 
 void tst_ColorModel::loadStateIsZero()
@@ -439,6 +441,24 @@ void tst_ColorModel::composingAgainChangesNothing()
     BuildBodyTag(s.SlotColors, tag);
     QCOMPARE(static_cast<const void*>(tag.data()), static_cast<const void*>(buffer));
     QCOMPARE(QString::fromStdString(tag), DefaultTag);
+}
+
+void tst_ColorModel::htmlFormAgreesWithTheTag()
+{
+    // The window shows single colours with ColorToHtml and the whole tag with BuildBodyTag.
+    std::mt19937 rng(31);
+    for (int i = 0; i < 20000; ++i) {
+        std::array<TColor, SlotCount> slots;
+        for (TColor& c : slots)
+            c = TColor(rng() & 0xFFFFFF);
+        std::string tag;
+        BuildBodyTag(slots, tag);
+        const int at[SlotCount] = {14, 27, 40, 54, 68};
+        for (int s = 0; s < SlotCount; ++s)
+            if (ColorToHtml(slots[std::size_t(s)]) != tag.substr(std::size_t(at[s]), 7))
+                QFAIL(qPrintable(
+                    u"%1 against %2"_s.arg(QString::fromStdString(ColorToHtml(slots[std::size_t(s)])), QString::fromStdString(tag))));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_ColorModel)

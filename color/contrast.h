@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// WCAG 2.x relative luminance and contrast ratio, as the window and tintaro-tag report them.
+// WCAG 2.x relative luminance and contrast ratio.
 #pragma once
 
 #include "tcolor.h"

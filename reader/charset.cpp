@@ -2,7 +2,7 @@
 // Character sets as a browser reads a file that its headers do not name one for: a byte order mark, a declared
 // charset (the Encoding Standard's labels), else UTF-8 where the bytes are that, else windows-1252.
 #include "asciitext.h"
-#include "readerparts.h"
+#include "readerinternal.h"
 
 #include <iconv.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the colour reader's parts (colorreader.cpp, cssreader.cpp, htmlreader.cpp, charset.cpp) share; not for
-// use outside model/.
+// use outside reader/.
 #pragma once
 
 #include "colorreader.h"
@@ -16,6 +16,8 @@
 #include <vector>
 
 TReadResult ReadFailure(TReadError error, std::string message);
+// The reader's word for why a value is no colour.
+TReadError ReadErrorOf(TColorError error);
 
 // TooLarge or NotText for text the reader must not look into; nothing when it may.
 std::optional<TReadResult> RefusedText(std::string_view text);
@@ -24,7 +26,7 @@ std::optional<TReadResult> RefusedText(std::string_view text);
 TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy);
 TReadResult ReadStyleSheetText(std::string_view utf8);
 
-// The work one reading may do; the window and tintaro-tag read with the same.
+// The work one reading may do; every caller reads with the same.
 inline constexpr std::uint64_t ReadingBudget = 20'000'000;
 
 // The text of a page as UTF-8, decoded as a browser decodes a file that declares no charset in its headers: by
@@ -82,7 +84,8 @@ public:
     // An element's style attribute.
     void AddStyleAttribute(int element, std::string_view declarations);
     // The BODY tag's BGCOLOR and TEXT, below all author CSS; its LINK, VLINK and ALINK, the browser's own link colours.
-    void SetBodyAttributes(const std::array<std::optional<TColor>, SlotCount>& attributes, const std::array<std::string, SlotCount>& names);
+    void SetBodyAttributes(const std::array<std::optional<TColor>, BodyRoleCount>& attributes,
+                           const std::array<std::string, BodyRoleCount>& names);
 
     // Whether a rule or declaration for the page's colours was seen, whatever its outcome.
     bool FoundRule() const;

@@ -2,7 +2,7 @@
 // One colour as a person writes it, the 148 CSS names, and the ASCII and UTF-8 helpers the readers share.
 #include "asciitext.h"
 #include "colornames.h"
-#include "colorreader.h"
+#include "colorparse.h"
 #include "colortext.h"
 
 #include <QtTest>
@@ -22,10 +22,10 @@ TColor fromHtml(const char* html)
 QByteArray outcome(const TParsedColor& p)
 {
     switch (p.Error) {
-    case TReadError::None: return HtmlOf(p.Color);
-    case TReadError::UnknownColor: return "unknown";
-    case TReadError::MalformedColor: return "malformed";
-    case TReadError::TransparentColor: return "transparent";
+    case TColorError::None: return HtmlOf(p.Color);
+    case TColorError::UnknownColor: return "unknown";
+    case TColorError::MalformedColor: return "malformed";
+    case TColorError::TransparentColor: return "transparent";
     default: return "error " + QByteArray::number(int(p.Error));
     }
 }
@@ -175,7 +175,7 @@ void tst_ParseColor::parseColor()
     QFETCH(QByteArray, expected);
     const TParsedColor parsed = ParseColor(AsView(text));
     QCOMPARE(outcome(parsed), expected);
-    if (parsed.Error != TReadError::None)
+    if (parsed.Error != TColorError::None)
         QCOMPARE(parsed.Color, 0);
 }
 

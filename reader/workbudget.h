@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The work one reading may do, counted in steps rather than seconds, so that the same text gets the same answer
-// on every run and every machine. Not for use outside model/.
+// on every run and every machine. Not for use outside reader/.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Selectors as a browser parses and matches them, for the elements of a TDocument. Not for use outside model/.
+// Selectors as a browser parses and matches them, for the elements of a TDocument. Not for use outside reader/.
 #pragma once
 
 #include "csssyntax.h"
-#include "readerparts.h"
+#include "readerinternal.h"
 
 #include <cstdint>
 #include <map>

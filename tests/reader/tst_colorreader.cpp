@@ -4,7 +4,7 @@
 #include "bodytag.h"
 #include "colorreader.h"
 #include "colortext.h"
-#include "readerparts.h"
+#include "readerinternal.h"
 
 #include <QtTest>
 

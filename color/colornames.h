@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The sixteen swatch colours by their HTML names, the 148 colour names of CSS, and the #RRGGBB form HTML writes.
+// The sixteen colours of HTML 4 by their names, the 148 colour names of CSS, and the #RRGGBB form HTML writes.
 #pragma once
 
-#include "colorstate.h"
+#include "tcolor.h"
 
 #include <array>
 #include <optional>
@@ -14,31 +14,33 @@ struct TNamedColor {
     TColor Value;
 };
 
-// In swatch order: entry n-1 names preset n, so the names can never drift from the swatches.
-inline constexpr std::array<TNamedColor, PresetCount> NamedColors = {{
-    {"Black", PresetTable[0]},
-    {"Maroon", PresetTable[1]},
-    {"Green", PresetTable[2]},
-    {"Olive", PresetTable[3]},
-    {"Navy", PresetTable[4]},
-    {"Purple", PresetTable[5]},
-    {"Teal", PresetTable[6]},
-    {"Silver", PresetTable[7]},
-    {"Gray", PresetTable[8]},
-    {"Red", PresetTable[9]},
-    {"Lime", PresetTable[10]},
-    {"Yellow", PresetTable[11]},
-    {"Blue", PresetTable[12]},
-    {"Fuchsia", PresetTable[13]},
-    {"Aqua", PresetTable[14]},
-    {"White", PresetTable[15]},
+// The sixteen colours HTML 4 names, in the order of the classic sixteen-colour palette: the eight dark ones
+// from black to silver, then the eight bright ones from gray to white.
+inline constexpr std::size_t NamedColorCount = 16;
+inline constexpr std::array<TNamedColor, NamedColorCount> NamedColors = {{
+    {"Black", clBlack},
+    {"Maroon", clMaroon},
+    {"Green", clGreen},
+    {"Olive", clOlive},
+    {"Navy", clNavy},
+    {"Purple", clPurple},
+    {"Teal", clTeal},
+    {"Silver", clSilver},
+    {"Gray", clGray},
+    {"Red", clRed},
+    {"Lime", clLime},
+    {"Yellow", clYellow},
+    {"Blue", clBlue},
+    {"Fuchsia", clFuchsia},
+    {"Aqua", clAqua},
+    {"White", clWhite},
 }};
 
-// The swatch colour called name, ASCII case ignored; nothing for any other word.
+// The HTML 4 colour called name, ASCII case ignored; nothing for any other word.
 std::optional<TColor> ColorByName(std::string_view name);
 
 // Every CSS named colour, lower case and sorted by name; "gray" and "grey" (and their kin) are both there.
-// The sixteen swatch names have the same values in it.
+// The sixteen HTML 4 names have the same values in it.
 struct TCssNamedColor {
     std::string_view Name;
     TColor Value;

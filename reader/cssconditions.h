@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The conditions of @media and @supports, for the screen the colours are read for. Not for use outside model/.
+// The conditions of @media and @supports, for the screen the colours are read for. Not for use outside reader/.
 #pragma once
 
 #include "csssyntax.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One colour as a person or a style sheet writes it.
+#include "colorparse.h"
 #include "asciitext.h"
 #include "colornames.h"
-#include "colorreader.h"
 
 #include <algorithm>
 #include <array>
@@ -21,9 +21,9 @@ TColor fromRgb(int red, int green, int blue)
 
 TParsedColor color(TColor c)
 {
-    return {TReadError::None, c};
+    return {TColorError::None, c};
 }
-TParsedColor failure(TReadError error)
+TParsedColor failure(TColorError error)
 {
     return {error, 0};
 }
@@ -31,13 +31,13 @@ TParsedColor failure(TReadError error)
 // Not opaque, and so far from it that nothing of it is drawn: CSS's transparent.
 TParsedColor clear()
 {
-    TParsedColor c{TReadError::TransparentColor, 0};
+    TParsedColor c{TColorError::TransparentColor, 0};
     c.Clear = true;
     return c;
 }
 TParsedColor seeThrough(bool clearAlpha)
 {
-    return clearAlpha ? clear() : failure(TReadError::TransparentColor);
+    return clearAlpha ? clear() : failure(TColorError::TransparentColor);
 }
 
 std::optional<TParsedColor> hexColor(std::string_view digits)
@@ -212,7 +212,7 @@ std::optional<TParsedColor> alphaProblem(const TArguments& a, std::size_t at = 3
         return std::nullopt;
     const auto alpha = componentValue(a.values[at]);
     if (!alpha || alpha->kind == TComponentValue::Angle || (a.legacy && alpha->kind == TComponentValue::None))
-        return failure(TReadError::MalformedColor);
+        return failure(TColorError::MalformedColor);
     const double opacity = alpha->kind == TComponentValue::Percentage ? alpha->value / 100 : alpha->value;
     if (alpha->kind == TComponentValue::None || !(opacity >= 1))
         return seeThrough(alpha->kind == TComponentValue::None || opacity <= 0);
@@ -226,11 +226,11 @@ TParsedColor rgbFunction(const TArguments& a)
     for (int i = 0; i < 3; ++i) {
         const auto v = componentValue(a.values[std::size_t(i)]);
         if (!v || v->kind == TComponentValue::Angle)
-            return failure(TReadError::MalformedColor);
+            return failure(TColorError::MalformedColor);
         if (a.legacy) {
             // The comma form takes three numbers or three percentages, never a mixture, and no none.
             if (v->kind == TComponentValue::None || (legacyKind && *legacyKind != v->kind))
-                return failure(TReadError::MalformedColor);
+                return failure(TColorError::MalformedColor);
             legacyKind = v->kind;
         }
         // 50% is 127.5, which rounds to 128: multiplied first, so that the halves stay exact.
@@ -245,13 +245,13 @@ TParsedColor hslFunction(const TArguments& a)
 {
     const auto hue = componentValue(a.values[0]);
     if (!hue || hue->kind == TComponentValue::Percentage || (a.legacy && hue->kind == TComponentValue::None))
-        return failure(TReadError::MalformedColor);
+        return failure(TColorError::MalformedColor);
     double percent[2];
     for (int i = 0; i < 2; ++i) {
         const auto v = componentValue(a.values[std::size_t(i) + 1]);
         // The comma form takes percentages only; the space form also numbers, which mean the same.
         if (!v || v->kind == TComponentValue::Angle || (a.legacy && v->kind != TComponentValue::Percentage))
-            return failure(TReadError::MalformedColor);
+            return failure(TColorError::MalformedColor);
         percent[i] = clamped(v->value, 0, 100);
     }
     if (const auto problem = alphaProblem(a))
@@ -368,7 +368,7 @@ TParsedColor hwbFunction(const TArguments& a)
     const auto hue = hueOf(a.values[0]);
     const auto white = scaled(a.values[1], 100), black = scaled(a.values[2], 100);
     if (a.legacy || !hue || !white || !black)
-        return failure(TReadError::MalformedColor);
+        return failure(TColorError::MalformedColor);
     if (const auto problem = alphaProblem(a))
         return *problem;
     const double w = clamped(*white, 0, 100) / 100, b = clamped(*black, 0, 100) / 100;
@@ -393,14 +393,14 @@ TParsedColor hwbFunction(const TArguments& a)
 TParsedColor labFunction(const TArguments& a, bool ok, bool polar)
 {
     if (a.legacy)
-        return failure(TReadError::MalformedColor);
+        return failure(TColorError::MalformedColor);
     const double lightScale = ok ? 1 : 100;
     const double chromaScale = ok ? 0.4 : polar ? 150 : 125;
     const auto l = scaled(a.values[0], lightScale);
     const auto second = scaled(a.values[1], chromaScale);
     const auto third = polar ? hueOf(a.values[2]) : scaled(a.values[2], chromaScale);
     if (!l || !second || !third)
-        return failure(TReadError::MalformedColor);
+        return failure(TColorError::MalformedColor);
     if (const auto problem = alphaProblem(a))
         return *problem;
     const double lightness = clamped(*l, 0, lightScale);
@@ -419,17 +419,17 @@ TParsedColor labFunction(const TArguments& a, bool ok, bool polar)
 TParsedColor colorFunction(const TArguments& a)
 {
     if (a.legacy || a.values.size() < 4)
-        return failure(TReadError::MalformedColor);
+        return failure(TColorError::MalformedColor);
     const std::string space = AsciiLowered(a.values[0]);
     TVector c;
     for (std::size_t i = 0; i < 3; ++i) {
         const auto v = scaled(a.values[i + 1], 1);
         if (!v || !std::isfinite(*v))
-            return failure(TReadError::MalformedColor);
+            return failure(TColorError::MalformedColor);
         c[i] = *v;
     }
     if (a.values.size() > 5)
-        return failure(TReadError::MalformedColor);
+        return failure(TColorError::MalformedColor);
     if (const auto problem = alphaProblem(a, 4))
         return *problem;
     const auto each = [&](double (*f)(double)) { return TVector{f(c[0]), f(c[1]), f(c[2])}; };
@@ -471,7 +471,7 @@ TParsedColor colorFunction(const TArguments& a)
         };
         return fromLinearSrgb(times(XyzD65ToLinearSrgb, times(rec2020, each(linear))));
     }
-    return failure(TReadError::MalformedColor);
+    return failure(TColorError::MalformedColor);
 }
 
 } // namespace
@@ -490,7 +490,7 @@ TParsedColor ParseCssColor(std::string_view text)
 {
     text = TrimAsciiSpace(text);
     if (text.starts_with('#'))
-        return hexColor(text.substr(1)).value_or(failure(TReadError::UnknownColor));
+        return hexColor(text.substr(1)).value_or(failure(TColorError::UnknownColor));
 
     const std::size_t open = text.find('(');
     if (open != std::string_view::npos) {
@@ -498,19 +498,19 @@ TParsedColor ParseCssColor(std::string_view text)
         const std::string function = AsciiLowered(name);
         static constexpr std::string_view known[] = {"rgb", "rgba", "hsl", "hsla", "hwb", "lab", "lch", "oklab", "oklch", "color"};
         if (std::find(std::begin(known), std::end(known), function) == std::end(known))
-            return failure(TReadError::UnknownColor);
+            return failure(TColorError::UnknownColor);
         if (!text.ends_with(')'))
-            return failure(TReadError::MalformedColor);
+            return failure(TColorError::MalformedColor);
         const std::string_view inner = text.substr(open + 1, text.size() - open - 2);
         const auto arguments = splitArguments(inner, function == "color" ? 4 : 3);
         if (!arguments)
-            return failure(TReadError::MalformedColor);
+            return failure(TColorError::MalformedColor);
         if (function == "rgb" || function == "rgba")
             return rgbFunction(*arguments);
         if (function == "hsl" || function == "hsla")
             return hslFunction(*arguments);
         if (!modernArguments(*arguments, function == "color" ? 4 : 3))
-            return failure(TReadError::MalformedColor);
+            return failure(TColorError::MalformedColor);
         if (function == "hwb")
             return hwbFunction(*arguments);
         if (function == "color")
@@ -522,23 +522,23 @@ TParsedColor ParseCssColor(std::string_view text)
         return clear();
     if (const auto named = CssColorByName(text))
         return color(*named);
-    return failure(TReadError::UnknownColor);
+    return failure(TColorError::UnknownColor);
 }
 
-std::string ColorErrorMessage(TReadError error, std::string_view text, std::string_view where)
+std::string ColorErrorMessage(TColorError error, std::string_view text, std::string_view where)
 {
     // A whole megabyte given as one colour is shown by its beginning.
     const std::string quoted = Quoted(text, 80);
     const std::string forWhere = where.empty() ? std::string() : " for " + std::string(where);
     const std::string_view trimmed = TrimAsciiSpace(text);
     switch (error) {
-    case TReadError::MalformedColor: {
+    case TColorError::MalformedColor: {
         const bool hsl = trimmed.size() >= 3 && EqualIgnoringAsciiCase(trimmed.substr(0, 3), "hsl");
         return "malformed colour " + quoted + forWhere + ": " +
                (hsl ? "hsl() takes a hue, a saturation and a lightness, then an optional alpha"
                     : "rgb() takes three numbers or three percentages, then an optional alpha");
     }
-    case TReadError::TransparentColor: return "colour " + quoted + forWhere + " is not opaque: a BODY tag has no transparency";
+    case TColorError::TransparentColor: return "colour " + quoted + forWhere + " is not opaque: a BODY tag has no transparency";
     default: return "unknown colour " + quoted + forWhere;
     }
 }

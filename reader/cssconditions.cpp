@@ -4,7 +4,7 @@
 #include "cssconditions.h"
 
 #include "asciitext.h"
-#include "readerparts.h"
+#include "readerinternal.h"
 
 #include <cmath>
 #include <optional>

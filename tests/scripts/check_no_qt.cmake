@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The colour model stays free of Qt: no Qt header in its sources, no Qt symbol in its library.
+# A room below the class library stays free of Qt: no Qt header in its sources, no Qt symbol in its library.
 file(GLOB sources "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 foreach(f IN LISTS sources)
   file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q")

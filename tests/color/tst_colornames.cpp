@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sixteen colour names, the CSS name nearest to a colour, and the #RRGGBB form.
-#include "bodytag.h"
 #include "colornames.h"
 #include "colortext.h"
 #include "oklaboracle.h"
@@ -56,7 +55,6 @@ private Q_SLOTS:
     void nameOfUnnamedColour();
     void colorToHtml_data();
     void colorToHtml();
-    void htmlFormAgreesWithTheTag();
 };
 
 void tst_ColorNames::names_data()
@@ -70,7 +68,7 @@ void tst_ColorNames::names_data()
                               {"Blue", "#0000FF"},  {"Fuchsia", "#FF00FF"}, {"Aqua", "#00FFFF"},  {"White", "#FFFFFF"}};
     int index = 0;
     for (const auto& row : table) {
-        QTest::addRow("swatch %d %s", index + 1, row[0]) << index << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+        QTest::addRow("entry %d %s", index + 1, row[0]) << index << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
         ++index;
     }
 }
@@ -84,11 +82,6 @@ void tst_ColorNames::names()
     const TNamedColor& entry = NamedColors[std::size_t(index)];
     QCOMPARE(AsQString(entry.Name), name);
     QCOMPARE(entry.Value, value);
-    // The entry and the swatch are one value by construction; what a swatch puts in the model is
-    // the state's preset of the same number.
-    TColorState s;
-    s.FillPresets();
-    QCOMPARE(s.PresetColors[index + 1], value);
 
     for (const QString& spelling : {name, name.toLower(), name.toUpper(), alternatingCase(name)})
         QCOMPARE(ColorByName(latin1(spelling)), std::optional<TColor>(value));
@@ -201,24 +194,6 @@ void tst_ColorNames::colorToHtml()
     QFETCH(int, value);
     QFETCH(QString, html);
     QCOMPARE(QString::fromStdString(ColorToHtml(value)), html);
-}
-
-void tst_ColorNames::htmlFormAgreesWithTheTag()
-{
-    // The window shows single colours with ColorToHtml and the whole tag with BuildBodyTag.
-    std::mt19937 rng(31);
-    for (int i = 0; i < 20000; ++i) {
-        std::array<TColor, SlotCount> slots;
-        for (TColor& c : slots)
-            c = TColor(rng() & 0xFFFFFF);
-        std::string tag;
-        BuildBodyTag(slots, tag);
-        const int at[SlotCount] = {14, 27, 40, 54, 68};
-        for (int s = 0; s < SlotCount; ++s)
-            if (ColorToHtml(slots[std::size_t(s)]) != tag.substr(std::size_t(at[s]), 7))
-                QFAIL(qPrintable(
-                    u"%1 against %2"_s.arg(QString::fromStdString(ColorToHtml(slots[std::size_t(s)])), QString::fromStdString(tag))));
-    }
 }
 
 QTEST_APPLESS_MAIN(tst_ColorNames)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // CSS as its syntax reads it: tokens with escapes and comments resolved, and the blocks they nest in. What the
-// colour reader's CSS parts share; not for use outside model/.
+// colour reader's CSS parts share; not for use outside reader/.
 #pragma once
 
 #include "workbudget.h"

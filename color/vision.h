@@ -2,7 +2,8 @@
 // The page's colours as readers with a colour-vision deficiency see them.
 #pragma once
 
-#include "colorstate.h"
+#include "bodyroles.h"
+#include "tcolor.h"
 
 #include <array>
 
@@ -22,7 +23,7 @@ inline constexpr int VisionCount = 4;
 TColor SimulateVision(TVision vision, TColor color);
 
 // The five colours of a page under vision.
-std::array<TColor, SlotCount> SimulateVision(TVision vision, const std::array<TColor, SlotCount>& colors);
+std::array<TColor, BodyRoleCount> SimulateVision(TVision vision, const std::array<TColor, BodyRoleCount>& colors);
 
 // Linear light, clipped to 0..1, encoded by the sRGB curve and rounded to a byte.
 int LinearToSrgbByte(double linear);

@@ -134,9 +134,9 @@ void tst_Vision::achromatopsiaIsGrey()
 void tst_Vision::pageColoursEachSimulated()
 {
     // Each slot as its own colour is seen, in its own place.
-    const std::array<TColor, SlotCount> page = {0xC0C0C0, 0x000000, 0xFF0000, 0x800080, 0x0000FF};
+    const std::array<TColor, BodyRoleCount> page = {0xC0C0C0, 0x000000, 0xFF0000, 0x800080, 0x0000FF};
     for (TVision v : {TVision::Protanopia, TVision::Deuteranopia, TVision::Tritanopia, TVision::Achromatopsia}) {
-        const std::array<TColor, SlotCount> seen = SimulateVision(v, page);
+        const std::array<TColor, BodyRoleCount> seen = SimulateVision(v, page);
         for (std::size_t slot = 0; slot < page.size(); ++slot)
             QVERIFY2(withinOneStep(seen[slot], expected(v, page[slot])), qPrintable(u"slot %1"_s.arg(slot)));
     }

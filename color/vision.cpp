@@ -45,9 +45,9 @@ TColor SimulateVision(TVision vision, TColor color)
     return rgb(out[0], out[1], out[2]);
 }
 
-std::array<TColor, SlotCount> SimulateVision(TVision vision, const std::array<TColor, SlotCount>& colors)
+std::array<TColor, BodyRoleCount> SimulateVision(TVision vision, const std::array<TColor, BodyRoleCount>& colors)
 {
-    std::array<TColor, SlotCount> seen{};
+    std::array<TColor, BodyRoleCount> seen{};
     std::transform(colors.begin(), colors.end(), seen.begin(), [vision](TColor c) { return SimulateVision(vision, c); });
     return seen;
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reader's entry point: which kind of text came in, and the limits every kind shares.
 #include "asciitext.h"
-#include "readerparts.h"
+#include "readerinternal.h"
 
 #include <algorithm>
 
@@ -12,6 +12,17 @@ TReadResult ReadFailure(TReadError error, std::string message)
     result.Error = error;
     result.Message = std::move(message);
     return result;
+}
+
+TReadError ReadErrorOf(TColorError error)
+{
+    switch (error) {
+    case TColorError::None: return TReadError::None;
+    case TColorError::MalformedColor: return TReadError::MalformedColor;
+    case TColorError::TransparentColor: return TReadError::TransparentColor;
+    case TColorError::UnknownColor: break;
+    }
+    return TReadError::UnknownColor;
 }
 
 namespace {
@@ -89,7 +100,7 @@ TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy)
     }
 
     const TParsedColor parsed = ParseColor(trimmed);
-    if (parsed.Error == TReadError::None) {
+    if (parsed.Error == TColorError::None) {
         TReadResult result;
         result.Kind = TReadKind::OneColor;
         result.Error = TReadError::None;
@@ -98,7 +109,7 @@ TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy)
     }
     // One word, a '#' form or a colour function was meant as a colour; a sentence was not.
     const bool oneWord = std::find_if(trimmed.begin(), trimmed.end(), IsAsciiSpace) == trimmed.end();
-    if (parsed.Error != TReadError::UnknownColor || oneWord || trimmed.starts_with('#'))
-        return ReadFailure(parsed.Error, ColorErrorMessage(parsed.Error, trimmed, {}));
+    if (parsed.Error != TColorError::UnknownColor || oneWord || trimmed.starts_with('#'))
+        return ReadFailure(ReadErrorOf(parsed.Error), ColorErrorMessage(parsed.Error, trimmed, {}));
     return ReadFailure(TReadError::NothingFound, "no colour, BODY tag or CSS rule in the text");
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads colours from whatever text comes in: one colour as a person writes it, an HTML BODY tag alone or in a
-// page, or CSS rules. The window's paste and tintaro-tag share it; plain C++, no Qt.
+// page, or CSS rules. Every reader of a text shares it: a paste, a drop, a command line; plain C++, no Qt.
 //
 //   ReadColors("rgb(0 128 255)", ...)            -> OneColor #0080FF, for the slot being edited
 //   ReadColors("<body text=navy link=#c00>", ...) -> Slots: text and link, the others empty
@@ -10,7 +10,9 @@
 // Every result that is not Failed holds colours in 0..0xFFFFFF (0x00BBGGRR, as TColor always is).
 #pragma once
 
-#include "colorstate.h"
+#include "bodyroles.h"
+#include "colorparse.h"
+#include "tcolor.h"
 
 #include <array>
 #include <cstddef>
@@ -19,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-// The colours a text names, in slot order; a slot it does not name stays empty.
-using TSlotChoices = std::array<std::optional<TColor>, SlotCount>;
+// The colours a text names, in the order of TBodyRole; a role it does not name stays empty.
+using TSlotChoices = std::array<std::optional<TColor>, BodyRoleCount>;
 
 // A longer text is refused whole, never read in part.
 inline constexpr std::size_t MaxReadBytes = 1024 * 1024;
@@ -40,7 +42,7 @@ enum class TReadError : std::uint8_t {
 
 // What a BODY tag that names one attribute twice means.
 enum class TDuplicateAttributes : std::uint8_t {
-    Refuse,    // an error (tintaro-tag)
+    Refuse,    // an error (a strict reading, as on a command line)
     TakeFirst, // the first one counts, as browsers do (the window's paste)
 };
 
@@ -75,27 +77,3 @@ TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy);
 // whitespace are read; as in a browser the last declaration of equal weight wins; other rules are ignored.
 // A winning value that is not a colour read here is an error; text with no rule for these gives NothingFound.
 TReadResult ReadCssRules(std::string_view text);
-
-struct TParsedColor {
-    TReadError Error = TReadError::UnknownColor; // None when Color holds the colour
-    TColor Color = 0;
-    bool Clear = false; // TransparentColor with nothing of it drawn: transparent, or an alpha of 0
-};
-
-// One colour: #RGB, #RRGGBB, RRGGBB, #RGBA and #RRGGBBAA when opaque, the 148 CSS names in any case, and
-// rgb()/rgba()/hsl()/hsla() in comma or space syntax with numbers or percentages, clamped and rounded as CSS
-// does; hues take deg, rad, grad or turn. Spaces around it are allowed. Gives UnknownColor, MalformedColor
-// or TransparentColor for anything else.
-TParsedColor ParseColor(std::string_view text);
-
-// The same forms without RRGGBB bare, as CSS itself reads a colour in standards mode.
-TParsedColor ParseCssColor(std::string_view text);
-
-// A colour attribute's value as HTML reads it (its rules for parsing a legacy colour value): a CSS colour name,
-// #RGB, or anything else made into hexadecimal digits ("fff" is #0F0F0F, "chucknorris" #C00000). Nothing for
-// an empty value and "transparent", which a browser ignores.
-std::optional<TColor> ParseLegacyColor(std::string_view value);
-
-// The English line for a colour error of ParseColor about text, found where ("--text", "TEXT",
-// "color in a:link"; empty for none): "unknown colour 'x' for --text".
-std::string ColorErrorMessage(TReadError error, std::string_view text, std::string_view where);

@@ -5,7 +5,7 @@
 #include "asciitext.h"
 #include "cssconditions.h"
 #include "cssselectors.h"
-#include "readerparts.h"
+#include "readerinternal.h"
 
 #include <algorithm>
 #include <map>
@@ -461,7 +461,7 @@ std::optional<TColor> quirkyColor(const TCssToken& t)
             return std::nullopt;
     digits.insert(digits.begin(), '#');
     const TParsedColor parsed = ParseCssColor(digits);
-    if (parsed.Error != TReadError::None)
+    if (parsed.Error != TColorError::None)
         return std::nullopt;
     return parsed.Color;
 }
@@ -493,7 +493,7 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
             return refused(TReadError::UnknownColor, "colour " + Quoted(first.Value, 80) + " for " + where +
                                                          " is a system colour, which each browser sets its own way");
         const TParsedColor parsed = ParseCssColor(first.Value);
-        if (parsed.Error == TReadError::None)
+        if (parsed.Error == TColorError::None)
             return colorValue(parsed.Color);
         if (parsed.Clear)
             return keywordValue(TValue::TKind::Transparent);
@@ -511,12 +511,12 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
         std::string hex = "#";
         hex += first.Value;
         const TParsedColor parsed = ParseCssColor(hex);
-        if (parsed.Error == TReadError::None)
+        if (parsed.Error == TColorError::None)
             return colorValue(parsed.Color);
-        if (parsed.Error == TReadError::TransparentColor)
+        if (parsed.Error == TColorError::TransparentColor)
             return parsed.Clear
                        ? keywordValue(TValue::TKind::Transparent)
-                       : refused(TReadError::TransparentColor, ColorErrorMessage(TReadError::TransparentColor, shown(value), where));
+                       : refused(TReadError::TransparentColor, ColorErrorMessage(TColorError::TransparentColor, shown(value), where));
         if (quirky)
             return std::nullopt;
         return std::nullopt;
@@ -560,11 +560,11 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
                        "colour " + Quoted(shown(value), 80) + " for " + where + " is a colour form not read here");
     const std::string text = CanonicalCssText(value);
     const TParsedColor parsed = ParseCssColor(text);
-    if (parsed.Error == TReadError::None)
+    if (parsed.Error == TColorError::None)
         return colorValue(parsed.Color);
-    if (parsed.Error == TReadError::TransparentColor)
+    if (parsed.Error == TColorError::TransparentColor)
         return parsed.Clear ? keywordValue(TValue::TKind::Transparent)
-                            : refused(TReadError::TransparentColor, ColorErrorMessage(TReadError::TransparentColor, shown(value), where));
+                            : refused(TReadError::TransparentColor, ColorErrorMessage(TColorError::TransparentColor, shown(value), where));
     return std::nullopt;
 }
 
@@ -1171,8 +1171,8 @@ void TStyleCascade::AddStyleAttribute(int element, std::string_view declarations
             m.declaration(item.Declaration, scope, true, where);
 }
 
-void TStyleCascade::SetBodyAttributes(const std::array<std::optional<TColor>, SlotCount>& attributes,
-                                      const std::array<std::string, SlotCount>& names)
+void TStyleCascade::SetBodyAttributes(const std::array<std::optional<TColor>, BodyRoleCount>& attributes,
+                                      const std::array<std::string, BodyRoleCount>& names)
 {
     TImpl& m = *impl_;
     (void)names;
@@ -1184,12 +1184,12 @@ void TStyleCascade::SetBodyAttributes(const std::array<std::optional<TColor>, Sl
         m.Candidates[target].push_back(c);
         m.FoundRule = true;
     };
-    if (attributes[slBackground])
-        hint(BodyBackground, *attributes[slBackground]);
-    if (attributes[slText])
-        hint(BodyColor, *attributes[slText]);
+    if (attributes[brBackground])
+        hint(BodyBackground, *attributes[brBackground]);
+    if (attributes[brText])
+        hint(BodyColor, *attributes[brText]);
     for (int s = 0; s < 3; ++s)
-        if (const auto& a = attributes[std::size_t(slLink + s)]) {
+        if (const auto& a = attributes[std::size_t(brLink + s)]) {
             m.LinkDefaults[std::size_t(s)].Color = *a;
             m.LinkDefaults[std::size_t(s)].Set = true;
             m.FoundRule = true;
@@ -1215,10 +1215,10 @@ TReadResult TStyleCascade::Resolve() const
     std::array<TComputed, 3> links;
     for (int s = 0; s < 3; ++s)
         links[std::size_t(s)] = m.resolve(TTarget(LinkColor + s), bodyColor, nullptr, &m.LinkDefaults[std::size_t(s)], ranks);
-    const TComputed* slots[SlotCount] = {&bodyBackground, &bodyColor, &links[0], &links[1], &links[2]};
+    const TComputed* slots[BodyRoleCount] = {&bodyBackground, &bodyColor, &links[0], &links[1], &links[2]};
     TReadResult result;
     bool any = false;
-    for (int slot = 0; slot < SlotCount; ++slot) {
+    for (int slot = 0; slot < BodyRoleCount; ++slot) {
         const TComputed& c = *slots[slot];
         if (c.Refused)
             return ReadFailure(c.Error, c.Message);

@@ -2,7 +2,7 @@
 // A page, or a BODY tag alone, read with an HTML5 parser so that the body is found where a browser finds it, and
 // its colours worked out as the browser's cascade works them out.
 #include "asciitext.h"
-#include "readerparts.h"
+#include "readerinternal.h"
 
 #include <gumbo.h>
 
@@ -445,7 +445,7 @@ void buildDocument(const GumboOutput& output, TDocument& doc, std::deque<std::st
     }
 }
 
-constexpr std::string_view ColorAttributes[SlotCount] = {"bgcolor", "text", "link", "vlink", "alink"};
+constexpr std::string_view ColorAttributes[BodyRoleCount] = {"bgcolor", "text", "link", "vlink", "alink"};
 
 TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget& budget)
 {
@@ -499,12 +499,12 @@ TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget&
         cascade.AddStyleAttribute(doc.Root, *style);
     if (isBody) {
         // gumbo keeps the first of a repeated attribute, as browsers do, and has decoded the entities.
-        std::array<std::optional<TColor>, SlotCount> colors;
-        std::array<std::string, SlotCount> attributeNamesWritten;
+        std::array<std::optional<TColor>, BodyRoleCount> colors;
+        std::array<std::string, BodyRoleCount> attributeNamesWritten;
         const GumboElement& body = bodyNode->v.element;
         for (unsigned i = 0; i < body.attributes.length; ++i) {
             const auto* a = static_cast<const GumboAttribute*>(body.attributes.data[i]);
-            for (int slot = 0; slot < SlotCount; ++slot)
+            for (int slot = 0; slot < BodyRoleCount; ++slot)
                 if (std::string_view(a->name) == ColorAttributes[slot]) {
                     colors[std::size_t(slot)] = ParseLegacyColor(a->value);
                     attributeNamesWritten[std::size_t(slot)] = std::string(piece(a->original_name));
