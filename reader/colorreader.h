@@ -12,6 +12,7 @@
 
 #include "bodyroles.h"
 #include "colorparse.h"
+#include "readerlimits.h"
 #include "tcolor.h"
 
 #include <array>
@@ -23,9 +24,6 @@
 
 // The colours a text names, in the order of TBodyRole; a role it does not name stays empty.
 using TSlotChoices = std::array<std::optional<TColor>, BodyRoleCount>;
-
-// A longer text is refused whole, never read in part.
-inline constexpr std::size_t MaxReadBytes = 1024 * 1024;
 
 // Why a text gave no colours. The window words each in its own languages; Message says it in English.
 enum class TReadError : std::uint8_t {

@@ -141,8 +141,6 @@ std::uint32_t maxSpecificity(const TSelectorList& list)
     return m;
 }
 
-constexpr int MaxSelectorNesting = 32;
-
 class TSelectorParser {
 public:
     TSelectorParser(TCssRange range, const TSelectorContext& context, TWorkBudget& budget, int depth)

@@ -3,6 +3,7 @@
 // colour reader's CSS parts share; not for use outside reader/.
 #pragma once
 
+#include "readerlimits.h"
 #include "workbudget.h"
 
 #include <cstddef>
@@ -67,8 +68,6 @@ private:
     std::deque<std::string> decoded_;
     std::vector<TCssToken> tokens_;
 };
-
-inline constexpr std::size_t MaxCssNesting = 256;
 
 bool OpensBlock(TCssTokenKind kind);
 

@@ -19,11 +19,8 @@ namespace {
 // gumbo has no limits of its own, and its work grows with the depth of the elements left open times the tags
 // and characters after them (each end tag walks the open elements, each character may too). So each parse is
 // measured as it goes, in what it allocates and in the depth of the elements it makes, against limits that
-// keep any text of 1 MB within a fraction of a second. Counted, not timed: the same text gives the same answer.
-constexpr std::size_t ParseMemoryLimit = std::size_t(64) << 20; // live at once
-constexpr int MaxDepth = 512;                                   // as deep as a browser's parser nests elements
-// The depth allowed falls as the text holds more tags and characters: (20 x tags + bytes) x depth stays below this.
-constexpr std::uint64_t DepthWork = 250'000'000;
+// keep any text of 1 MB within a fraction of a second (readerlimits.h). Counted, not timed: the same text gives
+// the same answer.
 
 struct alignas(std::max_align_t) TBlock {
     TBlock* prev;

@@ -26,9 +26,6 @@ std::optional<TReadResult> RefusedText(std::string_view text);
 TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy);
 TReadResult ReadStyleSheetText(std::string_view utf8);
 
-// The work one reading may do; every caller reads with the same.
-inline constexpr std::uint64_t ReadingBudget = 20'000'000;
-
 // The text of a page as UTF-8, decoded as a browser decodes a file that declares no charset in its headers: by
 // its byte order mark, else by the charset its first 1024 bytes declare, else as UTF-8 where it is that, else as
 // windows-1252. Nothing when a declared charset cannot be decoded here.
