@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's theme where it changes nothing. On GNOME, Xfce and the other GTK desktops Qt loads its GTK
-// theme, which starts GTK inside the program: four times the work of starting, and 13 MB. Qt 6.4's GTK theme
+// theme, which starts GTK inside the program: several times the work of starting, and memory to match
+// (bench/README.md has the figures). Qt 6.4's GTK theme
 // takes from GTK only whether the theme is dark, and the interface font; with a light default theme it draws
 // the windows exactly as Qt does without it. So before the application object exists, the settings GTK would
 // read are read directly (GTK_THEME, the XSETTINGS owner's Net/ThemeName and Gtk/FontName, GTK's

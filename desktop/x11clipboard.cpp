@@ -165,8 +165,8 @@ constexpr std::array<std::string_view, AtomCount> AtomNames = {"CLIPBOARD", "TAR
                                                                "TEXT",      "text/plain", "INCR",        "CLIPBOARD_TEXT"};
 
 // XFixes through the copy of its library that Qt's X11 plugin has loaded already: linked to the program, it
-// would make each of the loader's 12,000 symbol lookups at start-up search one library more (0.9 % of the
-// start's instructions), for requests made at the first paste.
+// would make each of the loader's symbol lookups at start-up search one library more, for requests made at
+// the first paste (bench/README.md has the cost).
 struct XFixes {
     xcb_extension_t* id = nullptr;
     decltype(&xcb_xfixes_query_version) queryVersion = nullptr;
