@@ -14,6 +14,20 @@ using namespace Qt::StringLiterals;
 // Silver page, black text, blue links, purple visited links, red active links.
 inline const QString DefaultTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
 
+// What the main window shows: its tag, and its bars and value labels as "171 205 239 / 171 205 239".
+// Templates on the form, so that tests without the windows can include this file too.
+template <class TMainForm> QString ShownTag(const TMainForm* form)
+{
+    return form->LabelStringa->Caption();
+}
+template <class TMainForm> QString ShownComponents(const TMainForm* form)
+{
+    return u"%1 %2 %3 / %4 %5 %6"_s.arg(form->RedBar->Position())
+        .arg(form->GreenBar->Position())
+        .arg(form->BlueBar->Position())
+        .arg(form->RLabel->Caption(), form->GLabel->Caption(), form->BLabel->Caption());
+}
+
 // The tag for five colours, in the order the attributes stand in it.
 inline QString ExpectedBodyTag(std::int32_t background, std::int32_t text, std::int32_t link, std::int32_t visited, std::int32_t active)
 {

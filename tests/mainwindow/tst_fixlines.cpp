@@ -3,6 +3,7 @@
 // entries in both languages, grey where they cannot act, each fix one undo step that keeps the slot being
 // edited, the note where no colour can pass, the entry first on a line; by the keys of the menu alone.
 #include "colortext.h"
+#include "expectedtexts.h"
 #include "menukeys.h"
 #include "programfixture.h"
 
@@ -12,22 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString StartTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
-
-QString tag()
-{
-    return Form1->LabelStringa->Caption();
-}
-
-// The bars and the value labels, as "163 1 7 / 163 1 7".
-QString shownComponents()
-{
-    return u"%1 %2 %3 / %4 %5 %6"_s.arg(Form1->RedBar->Position())
-        .arg(Form1->GreenBar->Position())
-        .arg(Form1->BlueBar->Position())
-        .arg(Form1->RLabel->Caption(), Form1->GLabel->Caption(), Form1->BLabel->Caption());
-}
 
 void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
 {
@@ -244,22 +229,22 @@ void tst_FixLines::fixAllIsOneUndoStep()
     QFETCH(QString, fixed);
     if (!page.isEmpty())
         paste(page);
-    const QString before = tag();
+    const QString before = ShownTag(Form1);
     const std::size_t steps = ColorHistory.UndoCount();
     QVERIFY(openByKeys());
     QVERIFY(ChooseByKeys({}, (aaa ? Form1->FixAllAAAItem : Form1->FixAllAAItem)->MenuAction()));
     QTRY_VERIFY(!Form1->PopupMenu1->Shown());
-    QCOMPARE(tag(), fixed);
+    QCOMPARE(ShownTag(Form1), fixed);
     QCOMPARE(ColorHistory.UndoCount(), steps + 1);
     // The text is edited: the bars and labels show the fixed text.
     const TColor text = ColorState.SlotColors[slText];
-    QCOMPARE(shownComponents(), u"%1 %2 %3 / %1 %2 %3"_s.arg(text & 0xFF).arg(text >> 8 & 0xFF).arg(text >> 16 & 0xFF));
+    QCOMPARE(ShownComponents(Form1), u"%1 %2 %3 / %1 %2 %3"_s.arg(text & 0xFF).arg(text >> 8 & 0xFF).arg(text >> 16 & 0xFF));
     // Once fixed, there is nothing to fix at that level.
     QCOMPARE(enabledOfGroup().mid(aaa ? 2 : 1, 1), u"0"_s);
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), before);
+    QCOMPARE(ShownTag(Form1), before);
     key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(tag(), fixed);
+    QCOMPARE(ShownTag(Form1), fixed);
 }
 
 void tst_FixLines::fixOneLineKeepsTheSlotBeingEdited_data()
@@ -300,13 +285,13 @@ void tst_FixLines::fixOneLineKeepsTheSlotBeingEdited()
     QVERIFY(openByKeys(Qt::Key_F10, Qt::ShiftModifier));
     QVERIFY(ChooseByKeys({Form1->FixLineItem->MenuAction()}, Form1->FixLineItems[std::size_t(line)]->MenuAction()));
     QTRY_VERIFY(!Form1->PopupMenu1->Shown());
-    QCOMPARE(tag(), fixed);
+    QCOMPARE(ShownTag(Form1), fixed);
     QCOMPARE(ColorState.EditSlot, slot);
-    QCOMPARE(shownComponents(), components);
+    QCOMPARE(ShownComponents(Form1), components);
     QCOMPARE(ColorHistory.UndoCount(), steps + 1);
     key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(ColorState.EditSlot, slot);
-    QVERIFY(tag() != fixed);
+    QVERIFY(ShownTag(Form1) != fixed);
 }
 
 void tst_FixLines::aFixEndsASliderRun()
@@ -319,13 +304,13 @@ void tst_FixLines::aFixEndsASliderRun()
     QTRY_VERIFY(Form1->PopupMenu1->Shown());
     QVERIFY(ChooseByKeys({}, Form1->FixAllAAItem->MenuAction()));
     QTRY_VERIFY(!Form1->PopupMenu1->Shown());
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#030000 LINK=#0000FF VLINK=#800080 ALINK=#A30107>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#C0C0C0 TEXT=#030000 LINK=#0000FF VLINK=#800080 ALINK=#A30107>"_s);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->RedBar));
     key(Qt::Key_Right);
     QCOMPARE(ColorHistory.UndoCount(), std::size_t(3));
     key(Qt::Key_Z, Qt::ControlModifier);
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#030000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#C0C0C0 TEXT=#030000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
 }
 
 void tst_FixLines::noColorCanPassLeavesANote_data()
@@ -344,7 +329,7 @@ void tst_FixLines::noColorCanPassLeavesANote()
     paste(u"<body bgcolor=gray>"_s);
     if (english)
         key(Qt::Key_N);
-    const QString before = tag();
+    const QString before = ShownTag(Form1);
     const std::size_t steps = ColorHistory.UndoCount();
     QCOMPARE(enabledOfGroup().left(4), u"1111"_s);
     QVERIFY(openByKeys());
@@ -352,7 +337,7 @@ void tst_FixLines::noColorCanPassLeavesANote()
     QTRY_VERIFY(Form1->NoteWindow->isVisible());
     QCOMPARE(Form1->NoteWindow->text(), note);
     QCOMPARE(QAccessible::queryAccessibleInterface(Form1->NoteWindow)->text(QAccessible::Name), note);
-    QCOMPARE(tag(), before);
+    QCOMPARE(ShownTag(Form1), before);
     QCOMPARE(ColorHistory.UndoCount(), steps);
     // At AA every line can pass, whatever the ground: the fix takes the note down.
     QVERIFY(openByKeys());
@@ -374,7 +359,7 @@ void tst_FixLines::theLineUnderTheRightButtonComesFirst()
     QTest::keyClick(ActivePopup(), Qt::Key_Return);
     QTRY_VERIFY(!Form1->PopupMenu1->Shown());
     // That line alone moved; the other silver link stays.
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#C0C0C0 VLINK=#684553 ALINK=#FF0000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#C0C0C0 VLINK=#684553 ALINK=#FF0000>"_s);
     QCOMPARE(ColorHistory.UndoCount(), steps + 1);
     // On a line that passes it is grey; on the preview's ground, the tag field or by the keys it is not there.
     QVERIFY(openOn(Form1->Label3));

@@ -4,6 +4,7 @@
 // the offscreen platform, where the window's own picker is the portal's as it is on Wayland.
 #include "Unit1.h"
 #include "Unit2.h"
+#include "expectedtexts.h"
 #include "programfixture.h"
 
 #include <QDBusConnection>
@@ -16,8 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString PortalName = u"org.freedesktop.portal.Desktop"_s;
-const QString StartTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
-
 bool portalOnTheBus()
 {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(PortalName);
@@ -164,7 +163,7 @@ void tst_PortalPick::colorLandsInTheEditedSlot()
     // A pick is one undo step.
     QCOMPARE(ColorHistory.UndoCount(), std::size_t(1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(Form1->LabelStringa->Caption(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
 }
 
 void tst_PortalPick::cancelChangesNothing()
@@ -176,7 +175,7 @@ void tst_PortalPick::cancelChangesNothing()
     QTRY_VERIFY(pickOffered());
     pick();
     QTRY_COMPARE(portalCalls().size(), 2);
-    QCOMPARE(Form1->LabelStringa->Caption(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     QCOMPARE(noteShown(), QString());
     QVERIFY(!ColorHistory.CanUndo());
 }
@@ -197,7 +196,7 @@ void tst_PortalPick::portalThatFailsSaysSo()
     QVERIFY(startPortal(args));
     pick();
     QTRY_COMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_s);
-    QCOMPARE(Form1->LabelStringa->Caption(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     QVERIFY(!ColorHistory.CanUndo());
 }
 
@@ -209,7 +208,7 @@ void tst_PortalPick::noPortalSaysSo()
     QTRY_COMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_s);
     // The bus says at once that nobody has the name; no time-out is waited for.
     QVERIFY(t.elapsed() < 3000);
-    QCOMPARE(Form1->LabelStringa->Caption(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     pick();
     QTRY_COMPARE(noteShown(), u"No service to pick a color from the screen."_s);
@@ -222,7 +221,7 @@ void tst_PortalPick::portalThatNeverAnswersSaysSo()
     pick();
     QTRY_COMPARE(portalCalls().size(), 1);
     QTRY_COMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_s);
-    QCOMPARE(Form1->LabelStringa->Caption(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
 }
 
 void tst_PortalPick::onePickAtATime()

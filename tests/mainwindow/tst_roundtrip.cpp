@@ -4,6 +4,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "colortext.h"
+#include "expectedtexts.h"
 #include "menukeys.h"
 #include "programfixture.h"
 #include "scrollbarparts.h"
@@ -21,23 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString StartTag = u"<BODY BGCOLOR=#C0C0C0 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s;
 const QString PageTag = u"<body bgcolor=\"#123456\" text=\"#abcdef\" link=#0f0 vlink=Navy alink='#ff8000'>"_s;
 const QString PageTagRead = u"<BODY BGCOLOR=#123456 TEXT=#ABCDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s;
-
-QString tag()
-{
-    return Form1->LabelStringa->Caption();
-}
-
-// The bars and the value labels, as "171 205 239 / 171 205 239".
-QString shownComponents()
-{
-    return u"%1 %2 %3 / %4 %5 %6"_s.arg(Form1->RedBar->Position())
-        .arg(Form1->GreenBar->Position())
-        .arg(Form1->BlueBar->Position())
-        .arg(Form1->RLabel->Caption(), Form1->GLabel->Caption(), Form1->BLabel->Caption());
-}
 
 QString components(int r, int g, int b)
 {
@@ -323,14 +309,14 @@ void tst_RoundTrip::pasteReadsEveryForm()
     chooseSlot(static_cast<TRadioButton*>(Form1->FindChildControl(slot)));
     paste(text);
     QCOMPARE(preview(), shown);
-    QCOMPARE(tag(), tagOf(shown));
-    QCOMPARE(QString::fromStdString(BodyTag), tag());
-    QCOMPARE(shownComponents(), bars);
+    QCOMPARE(ShownTag(Form1), tagOf(shown));
+    QCOMPARE(QString::fromStdString(BodyTag), ShownTag(Form1));
+    QCOMPARE(ShownComponents(Form1), bars);
     QCOMPARE(noteShown(), QString());
     // One undo step back to the start.
     QVERIFY(ColorHistory.CanUndo());
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     QVERIFY(!ColorHistory.CanUndo());
 }
 
@@ -354,11 +340,11 @@ void tst_RoundTrip::pasteWithoutColorsChangesNothing()
     QFETCH(QByteArray, text);
     QFETCH(QString, note);
     QTest::keyClick(Form1->RedBar, Qt::Key_Right);
-    const QString before = tag();
+    const QString before = ShownTag(Form1);
     const std::size_t steps = ColorHistory.UndoCount();
     paste(QString::fromUtf8(text));
-    QCOMPARE(tag(), before);
-    QCOMPARE(shownComponents(), components(1, 0, 0));
+    QCOMPARE(ShownTag(Form1), before);
+    QCOMPARE(ShownComponents(Form1), components(1, 0, 0));
     QCOMPARE(ColorHistory.UndoCount(), steps);
     // A note under the tag field, that goes by itself and takes no focus.
     QCOMPARE(noteShown(), note);
@@ -454,7 +440,7 @@ void tst_RoundTrip::aChangeTakesTheNoteDown()
     } else if (action == u"undo")
         key(Qt::Key_Z, Qt::ControlModifier);
     else if (action == u"same")
-        paste(tag());
+        paste(ShownTag(Form1));
     else if (action == u"slot")
         key(Qt::Key_S);
     else if (action == u"copy")
@@ -486,7 +472,7 @@ void tst_RoundTrip::pasteFromAnyControlAndFromTheMenu()
     QTRY_VERIFY(Form1->PopupMenu1->Shown());
     Form1->PasteItem->MenuAction()->trigger();
     QCOMPARE(preview().split(u' ')[2], u"ABCDEF"_s);
-    QCOMPARE(shownComponents(), components(0xAB, 0xCD, 0xEF));
+    QCOMPARE(ShownComponents(Form1), components(0xAB, 0xCD, 0xEF));
 }
 
 void tst_RoundTrip::copyTagAndCopyCss()
@@ -506,9 +492,9 @@ void tst_RoundTrip::copyTagAndCopyCss()
     // Copied and pasted back, each gives the same colours, and no undo step.
     const std::size_t steps = ColorHistory.UndoCount();
     paste(css);
-    QCOMPARE(tag(), yellowTag);
+    QCOMPARE(ShownTag(Form1), yellowTag);
     paste(yellowTag);
-    QCOMPARE(tag(), yellowTag);
+    QCOMPARE(ShownTag(Form1), yellowTag);
     QCOMPARE(ColorHistory.UndoCount(), steps);
     // The same from the menu.
     Form1->CopyTagItem->MenuAction()->trigger();
@@ -542,7 +528,7 @@ void tst_RoundTrip::copyAsEveryForm()
     QFETCH(QString, entry);
     QFETCH(QString, text);
     paste(PageTag);
-    QCOMPARE(tag(), PageTagRead);
+    QCOMPARE(ShownTag(Form1), PageTagRead);
     const std::size_t steps = ColorHistory.UndoCount();
     TMenuItem* item = entry == u"CopyCssItem"                ? Form1->CopyCssItem
                       : entry == u"CopyCustomPropertiesItem" ? Form1->CopyCustomPropertiesItem
@@ -560,7 +546,7 @@ void tst_RoundTrip::copyAsEveryForm()
     }
     // A copy is no step, and changes nothing.
     QCOMPARE(ColorHistory.UndoCount(), steps);
-    QCOMPARE(tag(), PageTagRead);
+    QCOMPARE(ShownTag(Form1), PageTagRead);
     if (entry == u"CopyJsonItem") {
         // What a JSON reader makes of it: one object of five colours.
         QJsonParseError error;
@@ -578,11 +564,11 @@ void tst_RoundTrip::copyAsEveryForm()
 
 void tst_RoundTrip::undoAndRedoWalkThroughEveryChange()
 {
-    QStringList tags{tag()};
-    QStringList bars{shownComponents()};
+    QStringList tags{ShownTag(Form1)};
+    QStringList bars{ShownComponents(Form1)};
     auto mark = [&] {
-        tags << tag();
-        bars << shownComponents();
+        tags << ShownTag(Form1);
+        bars << ShownComponents(Form1);
     };
     clickSwatch(5); // navy text
     mark();
@@ -601,36 +587,36 @@ void tst_RoundTrip::undoAndRedoWalkThroughEveryChange()
     // Back through each step: the five colours, and the edited slot's colour in the bars and labels.
     for (int i = int(tags.size()) - 2; i >= 0; --i) {
         key(Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(tag(), tags[i]);
-        QCOMPARE(shownComponents(), bars[i]);
+        QCOMPARE(ShownTag(Form1), tags[i]);
+        QCOMPARE(ShownComponents(Form1), bars[i]);
         QCOMPARE(tagOf(preview()), tags[i]);
     }
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     // Forward again, by both keys.
     for (qsizetype i = 1; i < tags.size(); ++i) {
         key(i % 2 ? Qt::Key_Y : Qt::Key_Z, i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(tag(), tags[i]);
-        QCOMPARE(shownComponents(), bars[i]);
+        QCOMPARE(ShownTag(Form1), tags[i]);
+        QCOMPARE(ShownComponents(Form1), bars[i]);
     }
     key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(tag(), tags.last());
+    QCOMPARE(ShownTag(Form1), tags.last());
     // Undo on another slot restores all five colours and shows that slot's own.
     chooseSlot(Form1->RadioButton5);
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), tags[3]);
+    QCOMPARE(ShownTag(Form1), tags[3]);
     QCOMPARE(ColorState.EditSlot, slBackground);
-    QCOMPARE(shownComponents(), components(0x12, 0x34, 0x56));
+    QCOMPARE(ShownComponents(Form1), components(0x12, 0x34, 0x56));
     // The same from the menu.
     Form1->UndoItem->MenuAction()->trigger();
-    QCOMPARE(tag(), tags[2]);
+    QCOMPARE(ShownTag(Form1), tags[2]);
     Form1->RedoItem->MenuAction()->trigger();
-    QCOMPARE(tag(), tags[3]);
+    QCOMPARE(ShownTag(Form1), tags[3]);
     // A new change drops what could be redone.
     clickSwatch(16);
     QVERIFY(!ColorHistory.CanRedo());
     key(Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFFF TEXT=#B5CDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#FFFFFF TEXT=#B5CDEF LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s);
 }
 
 void tst_RoundTrip::sliderRunsAreOneStep_data()
@@ -739,9 +725,9 @@ void tst_RoundTrip::sliderRunsAreOneStep()
     QCOMPARE(int(ColorHistory.UndoCount()), steps);
     for (int i = 0; i < steps; ++i)
         key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     // The edited slot's colour at start: the normal text's, or the unvisited link's when it was chosen.
-    QCOMPARE(shownComponents(), ColorState.EditSlot == slLink ? components(0, 0, 255) : components(0, 0, 0));
+    QCOMPARE(ShownComponents(Form1), ColorState.EditSlot == slLink ? components(0, 0, 255) : components(0, 0, 0));
 }
 
 void tst_RoundTrip::changesThatChangeNothingAreNoSteps()
@@ -749,7 +735,7 @@ void tst_RoundTrip::changesThatChangeNothingAreNoSteps()
     clickSwatch(1); // black on black
     QTest::keyClick(Form1->RedBar, Qt::Key_Left);
     QTest::keyClick(Form1->RedBar, Qt::Key_Home);
-    paste(StartTag);
+    paste(DefaultTag);
     paste(u"#000000"_s);
     screen_->color = Qt::black;
     key(Qt::Key_D, Qt::ControlModifier);
@@ -766,10 +752,10 @@ void tst_RoundTrip::slotsAndLanguagesAreNoSteps()
     QCOMPARE(ColorHistory.UndoCount(), std::size_t(1));
     QCOMPARE(ColorState.EditSlot, slVisitedLink);
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     // The slot stays the one chosen last; the bars show its colour.
     QCOMPARE(ColorState.EditSlot, slVisitedLink);
-    QCOMPARE(shownComponents(), components(128, 0, 128));
+    QCOMPARE(ShownComponents(Form1), components(128, 0, 128));
 }
 
 void tst_RoundTrip::historyKeepsTheLastThousandSteps()
@@ -796,9 +782,9 @@ void tst_RoundTrip::pickSetsTheEditedSlot()
     key(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(screen_->picks, 1);
     QCOMPARE(screen_->prompt, u"Preleva un colore: fai clic sullo schermo, Esc annulla"_s);
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
     QCOMPARE(Form1->Panel1->Color(), 0x34AB12);
-    QCOMPARE(shownComponents(), components(0x12, 0xAB, 0x34));
+    QCOMPARE(ShownComponents(Form1), components(0x12, 0xAB, 0x34));
     // A pick that takes its time: the window goes on, a second pick waits for the first, the answer lands later.
     screen_->holds = true;
     chooseSlot(Form1->RadioButton4);
@@ -813,10 +799,10 @@ void tst_RoundTrip::pickSetsTheEditedSlot()
     menu()->close();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
     screen_->answer(TPickResult::Picked, QColor(1, 2, 3));
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#010203>"_s);
-    QCOMPARE(shownComponents(), components(1, 2, 3));
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#010203>"_s);
+    QCOMPARE(ShownComponents(Form1), components(1, 2, 3));
     key(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#12AB34 TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
     key(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(screen_->prompt, u"Pick a color: click on the screen, Escape cancels"_s);
 }
@@ -825,11 +811,11 @@ void tst_RoundTrip::pickCancelledUnavailableOrHeld()
 {
     screen_->result = TPickResult::Cancelled;
     key(Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(tag(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     QCOMPARE(noteShown(), QString());
     screen_->result = TPickResult::Unavailable;
     key(Qt::Key_D, Qt::ControlModifier);
-    QCOMPARE(tag(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     QCOMPARE(noteShown(), u"Nessun servizio per prelevare un colore dallo schermo."_s);
     QVERIFY(!ColorHistory.CanUndo());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
@@ -842,7 +828,7 @@ void tst_RoundTrip::pickCancelledUnavailableOrHeld()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_I);
     key(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(noteShown(), u"Un altro programma ha bloccato mouse e tastiera."_s);
-    QCOMPARE(tag(), StartTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     QVERIFY(!ColorHistory.CanUndo());
     QCOMPARE(screen_->picks, 5);
 }
@@ -936,7 +922,7 @@ void tst_RoundTrip::menuByKeyboard()
     clickSwatch(13);
     key(Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(ColorHistory.CanUndo() && ColorHistory.CanRedo());
-    QGuiApplication::clipboard()->setText(tag());
+    QGuiApplication::clipboard()->setText(ShownTag(Form1));
     screen_->result = TPickResult::Cancelled;
     QStringList chosen;
     for (TMenuItem* item :
@@ -1044,7 +1030,7 @@ void tst_RoundTrip::menuLeavesTheFocusedButtonAsItWas()
         QCOMPARE(ColorState.EditSlot, slText);
     }
     // The copy that Return chose went to the clipboard.
-    QCOMPARE(QGuiApplication::clipboard()->text(), StartTag);
+    QCOMPARE(QGuiApplication::clipboard()->text(), DefaultTag);
 }
 
 // ---------------------------------------------------------------- tooltips
@@ -1157,24 +1143,24 @@ void tst_RoundTrip::dropsOfTextAndFiles()
     std::unique_ptr<QMimeData> text(new QMimeData);
     text->setText(PageTag);
     QVERIFY(drop(text.get()));
-    QCOMPARE(tag(), PageTagRead);
-    QCOMPARE(shownComponents(), components(171, 205, 239));
+    QCOMPARE(ShownTag(Form1), PageTagRead);
+    QCOMPARE(ShownComponents(Form1), components(171, 205, 239));
     // A page file, named in any case, and a style sheet.
     const QString page = dir_.filePath(u"page.HTML"_s);
     QVERIFY(writeFile(page, "<html><body bgcolor=#fffff0 text=#111>x</body></html>"));
     std::unique_ptr<QMimeData> pageDrop(fileDrop(page));
     QVERIFY(drop(pageDrop.get()));
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#000080 ALINK=#FF8000>"_s);
     const QString css = dir_.filePath(u"style.css"_s);
     QVERIFY(writeFile(css, "a:visited { color: olive }"));
     std::unique_ptr<QMimeData> cssDrop(fileDrop(css));
     QVERIFY(drop(cssDrop.get()));
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#808000 ALINK=#FF8000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#808000 ALINK=#FF8000>"_s);
     const QString htm = dir_.filePath(u"old.htm"_s);
     QVERIFY(writeFile(htm, "<body alink=black>"));
     std::unique_ptr<QMimeData> htmDrop(fileDrop(htm));
     QVERIFY(drop(htmDrop.get()));
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#808000 ALINK=#000000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#FFFFF0 TEXT=#111111 LINK=#00FF00 VLINK=#808000 ALINK=#000000>"_s);
     // Each drop is an undo step.
     QCOMPARE(ColorHistory.UndoCount(), std::size_t(4));
     // A file of another kind is refused at the door, its name never read.
@@ -1241,9 +1227,9 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
     QVERIFY(t.elapsed() < 2000);
     QCOMPARE(noteShown(), note);
     if (note.isEmpty())
-        QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#123456 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+        QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#C0C0C0 TEXT=#123456 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
     else
-        QCOMPARE(tag(), StartTag);
+        QCOMPARE(ShownTag(Form1), DefaultTag);
     if (kind == u"folder")
         QDir(path).removeRecursively();
     else

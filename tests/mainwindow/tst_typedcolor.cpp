@@ -17,11 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tag()
-{
-    return Form1->LabelStringa->Caption();
-}
-
 TColorEntryDialog* dialog()
 {
     return Form1->ColorEntry;
@@ -272,7 +267,7 @@ void tst_TypedColor::everyColourFormGoesInTheEditedSlot()
     press(dialog(), Qt::Key_Return);
     QVERIFY(!dialogShown());
     const int r = html.mid(0, 2).toInt(nullptr, 16), g = html.mid(2, 2).toInt(nullptr, 16), b = html.mid(4, 2).toInt(nullptr, 16);
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#"_s + html + u" TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#"_s + html + u" TEXT=#000000 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
     QCOMPARE(Form1->Panel1->Color(), TColor(r | g << 8 | b << 16));
     // The bars and the value labels show the new colour's components, as after a swatch.
     QCOMPARE((QList<int>{Form1->RedBar->Position(), Form1->GreenBar->Position(), Form1->BlueBar->Position()}), (QList<int>{r, g, b}));
@@ -336,14 +331,14 @@ void tst_TypedColor::textThatIsNoColourSaysWhy()
     press(dialog(), Qt::Key_Enter, Qt::KeypadModifier);
     QTest::mouseClick(dialog()->OkButton(), Qt::LeftButton);
     QVERIFY(dialogShown());
-    QCOMPARE(tag(), DefaultTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     // A colour again, and the message goes.
     retype(u"teal"_s);
     QCOMPARE(dialog()->Message(), QString());
     QVERIFY(dialog()->OkButton()->isEnabled());
     press(dialog(), Qt::Key_Return);
     QVERIFY(!dialogShown());
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#008080 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#C0C0C0 TEXT=#008080 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
 }
 
 void tst_TypedColor::escapeCancelAndCloseChangeNothing_data()
@@ -374,7 +369,7 @@ void tst_TypedColor::escapeCancelAndCloseChangeNothing()
     default: dialog()->close(); break;
     }
     QTRY_VERIFY(!dialogShown());
-    QCOMPARE(tag(), DefaultTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     QCOMPARE(ColorState.EditSlot, slVisitedLink);
     QCOMPARE(Form1->RedBar->Position(), 0x80);
     QCOMPARE(Form1->BlueBar->Position(), 0x80);
@@ -392,7 +387,7 @@ void tst_TypedColor::anEnteredColourIsOneUndoStep()
     QVERIFY(openByKey());
     retype(u"orange"_s);
     press(dialog(), Qt::Key_Return);
-    QCOMPARE(tag(), orangeText);
+    QCOMPARE(ShownTag(Form1), orangeText);
     QCOMPARE(ColorHistory.UndoCount(), std::size_t(1));
     // The same colour again is no step.
     QVERIFY(openByKey());
@@ -402,15 +397,15 @@ void tst_TypedColor::anEnteredColourIsOneUndoStep()
     // A slider step after it is a step of its own, not part of the typed one.
     Form1->RedBar->SetFocus();
     press(Form1, Qt::Key_Left);
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#FEA500 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#C0C0C0 TEXT=#FEA500 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
     press(Form1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), orangeText);
+    QCOMPARE(ShownTag(Form1), orangeText);
     press(Form1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(tag(), DefaultTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     QCOMPARE((QList<int>{Form1->RedBar->Position(), Form1->GreenBar->Position(), Form1->BlueBar->Position()}), (QList<int>{0, 0, 0}));
     QVERIFY(!ColorHistory.CanUndo());
     press(Form1, Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(tag(), orangeText);
+    QCOMPARE(ShownTag(Form1), orangeText);
     QCOMPARE((QList<int>{Form1->RedBar->Position(), Form1->GreenBar->Position(), Form1->BlueBar->Position()}),
              (QList<int>{0xFF, 0xA5, 0x00}));
 }
@@ -460,7 +455,7 @@ void tst_TypedColor::lettersAreTextNotTheWindowsKeys()
     QCOMPARE(Form1->RadioButton1->Caption(), english ? u"Normal &text"_s : u"&Testo normale"_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), u"untouched"_s);
     QVERIFY(AboutBox->isHidden());
-    QCOMPARE(tag(), DefaultTag);
+    QCOMPARE(ShownTag(Form1), DefaultTag);
     QVERIFY(dialogShown());
     QCOMPARE(Form1->focusWidget(), static_cast<QWidget*>(Form1->RedBar));
     // Closed, the window's letters act again.
@@ -490,7 +485,7 @@ void tst_TypedColor::keyboardOnly()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog()->OkButton()));
     press(dialog(), Qt::Key_Return);
     QVERIFY(!dialogShown());
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#00FF00 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#C0C0C0 TEXT=#00FF00 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->GreenBar));
     // The focus starts in the field again, and Enter on Cancel cancels.
     QVERIFY(openByKey());
@@ -500,7 +495,7 @@ void tst_TypedColor::keyboardOnly()
     press(dialog(), Qt::Key_Tab);
     press(dialog(), Qt::Key_Return);
     QVERIFY(!dialogShown());
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#00FF00 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#C0C0C0 TEXT=#00FF00 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
 }
 
 void tst_TypedColor::screenReadersReadTheDialog()
@@ -575,7 +570,7 @@ void tst_TypedColor::pasteGoesThroughTheWindowsRead()
     QVERIFY(dialog()->OkButton()->isEnabled());
     press(dialog(), Qt::Key_Return);
     QVERIFY(!dialogShown());
-    QCOMPARE(tag(), u"<BODY BGCOLOR=#C0C0C0 TEXT=#000080 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#C0C0C0 TEXT=#000080 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
 }
 
 void tst_TypedColor::theFieldsOwnMenu_data()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The five colours in the forms other tools read, against texts written out here.
 #include "colorformats.h"
+#include "expectedtexts.h"
 
 #include <QtTest>
 

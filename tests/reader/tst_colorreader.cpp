@@ -1,9 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading colours from text: which kind of text it is, BODY tags alone and in pages, CSS rules, the limits,
 // and the CSS and tag the model writes read back.
+//
+// The reader's units are tested together, through their one entry point, here and against the browser
+// (tests/browser: every row of table.tsv, which chromium drew). Where each unit's behaviour is checked:
+//   colorreader.cpp  the kind of a text, its size and bytes: readColors, limits, messages
+//   htmlreader.cpp   BODY tags, attributes and pages as the HTML parser reads them (the table's "attr",
+//                    "markup" and "decoy" rows): bodyTags,
+//                    duplicateAttributes, legacyColours, pageStyles (style elements and attributes),
+//                    manyAttributesWithOneRepeated, deepNestingIsRefusedInTime, nestingLimitIsCountedNotTimed
+//   charset.cpp      a page's and a sheet's bytes decoded: charsets, utf8FoundWhereverItLies, and the
+//                    table's "charset" rows
+//   csssyntax.cpp    CSS tokens, comments, escapes and line breaks: cssRules, styleSheetLineBreaks
+//   cssselectors.cpp selectors matched against the body and a link: cssRules, pageStyles, and the
+//                    table's "select" and "link" rows
+//   cssconditions.cpp @media and @supports: pageStyles, and the table's "at" rows
+//   cssreader.cpp    the cascade (origins, !important, @layer, shorthands): cssRules, pageStyles,
+//                    cssRulesOutput, writtenColoursReadBack, and the table's "bg", "error" and "refuse" rows
+// The colour forms themselves (color/colorparse.cpp) are tests/color/tst_colorparse's, and the table's "color4" rows.
 #include "bodytag.h"
 #include "colorreader.h"
 #include "colortext.h"
+#include "expectedtexts.h"
 #include "readerinternal.h"
 
 #include <QtTest>

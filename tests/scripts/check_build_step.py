@@ -149,6 +149,11 @@ def check_generator(generator, work):
         check(r.returncode == 0 and ran == expected, g + f"./test {' '.join(args)} runs {expected} (status {r.returncode}, {ran})")
         if r.returncode != 0:
             show(r)
+    # A selection says how much it left out; the whole suite says nothing of the kind.
+    r, ran = run("test", "-LE", "beta")
+    check(r.returncode == 0 and "left out 1 of the 2 tests" in r.stdout, g + f"./test -LE beta says what it left out ({r.stdout[-300:]!r})")
+    r, ran = run("test")
+    check("left out" not in r.stdout, g + "./test alone leaves nothing out and says nothing of it")
     cache = os.path.join(proj, "build-sanitize", "CMakeCache.txt")
     check(os.path.exists(cache) and "TINTARO_SANITIZE:BOOL=ON" in open(cache).read(),
           g + "./test --sanitize builds into build-sanitize/ with TINTARO_SANITIZE=ON")
