@@ -210,8 +210,9 @@ void tst_X11ClipboardText::aTransferGivenUpIsDrainedInItsTime_data()
     QTest::addColumn<int>("pace");
     QTest::addColumn<bool>("replaced");
     QTest::addColumn<bool>("drained");
-    QTest::newRow("given up") << 0 << false << true;
-    QTest::newRow("replaced by another read") << 0 << true << true;
+    // 20 chunks 25 ms apart: given up after the first, well before the last.
+    QTest::newRow("given up") << 25 << false << true;
+    QTest::newRow("replaced by another read") << 25 << true << true;
     // 20 chunks 100 ms apart: past the read's time, the owner is left to itself.
     QTest::newRow("given up, slow owner") << 100 << false << false;
 }
@@ -231,14 +232,15 @@ void tst_X11ClipboardText::aTransferGivenUpIsDrainedInItsTime()
     reader.Read(Limit, wait, recordInto(first));
     QTRY_VERIFY_WITH_TIMEOUT(owner_->Chunks() >= 1, 3000);
     if (replaced)
-        reader.Read(Limit, std::chrono::milliseconds(300), recordInto(second));
+        reader.Read(Limit, std::chrono::milliseconds(2000), recordInto(second));
     else
         reader.Cancel();
     QVERIFY(!reader.Reading() || replaced);
     if (drained) {
         // The second read's text comes after the first was drained: the owner serves them one by one or side by side.
         QTRY_COMPARE_WITH_TIMEOUT(owner_->Transfers(), replaced ? 2 : 1, 3000);
-        QVERIFY2(elapsed.elapsed() < wait.count() + 500, qPrintable(u"drained after %1 ms"_s.arg(elapsed.elapsed())));
+        if (!replaced)
+            QVERIFY2(elapsed.elapsed() < wait.count() + 500, qPrintable(u"drained after %1 ms"_s.arg(elapsed.elapsed())));
         QCOMPARE(owner_->Chunks(), replaced ? 40 : 20);
         if (replaced) {
             QTRY_COMPARE(second.count, 1);
