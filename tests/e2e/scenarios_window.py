@@ -10,7 +10,7 @@ import time
 
 from harness import SCREEN_H, SCREEN_W, CheckFailed, expect, expect_equal, wait_equal, wait_for
 from tintaro import (ABOUT_CLIENT, ABOUT_OK, BARS, BAR_HEIGHT, BAR_WIDTH, COPY_BUTTON, ENGLISH, EXIT_BUTTON, ITALIAN,
-                     LANGUAGE_BUTTONS, LAYOUT_CAPTIONS, MAIN_CLIENT, PRESETS, PREVIEW_SPOTS, SLOT_BUTTONS, START_COLORS, TITLE,
+                     LANGUAGE_BUTTONS, LAYOUT_CAPTIONS, MAIN_CLIENT, PICK_PROMPTS, PRESETS, PREVIEW_SPOTS, SLOT_BUTTONS, START_COLORS, TITLE,
                      Tintaro, body_tag, rgb, swatch)
 from shared import (OPTIONAL_TEXT_TARGETS, PLAIN_TEXT_TARGETS, PROTOCOL_TARGETS, START_TAG, overlaps_beyond_the_layout,
                     show_about)
@@ -453,10 +453,17 @@ def close_requests(state, seed, runs):
                     "xdotool", "getactivewindow", check=False).stdout.strip() == w[0] else None)(d.run(
                         "xdotool", "search", "--all", "--onlyvisible", "--pid", str(app.pid), "--name", f"^{re.escape(TITLE)}$",
                         check=False).stdout.split()), timeout=30)[0]
-                delay, how = rng.uniform(0, 0.8), rng.choice(["wm", "direct"])
+                delay, how = rng.uniform(0, 0.8), rng.choice(["wm", "direct", "pick's window"] if state == "pick" else ["wm", "direct"])
                 d.xdotool("key", "--delay", "20", *CLOSE_STATES[state])
                 time.sleep(delay)
-                d.run(tool, how, main)
+                target = main
+                if how == "pick's window":
+                    # Sent as the window manager would, to the window the pick grabs with, which Qt names after the
+                    # program until the grab holds: a tool that looks for the program's window by its name finds it.
+                    pick = d.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(app.pid), "--name",
+                                 f"^(tintaro|{re.escape(PICK_PROMPTS['italian'])})$", check=False).stdout.split()
+                    target = next((w for w in pick if w != main), main)
+                d.run(tool, "wm" if how == "wm" else "direct", target)
                 asked = time.monotonic()
                 try:
                     status = d.exit_status(timeout=5)
@@ -465,9 +472,10 @@ def close_requests(state, seed, runs):
                     d.stop(app)
                 took.append(time.monotonic() - asked)
                 if status != 0:
-                    lost.append(f"run {run}: {how} after {delay:.3f} s, status {status}")
-            print(f"     {runs} runs, the longest end {max(took):.2f} s after the request", flush=True)
-            expect(not lost, f"{len(lost)} of {runs} close requests lost: {lost}")
+                    lost.append(f"run {run}: {how}{'' if target == main else ' ' + target} after {delay:.3f} s, status {status}")
+                    break
+            print(f"     {len(took)} runs, the longest end {max(took):.2f} s after the request", flush=True)
+            expect(not lost, f"a close request lost: {lost[0]}")
         if owner:
             d.stop(owner)
     scenario.__name__ = f"close_requests_in_{state}_{seed}"
