@@ -475,7 +475,7 @@ def close_requests(state, seed, runs):
                     lost.append(f"run {run}: {how}{'' if target == main else ' ' + target} after {delay:.3f} s, status {status}")
                     break
             print(f"     {len(took)} runs, the longest end {max(took):.2f} s after the request", flush=True)
-            expect(not lost, f"a close request lost: {lost[0]}")
+            expect(not lost, f"a close request lost: {lost[0] if lost else None}")
         if owner:
             d.stop(owner)
     scenario.__name__ = f"close_requests_in_{state}_{seed}"
