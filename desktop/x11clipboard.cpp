@@ -20,6 +20,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -225,7 +226,8 @@ public:
     bool formatsKnown = false;
     bool formatsHaveText = false;
 
-    enum class Stage { Idle, Formats, Text, Chunks };
+    // Done: the text's answer came whole, and the owner sends nothing more.
+    enum class Stage { Idle, Formats, Text, Chunks, Done };
     Stage stage = Stage::Idle;
     // A window of each read's own: a late answer to a read given up goes to a window that is gone.
     xcb_window_t requestor = XCB_WINDOW_NONE;
@@ -233,12 +235,22 @@ public:
     qsizetype limit = 0;
     QByteArray text;
     bool latin1 = false;
+    // The piece last read is still on the window: it was longer than was read.
+    bool pieceLeft = false;
+
+    // Reads given up while their owner may still be sending: each piece is deleted, unread, up to the empty
+    // one that ends the transfer. An owner waits for those deletions, and serves nobody else meanwhile.
+    struct Drain {
+        xcb_window_t requestor;
+        bool chunks; // the transfer has begun; otherwise the owner's answer is still to come
+        QDeadlineTimer deadline;
+    };
+    std::vector<Drain> drains;
 
     xcb_atom_t atom(AtomName a) const { return atoms[std::size_t(a)]; }
 
     void startRead(qsizetype maxBytes)
     {
-        endRead();
         limit = maxBytes;
         text.clear();
         latin1 = false;
@@ -251,20 +263,48 @@ public:
         ask(atom(Targets), Stage::Formats);
     }
 
-    void endRead()
+    // Ends the read under way; a transfer it leaves is drained until the deadline.
+    void endRead(QDeadlineTimer deadline = QDeadlineTimer())
     {
-        if (requestor != XCB_WINDOW_NONE)
-            xcb_destroy_window(c, requestor);
+        if (requestor != XCB_WINDOW_NONE) {
+            if ((stage == Stage::Text || stage == Stage::Chunks) && !deadline.hasExpired()) {
+                if (pieceLeft)
+                    xcb_delete_property(c, requestor, atom(Property));
+                drains.push_back({requestor, stage == Stage::Chunks, deadline});
+            } else {
+                xcb_destroy_window(c, requestor);
+            }
+        }
         requestor = XCB_WINDOW_NONE;
         stage = Stage::Idle;
         text.clear();
+        pieceLeft = false;
         xcb_flush(c);
+    }
+
+    // Gives up the drains whose time is up: their owners are left waiting. The next deadline, if any.
+    std::optional<QDeadlineTimer> endExpiredDrains()
+    {
+        std::optional<QDeadlineTimer> next;
+        std::erase_if(drains, [this](const Drain& d) {
+            if (!d.deadline.hasExpired())
+                return false;
+            xcb_destroy_window(c, d.requestor);
+            return true;
+        });
+        xcb_flush(c);
+        for (const Drain& d : drains)
+            if (!next || d.deadline < *next)
+                next = d.deadline;
+        return next;
     }
 
     // Handles one event; what the read under way ended with, if it ended.
     std::optional<End> handle(const xcb_generic_event_t* e)
     {
         const std::uint8_t type = e->response_type & 0x7F;
+        if (!drains.empty() && drained(type, e))
+            return std::nullopt;
         if (watch != XCB_WINDOW_NONE && type == ownerChanged) {
             const auto* n = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(e);
             if (n->window == watch && n->selection == atom(Clipboard)) {
@@ -289,6 +329,67 @@ public:
     }
 
 private:
+    // Handles an event of a drain; whether it was one.
+    bool drained(std::uint8_t type, const xcb_generic_event_t* e)
+    {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (type == XCB_SELECTION_NOTIFY) {
+            const auto* n = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
+            if (n->selection != atom(Clipboard))
+                return false;
+            window = n->requestor;
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            if (n->atom != atom(Property) || n->state != XCB_PROPERTY_NEW_VALUE)
+                return false;
+            window = n->window;
+        } else {
+            return false;
+        }
+        const auto d = std::find_if(drains.begin(), drains.end(), [window](const Drain& d) { return d.requestor == window; });
+        if (d == drains.end())
+            return false;
+        bool over = false;
+        if (type == XCB_SELECTION_NOTIFY) {
+            if (d->chunks)
+                return true;
+            // The answer to a request given up: a transfer that has begun is drained, any other answer dropped.
+            const auto property = reinterpret_cast<const xcb_selection_notify_event_t*>(e)->property;
+            over = property == XCB_ATOM_NONE || !dropPiece(d->requestor, &d->chunks);
+        } else if (d->chunks) {
+            over = !dropPiece(d->requestor, nullptr);
+        }
+        if (over) {
+            xcb_destroy_window(c, d->requestor);
+            drains.erase(d);
+        }
+        xcb_flush(c);
+        return true;
+    }
+
+    // Deletes the property that holds a piece, unread; whether more is to come. A transfer's announcement sets
+    // began; the empty piece ends it.
+    bool dropPiece(xcb_window_t window, bool* began)
+    {
+        // Read with no length, the property is deleted only when it is empty; a longer one is deleted after.
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 1, window, atom(Property), XCB_GET_PROPERTY_TYPE_ANY, 0, began ? 1 : 0), nullptr);
+        if (!r)
+            return false;
+        const bool none = r->type == XCB_ATOM_NONE;
+        const bool empty = !none && r->bytes_after == 0 && xcb_get_property_value_length(r) == 0;
+        const bool incr = r->type == atom(Incr);
+        if (r->bytes_after > 0)
+            xcb_delete_property(c, window, atom(Property));
+        std::free(r);
+        if (began) {
+            *began = incr;
+            return incr;
+        }
+        // Gone already, as a piece deleted twice: the next one is still to come.
+        return none || !empty;
+    }
+
     void ask(xcb_atom_t target, Stage next)
     {
         stage = next;
@@ -306,6 +407,8 @@ private:
             return std::nullopt;
         PropertyValue v{r->type, QByteArray(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r)),
                         r->bytes_after > 0};
+        // Deleted only when read to its end.
+        pieceLeft = v.more;
         std::free(r);
         return v;
     }
@@ -347,19 +450,21 @@ private:
 
     std::optional<End> textCame(xcb_atom_t property)
     {
+        stage = Stage::Done;
         if (property == XCB_ATOM_NONE)
             return End{TClipboardTextEnd::NoText, {}};
         const std::optional<PropertyValue> v = take(limit);
         if (!v)
             return End{TClipboardTextEnd::NoText, {}};
         if (v->type == atom(Incr)) {
-            // The owner sends a large text in chunks, and says how long it is at least.
+            // The owner sends a large text in chunks, and says how long it is at least. Taking the
+            // announcement has asked for the first.
+            stage = Stage::Chunks;
             std::uint32_t atLeast = 0;
             if (v->data.size() >= 4)
                 std::memcpy(&atLeast, v->data.constData(), 4);
             if (qsizetype(atLeast) > limit)
                 return End{TClipboardTextEnd::TooLarge, {}};
-            stage = Stage::Chunks;
             return std::nullopt;
         }
         if (v->more || v->data.size() > limit)
@@ -404,6 +509,9 @@ TX11ClipboardText::TX11ClipboardText()
     deadline_.setSingleShot(true);
     deadline_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline_, &QTimer::timeout, this, [this] { finish(TClipboardTextEnd::NoAnswer); });
+    drainsDue_.setSingleShot(true);
+    drainsDue_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&drainsDue_, &QTimer::timeout, this, [this] { watchDrains(); });
 }
 
 TX11ClipboardText::~TX11ClipboardText() = default;
@@ -486,9 +594,28 @@ void TX11ClipboardText::drain()
     }
     if (xcb_connection_has_error(x_->c)) {
         x_->notifier->setEnabled(false);
+        x_->drains.clear();
         if (Reading())
             finish(TClipboardTextEnd::NoAnswer);
     }
+}
+
+void TX11ClipboardText::watchDrains()
+{
+    if (!x_)
+        return;
+    if (const std::optional<QDeadlineTimer> next = x_->endExpiredDrains())
+        drainsDue_.start(int(std::max<qint64>(1, next->remainingTime())));
+    else
+        drainsDue_.stop();
+}
+
+void TX11ClipboardText::endRead()
+{
+    if (!x_)
+        return;
+    x_->endRead(readDeadline_);
+    watchDrains();
 }
 
 void TX11ClipboardText::Read(qsizetype limit, std::chrono::milliseconds wait, TDone done)
@@ -496,6 +623,7 @@ void TX11ClipboardText::Read(qsizetype limit, std::chrono::milliseconds wait, TD
     Cancel();
     done_ = std::move(done);
     deadline_.start(wait);
+    readDeadline_ = QDeadlineTimer(wait, Qt::PreciseTimer);
     if (!connect() || xcb_connection_has_error(x_->c))
         return finish(TClipboardTextEnd::NoAnswer);
     drain();
@@ -507,8 +635,7 @@ void TX11ClipboardText::Cancel()
     ++generation_;
     deadline_.stop();
     done_ = nullptr;
-    if (x_)
-        x_->endRead();
+    endRead();
 }
 
 bool TX11ClipboardText::Reading() const
@@ -530,8 +657,7 @@ bool TX11ClipboardText::MayHoldText()
 void TX11ClipboardText::finish(TClipboardTextEnd end, const QByteArray& utf8)
 {
     deadline_.stop();
-    if (x_)
-        x_->endRead();
+    endRead();
     TDone done = std::exchange(done_, nullptr);
     if (!done)
         return;

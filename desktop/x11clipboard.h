@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -51,7 +52,8 @@ public:
     ~TX11ClipboardText() override;
 
     // Starts a read of at most limit bytes, which gets wait in all. A read under way is given up, and its
-    // done never runs.
+    // done never runs. A text refused as too long, or given up, is still taken from its owner piece by piece and
+    // dropped, until the read's time is up: the owner waits for that, and serves no other program meanwhile.
     void Read(qsizetype limit, std::chrono::milliseconds wait, TDone done);
     void Cancel();
     bool Reading() const;
@@ -63,11 +65,15 @@ private:
     class Connection;
     bool connect();
     void drain();
+    void endRead();
+    void watchDrains();
     void finish(TClipboardTextEnd end, const QByteArray& utf8 = {});
 
     std::unique_ptr<Connection> x_;
     bool triedConnecting_ = false;
     QTimer deadline_;
+    QDeadlineTimer readDeadline_;
+    QTimer drainsDue_;
     TDone done_;
     // Tells a read's end from that of a read begun after it.
     unsigned generation_ = 0;

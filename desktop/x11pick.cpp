@@ -7,8 +7,10 @@
 #include "x11pixels.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -175,8 +177,9 @@ public:
             xcb_free_cursor(c_, cursor_);
     }
 
-    void start(const QString& prompt, TPickDone done)
+    void start(QWidget* window, const QString& prompt, TPickDone done)
     {
+        window_ = window;
         done_ = std::move(done);
         prompt_ = prompt;
         c_ = qtConnection();
@@ -240,6 +243,17 @@ public:
             return true;
         default: return false;
         }
+    }
+
+protected:
+    // No window manager knows this window; a close request that reaches it anyway, from a program that took it
+    // for the program's window by its name, closes the window the pick is for, which ends the pick with it.
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        if (window_)
+            QMetaObject::invokeMethod(
+                window_, [window = window_] { window->window()->close(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -595,6 +609,7 @@ private:
     }
 
     const TColorNamer& namer_;
+    QPointer<QWidget> window_;
     TPickDone done_;
     QString prompt_;
     QTimer retry_;
@@ -629,13 +644,13 @@ private:
 TPointerGrabPicker::TPointerGrabPicker(TColorNamer namer) : namer_(std::move(namer)) {}
 TPointerGrabPicker::~TPointerGrabPicker() = default;
 
-void TPointerGrabPicker::Pick(QWidget*, const QString& prompt, TPickDone done)
+void TPointerGrabPicker::Pick(QWidget* window, const QString& prompt, TPickDone done)
 {
     if (Busy())
         return;
     if (!grab_)
         grab_ = std::make_unique<GrabWindow>(namer_);
-    grab_->start(prompt, std::move(done));
+    grab_->start(window, prompt, std::move(done));
 }
 
 bool TPointerGrabPicker::Busy() const

@@ -173,6 +173,9 @@ inline const TText ColorEntryCopy = {u"Copia"_s, u"Copy"_s};
 inline const TText ColorEntryPaste = {u"Incolla"_s, u"Paste"_s};
 inline const TText ColorEntryDelete = {u"Elimina"_s, u"Delete"_s};
 inline const TText ColorEntrySelectAll = {u"Seleziona tutto"_s, u"Select All"_s};
+// A paste longer than the field holds.
+inline const TText ColorEntryPasteCut = {u"Testo incollato tagliato: il campo tiene al massimo 32767 caratteri."_s,
+                                         u"Pasted text cut: the field holds at most 32767 characters."_s};
 // Why the text written is no colour; a transparent one says TransparentColor.
 inline const TText ColorEntryEmpty = {u"Scrivi un colore."_s, u"Type a color."_s};
 inline const TText ColorEntryUnknown = {u"Colore sconosciuto: scrivi #RGB, #RRGGBB, RRGGBB, un nome CSS, rgb() o hsl()."_s,

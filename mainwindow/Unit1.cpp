@@ -409,11 +409,11 @@ void TForm1::EnterColorItemClick(TObject*)
         ColorEntry->OnPaste = [this](TObject* s) { ColorEntryPaste(s); };
     }
     // The window is blocked while the dialog is on show, so the language cannot change under it.
-    ColorEntry->SetCaptions({Text(Texts::ColorEntryTitle), Text(Texts::ColorEntryDescription), Text(Texts::ColorEntryPrompt),
-                             Text(Texts::ColorEntryField), Text(Texts::ColorEntrySample), Text(Texts::ColorEntryNoSample),
-                             Text(Texts::ColorEntryOk), Text(Texts::ColorEntryCancel), Text(Texts::ColorEntryUndo),
-                             Text(Texts::ColorEntryRedo), Text(Texts::ColorEntryCut), Text(Texts::ColorEntryCopy),
-                             Text(Texts::ColorEntryPaste), Text(Texts::ColorEntryDelete), Text(Texts::ColorEntrySelectAll)});
+    ColorEntry->SetCaptions(
+        {Text(Texts::ColorEntryTitle), Text(Texts::ColorEntryDescription), Text(Texts::ColorEntryPrompt), Text(Texts::ColorEntryField),
+         Text(Texts::ColorEntrySample), Text(Texts::ColorEntryNoSample), Text(Texts::ColorEntryOk), Text(Texts::ColorEntryCancel),
+         Text(Texts::ColorEntryUndo), Text(Texts::ColorEntryRedo), Text(Texts::ColorEntryCut), Text(Texts::ColorEntryCopy),
+         Text(Texts::ColorEntryPaste), Text(Texts::ColorEntryDelete), Text(Texts::ColorEntrySelectAll), Text(Texts::ColorEntryPasteCut)});
     ColorEntry->Open(fromModel(ColorToHtml(ColorState.SlotColors[ColorState.EditSlot])));
 }
 

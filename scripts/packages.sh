@@ -22,8 +22,10 @@ TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imag
 
 # To benchmark it (bench/run): a private X server and session bus, callgrind and its client header,
 # the X client libraries its start-up watcher is built with, and what GNOME and Xfce give a Qt program:
-# Qt's GTK theme (which libqt6gui6 recommends), GNOME's dark theme, an XSETTINGS owner.
+# Qt's GTK theme (which libqt6gui6 recommends), GNOME's dark theme, an XSETTINGS owner; for a paste's hold on
+# Wayland (bench/waylandpaste.cpp), Qt's native interface header, libwayland-client's, and Weston nested in Xvfb.
 BENCH_PACKAGES=(xvfb dbus valgrind pkg-config libxcb1-dev libxcb-damage0-dev fonts-liberation qt6-gtk-platformtheme
+                qt6-base-private-dev libwayland-dev weston xdotool
                 gnome-themes-extra xsettingsd)
 # To benchmark the colour reader (bench/readers): peak memory by GNU time, callgrind, and the real page and
 # style sheet it reads (Node.js's API manual, Bootstrap 4's style sheet).

@@ -2,6 +2,7 @@
 #include "application.h"
 
 #include "clipbrd.h"
+#include "closerequests.h"
 #include "endsignals.h"
 #include "forms.h"
 #include "hintwindow.h"
@@ -36,6 +37,13 @@ TApplication::TApplication()
     if (QFile::exists(u":/MAINICON"_s))
         QApplication::setWindowIcon(ReadWindowIcon(u":/MAINICON"_s));
     clipboard_ = std::make_unique<TClipboard>();
+    closeRequests_ = std::make_unique<TBlockedCloseRequests>([this](QWindow* window) {
+        if (!mainForm_ || mainForm_->windowHandle() != window)
+            return false;
+        // As a close of the main window at any other time.
+        Terminate();
+        return true;
+    });
     title_ = QCoreApplication::applicationName();
     readerWatch_.app = this;
     QAccessible::installActivationObserver(&readerWatch_);
@@ -44,6 +52,7 @@ TApplication::TApplication()
 TApplication::~TApplication()
 {
     QAccessible::removeActivationObserver(&readerWatch_);
+    closeRequests_.reset();
     Shutdown();
     clipboard_.reset();
     Application = nullptr;

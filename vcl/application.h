@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+class TBlockedCloseRequests;
 class TClipboard;
 class TControl;
 class THintWindow;
@@ -90,6 +91,8 @@ private:
     std::vector<TForm*> forms_;
     std::vector<TForm*> hiddenWithMain_;
     std::unique_ptr<TClipboard> clipboard_;
+    // The main window's close requests while a modal window is up, which Qt drops.
+    std::unique_ptr<TBlockedCloseRequests> closeRequests_;
     QPointer<THintWindow> hintWindow_;
     bool creatingForm_ = false;
     bool running_ = false;

@@ -76,6 +76,7 @@ protected:
 private:
     void paste()
     {
+        dialog_->pasteAskedAt_ = dialog_->textChanges_;
         if (dialog_->OnPaste)
             CallHandler([this] { dialog_->OnPaste(dialog_); });
     }
@@ -240,11 +241,18 @@ void TColorEntryDialog::Insert(const QString& text)
     for (QChar& c : line)
         if (c == u'\n' || c == u'\r' || c == u'\t')
             c = u' ';
+    const qsizetype room = field_->maxLength() - (field_->text().size() - field_->selectedText().size());
+    // The field keeps what fits.
     field_->insert(line);
+    if (line.size() > room) {
+        pasteAskedAt_ = textChanges_;
+        ShowNotice(captions_.PasteCut);
+    }
 }
 
 void TColorEntryDialog::textChanged()
 {
+    ++textChanges_;
     if (OnChange)
         CallHandler([this] { OnChange(this); });
 }
@@ -280,8 +288,9 @@ void TColorEntryDialog::ShowProblem(const QString& why)
 
 void TColorEntryDialog::ShowNotice(const QString& notice)
 {
-    // A paste's answer may come after the dialog has gone.
-    if (!isVisible())
+    // A paste's answer may come after the dialog has gone, or after the text it was asked for has changed: the
+    // line speaks of the text in the field.
+    if (!isVisible() || textChanges_ != pasteAskedAt_)
         return;
     field_->setAccessibleDescription(notice);
     showMessage(notice);

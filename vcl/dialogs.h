@@ -36,6 +36,8 @@ public:
         QString Ok, Cancel;
         // The field's own menu.
         QString Undo, Redo, Cut, Copy, Paste, Delete, SelectAll;
+        // A paste longer than the field holds, cut to fit.
+        QString PasteCut;
     };
 
     // The owner's window is the one it keeps modal; the dialog lives as long as the owner.
@@ -52,7 +54,7 @@ public:
     // The text names none: the sample is empty and the line under the field says why; OK does not act.
     void ShowProblem(const QString& why);
     // A line under the field that leaves the sample and OK as they are: why a paste brought nothing. Nothing
-    // while the dialog is not on show.
+    // while the dialog is not on show, nor once the text has changed since the paste was asked for.
     void ShowNotice(const QString& notice);
     // The colour the sample shows; none while the text names none.
     std::optional<TColor> SampleColor() const { return color_; }
@@ -68,7 +70,8 @@ public:
     // Paste while the clipboard may hold text, as far as that is known without asking.
     TNotifyEvent OnPaste;
     // Puts text at the cursor in place of the selection, as a paste does, as one step of the field's undo;
-    // line breaks and tabs become spaces. Nothing while the dialog is not on show.
+    // line breaks and tabs become spaces. What the field cannot hold is cut, and the line under it says so.
+    // Nothing while the dialog is not on show.
     void Insert(const QString& text);
 
     // The parts, as screen readers and tests reach them.
@@ -93,4 +96,7 @@ private:
     QPushButton* cancel_;
     TCaptions captions_;
     std::optional<TColor> color_;
+    // Counts the changes of the field's text; a paste's notice speaks of the text it was asked for only.
+    unsigned textChanges_ = 0;
+    unsigned pasteAskedAt_ = 0;
 };

@@ -57,6 +57,14 @@ public:
         output_ += process_.readAllStandardOutput();
         return output_.count("chunk\n");
     }
+    // Whether it has sent a text's last, empty chunk: the requestor took every chunk.
+    bool Sent() { return Transfers() > 0; }
+    // The texts in chunks it has sent to their ends.
+    qsizetype Transfers()
+    {
+        Chunks();
+        return output_.count("sent\n");
+    }
     ~Owner()
     {
         process_.kill();
@@ -95,6 +103,8 @@ private Q_SLOTS:
     void cleanup();
     void readsWhatTheOwnerGives_data();
     void readsWhatTheOwnerGives();
+    void aTransferGivenUpIsDrainedInItsTime_data();
+    void aTransferGivenUpIsDrainedInItsTime();
     void aSilentOwnerGetsTheTimeAndNoMore_data();
     void aSilentOwnerGetsTheTimeAndNoMore();
     void nothingOwnsTheClipboard();
@@ -133,17 +143,21 @@ void tst_X11ClipboardText::readsWhatTheOwnerGives_data()
     QTest::newRow("in chunks, the limit exactly")
         << QStringList{u"text"_s, u"ab"_s, u"--repeat"_s, QString::number(Limit / 2), u"--chunks"_s, u"65536"_s} << TClipboardTextEnd::Text
         << QByteArray("ab").repeated(Limit / 2) << u"UTF8_STRING"_s << int(Limit / 65536);
-    // Said too long at the start, it is not fetched: taking the announcement may ask for one chunk.
+    // Too long, said so at the start or found so on the way: the reader ends at once or on the way, and takes the
+    // rest chunk by chunk, dropping it, so that the owner gets to its end.
     QTest::newRow("in chunks, a byte past the limit")
         << QStringList{u"text"_s, u"a"_s, u"--repeat"_s, QString::number(Limit + 1), u"--chunks"_s, u"65536"_s}
-        << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << 1;
-    // Said short, it is fetched only until it passes the limit: of 3 MB, 1 MB and a chunk, and one more asked for.
+        << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << int(Limit / 65536 + 1);
     QTest::newRow("in chunks, past the limit though said short")
         << QStringList{u"text"_s, u"a"_s, u"--repeat"_s, QString::number(3 * Limit), u"--chunks"_s, u"65536"_s, u"--claim"_s, u"10"_s}
-        << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << int(Limit / 65536 + 2);
+        << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << int(3 * Limit / 65536);
     QTest::newRow("in chunks, a byte past the limit though said short")
         << QStringList{u"text"_s, u"a"_s, u"--repeat"_s, QString::number(Limit + 1), u"--chunks"_s, u"65536"_s, u"--claim"_s, u"10"_s}
         << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << int(Limit / 65536 + 1);
+    // Cut in chunks that do not fall on the limit, the chunk that passes it is read in part.
+    QTest::newRow("in odd chunks, past the limit though said short")
+        << QStringList{u"text"_s, u"a"_s, u"--repeat"_s, QString::number(2 * Limit), u"--chunks"_s, u"100000"_s, u"--claim"_s, u"10"_s}
+        << TClipboardTextEnd::TooLarge << QByteArray() << u"UTF8_STRING"_s << int(2 * Limit / 100000 + 1);
     // Latin-1 takes more room as UTF-8: 600,000 letters à are 1.2 MB.
     QTest::newRow("Latin-1, past the limit once in UTF-8")
         << QStringList{u"latin1"_s, u"à"_s, u"--repeat"_s, u"600000"_s} << TClipboardTextEnd::TooLarge << QByteArray() << u"STRING"_s << -1;
@@ -184,10 +198,64 @@ void tst_X11ClipboardText::readsWhatTheOwnerGives()
     if (!asked.isEmpty())
         expected << asked;
     QCOMPARE(owner_->Asked(), expected);
-    if (chunks >= 0)
-        QVERIFY2(owner_->Chunks() <= chunks, qPrintable(u"%1 chunks sent"_s.arg(owner_->Chunks())));
-    if (end == TClipboardTextEnd::Text && chunks >= 0)
-        QCOMPARE(owner_->Chunks(), qsizetype(chunks));
+    if (chunks < 0)
+        return;
+    // Every chunk, once: a text read whole, or one refused and drained within the read's time.
+    QTRY_VERIFY_WITH_TIMEOUT(owner_->Sent(), 3000);
+    QCOMPARE(owner_->Chunks(), qsizetype(chunks));
+}
+
+void tst_X11ClipboardText::aTransferGivenUpIsDrainedInItsTime_data()
+{
+    QTest::addColumn<int>("pace");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("drained");
+    // 20 chunks 25 ms apart: given up after the first, well before the last.
+    QTest::newRow("given up") << 25 << false << true;
+    QTest::newRow("replaced by another read") << 25 << true << true;
+    // 20 chunks 100 ms apart: past the read's time, the owner is left to itself.
+    QTest::newRow("given up, slow owner") << 100 << false << false;
+}
+
+void tst_X11ClipboardText::aTransferGivenUpIsDrainedInItsTime()
+{
+    QFETCH(int, pace);
+    QFETCH(bool, replaced);
+    QFETCH(bool, drained);
+    owner_ = std::make_unique<Owner>();
+    QVERIFY(owner_->Start({u"text"_s, u"ab"_s, u"--repeat"_s, u"327680"_s, u"--chunks"_s, u"32768"_s, u"--pace"_s, QString::number(pace)}));
+    TX11ClipboardText reader;
+    Ended first, second;
+    const std::chrono::milliseconds wait(1000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    reader.Read(Limit, wait, recordInto(first));
+    QTRY_VERIFY_WITH_TIMEOUT(owner_->Chunks() >= 1, 3000);
+    if (replaced)
+        reader.Read(Limit, std::chrono::milliseconds(2000), recordInto(second));
+    else
+        reader.Cancel();
+    QVERIFY(!reader.Reading() || replaced);
+    if (drained) {
+        // The second read's text comes after the first was drained: the owner serves them one by one or side by side.
+        QTRY_COMPARE_WITH_TIMEOUT(owner_->Transfers(), replaced ? 2 : 1, 3000);
+        if (!replaced)
+            QVERIFY2(elapsed.elapsed() < wait.count() + 500, qPrintable(u"drained after %1 ms"_s.arg(elapsed.elapsed())));
+        QCOMPARE(owner_->Chunks(), replaced ? 40 : 20);
+        if (replaced) {
+            QTRY_COMPARE(second.count, 1);
+            QCOMPARE(second.end, TClipboardTextEnd::Text);
+            QCOMPARE(second.text, QByteArray("ab").repeated(327680));
+        }
+    } else {
+        // No chunk is asked for once the time is up: the count stays where it was a chunk after it.
+        QTRY_VERIFY_WITH_TIMEOUT(elapsed.elapsed() > wait.count() + 2 * pace, 3000);
+        const qsizetype left = owner_->Chunks();
+        QTest::qWait(4 * pace);
+        QCOMPARE(owner_->Chunks(), left);
+        QVERIFY2(left < 20 && !owner_->Sent(), qPrintable(u"%1 chunks sent"_s.arg(left)));
+    }
+    QCOMPARE(first.count, 0);
 }
 
 void tst_X11ClipboardText::aSilentOwnerGetsTheTimeAndNoMore_data()

@@ -18,6 +18,7 @@ NOTES = {
     "silent": {"italian": "Gli appunti non rispondono.", "english": "The clipboard does not answer."},
     "no text": {"italian": "Negli appunti non c'è testo.", "english": "The clipboard holds no text."},
     "unknown colour": {"italian": "Colore sconosciuto nel testo.", "english": "Unknown color in the text."},
+    "too long": {"italian": "Testo troppo lungo: oltre 1 MB.", "english": "Text too long: over 1 MB."},
 }
 # A paste gets no answer for at most this long, in seconds.
 ANSWER_BOUND = 1.0
@@ -362,4 +363,34 @@ def typed_color_paste(d, c):
     d.stop(owner)
 
 
-SCENARIOS = [silent_owner, targets_only_owner, paste_notes, late_answer, drop_from_a_silent_source, typed_color_paste]
+def refused_paste_drained(d, c):
+    """A text too long for a paste comes in pieces (INCR), and the owner waits for each to be taken: refused, it
+    is still taken to its end and dropped, so that the owner serves the next program at once."""
+    t = Tintaro(d).start()
+    big = "".join(f"{i:07d}\n" for i in range(256 * 1024))  # 2 MB
+    with c.check("a 2 MB text: Ctrl+V says it is too long, and xclip then gets all of it, within the paste's second"):
+        holder = d.spawn("xclip-holder", ["xclip", "-i", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE)
+        holder.stdin.write(big.encode())
+        holder.stdin.close()
+        wait_for("xclip to take the clipboard",
+                 lambda: "UTF8_STRING" in d.run("xclip", "-o", "-selection", "clipboard", "-t", "TARGETS", check=False, timeout=3).stdout)
+        pressed = time.monotonic()
+        t.key("ctrl+v")
+        wait_equal("notes", t.tool_tips, [NOTES["too long"]["italian"]])
+        r = d.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=10)
+        took = time.monotonic() - pressed
+        print(f"     xclip -o had {len(r.stdout)} bytes {took:.2f} s after the paste", flush=True)
+        expect_equal("bytes xclip -o got", len(r.stdout), len(big))
+        expect(r.stdout == big, "xclip -o got another text")
+        expect(took < ANSWER_BOUND + 1.0, f"xclip -o ended {took:.2f} s after the paste")
+        t.wait_editor("editor", dict(START_COLORS), "text")
+    with c.check("the same twice more: each refusal leaves the owner free"):
+        for _ in range(2):
+            t.key("ctrl+v")
+            wait_equal("notes", t.tool_tips, [NOTES["too long"]["italian"]])
+            expect_equal("bytes xclip -o got", len(d.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=10).stdout),
+                         len(big))
+    d.stop(holder)
+
+
+SCENARIOS = [silent_owner, targets_only_owner, paste_notes, late_answer, drop_from_a_silent_source, typed_color_paste, refused_paste_drained]

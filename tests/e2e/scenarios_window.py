@@ -2,11 +2,15 @@
 """The window as a user meets it: its start, the keyboard and the mouse, Copy and the clipboard,
 the About window, minimising, the languages and the ways of ending."""
 
+import os
+import random
+import re
 import subprocess
+import time
 
-from harness import SCREEN_H, SCREEN_W, expect, expect_equal, wait_equal, wait_for
+from harness import SCREEN_H, SCREEN_W, CheckFailed, expect, expect_equal, wait_equal, wait_for
 from tintaro import (ABOUT_CLIENT, ABOUT_OK, BARS, BAR_HEIGHT, BAR_WIDTH, COPY_BUTTON, ENGLISH, EXIT_BUTTON, ITALIAN,
-                     LANGUAGE_BUTTONS, LAYOUT_CAPTIONS, MAIN_CLIENT, PRESETS, PREVIEW_SPOTS, SLOT_BUTTONS, START_COLORS, TITLE,
+                     LANGUAGE_BUTTONS, LAYOUT_CAPTIONS, MAIN_CLIENT, PICK_PROMPTS, PRESETS, PREVIEW_SPOTS, SLOT_BUTTONS, START_COLORS, TITLE,
                      Tintaro, body_tag, rgb, swatch)
 from shared import (OPTIONAL_TEXT_TARGETS, PLAIN_TEXT_TARGETS, PROTOCOL_TARGETS, START_TAG, overlaps_beyond_the_layout,
                     show_about)
@@ -423,4 +427,60 @@ def about_enter_modifiers(d, c):
             about = show_about(t)
 
 
-SCENARIOS = [start_state, keyboard, mouse, copy_paste, clipboard_taken, about, minimise, language, exit_button, exit_key, wm_close, about_enter_modifiers]
+
+
+
+# The program's states a close request may come in, each entered by its keys: a screen pick, a paste waiting on a
+# silent owner, the menu, the typed-colour dialog, the colour-vision window.
+CLOSE_STATES = {"pick": ("ctrl+d",), "paste": ("ctrl+v",), "menu": ("shift+F10",), "dialog": ("ctrl+k",),
+                "vision": ("shift+F10", "Up", "Up", "Up", "Up", "Return")}
+
+
+def close_requests(state, seed, runs):
+    """A close request to the main window, from a task bar through the window manager or as the window manager
+    sends it, at a seeded random moment after the keys of a state: each ends the program with status 0."""
+    def scenario(d, c):
+        rng = random.Random(seed)
+        tool = os.environ.get("E2E_CLOSE_REQUEST") or os.path.join(os.path.dirname(d.program), "tests", "e2e", "e2e_close_request")
+        owner = None
+        if state == "paste":
+            owner = d.spawn("clipboard-owner", [os.environ["E2E_CLIPBOARD_OWNER"], "silent"])
+        lost, took = [], []
+        with c.check(f"{runs} close requests in the {state}, each ends the program with status 0"):
+            for run in range(runs):
+                app = d.start_program()
+                main = wait_for("the main window to be active", lambda: (lambda w: w if w and d.run(
+                    "xdotool", "getactivewindow", check=False).stdout.strip() == w[0] else None)(d.run(
+                        "xdotool", "search", "--all", "--onlyvisible", "--pid", str(app.pid), "--name", f"^{re.escape(TITLE)}$",
+                        check=False).stdout.split()), timeout=30)[0]
+                delay, how = rng.uniform(0, 0.8), rng.choice(["wm", "direct", "pick's window"] if state == "pick" else ["wm", "direct"])
+                d.xdotool("key", "--delay", "20", *CLOSE_STATES[state])
+                time.sleep(delay)
+                target = main
+                if how == "pick's window":
+                    # Sent as the window manager would, to the window the pick grabs with, which Qt names after the
+                    # program until the grab holds: a tool that looks for the program's window by its name finds it.
+                    pick = d.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(app.pid), "--name",
+                                 f"^(tintaro|{re.escape(PICK_PROMPTS['italian'])})$", check=False).stdout.split()
+                    target = next((w for w in pick if w != main), main)
+                d.run(tool, "wm" if how == "wm" else "direct", target)
+                asked = time.monotonic()
+                try:
+                    status = d.exit_status(timeout=5)
+                except CheckFailed:
+                    status = None
+                    d.stop(app)
+                took.append(time.monotonic() - asked)
+                if status != 0:
+                    lost.append(f"run {run}: {how}{'' if target == main else ' ' + target} after {delay:.3f} s, status {status}")
+                    break
+            print(f"     {len(took)} runs, the longest end {max(took):.2f} s after the request", flush=True)
+            expect(not lost, f"a close request lost: {lost[0] if lost else None}")
+        if owner:
+            d.stop(owner)
+    scenario.__name__ = f"close_requests_in_{state}_{seed}"
+    return scenario
+
+SCENARIOS = [start_state, keyboard, mouse, copy_paste, clipboard_taken, about, minimise, language, exit_button, exit_key, wm_close, about_enter_modifiers,
+             *(close_requests("pick", seed, 60) for seed in (1, 2, 3, 4)),
+             *(close_requests(state, 1, 12) for state in CLOSE_STATES if state != "pick")]

@@ -141,6 +141,10 @@ private Q_SLOTS:
     void keyboardOnly();
     void screenReadersReadTheDialog();
     void pasteGoesThroughTheWindowsRead();
+    void aPastesNoticeSpeaksOfTheTextItWasAskedFor_data();
+    void aPastesNoticeSpeaksOfTheTextItWasAskedFor();
+    void aPasteTheFieldCannotHoldIsCutAndSaysSo_data();
+    void aPasteTheFieldCannotHoldIsCutAndSaysSo();
     void theFieldsOwnMenu_data();
     void theFieldsOwnMenu();
 
@@ -571,6 +575,74 @@ void tst_TypedColor::pasteGoesThroughTheWindowsRead()
     press(dialog(), Qt::Key_Return);
     QVERIFY(!dialogShown());
     QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#C0C0C0 TEXT=#000080 LINK=#0000FF VLINK=#800080 ALINK=#FF0000>"_s);
+}
+
+void tst_TypedColor::aPastesNoticeSpeaksOfTheTextItWasAskedFor_data()
+{
+    QTest::addColumn<bool>("typedMeanwhile");
+    QTest::newRow("the text as it was") << false;
+    QTest::newRow("a letter typed while the paste waits") << true;
+}
+
+void tst_TypedColor::aPastesNoticeSpeaksOfTheTextItWasAskedFor()
+{
+    QFETCH(bool, typedMeanwhile);
+    QVERIFY(openByKey());
+    retype(u"zzz"_s);
+    const QString unknown = u"Colore sconosciuto: scrivi #RGB, #RRGGBB, RRGGBB, un nome CSS, rgb() o hsl()."_s;
+    QCOMPARE(dialog()->Message(), unknown);
+    // The read held back: its answer comes later, as a silent owner's does.
+    const TNotifyEvent read = dialog()->OnPaste;
+    dialog()->OnPaste = [](TObject*) {};
+    press(dialog(), Qt::Key_V, Qt::ControlModifier);
+    dialog()->OnPaste = read;
+    if (typedMeanwhile)
+        type(dialog(), u"q"_s);
+    const QString silent = u"Gli appunti non rispondono."_s;
+    dialog()->ShowNotice(silent);
+    const QString said = typedMeanwhile ? unknown : silent;
+    QCOMPARE(fieldText(), typedMeanwhile ? u"zzzq"_s : u"zzz"_s);
+    QCOMPARE(dialog()->Message(), said);
+    QCOMPARE(accessibleOf(dialog()->Field())->text(QAccessible::Description), said);
+    QCOMPARE(accessibleOf(dialog()->MessageLine())->text(QAccessible::Name), said);
+}
+
+void tst_TypedColor::aPasteTheFieldCannotHoldIsCutAndSaysSo_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("cut");
+    // A line field holds at most 32,767 characters; the paste replaces the selected text.
+    QTest::newRow("the most it holds") << false << 32767 << false;
+    QTest::newRow("one more") << false << 32768 << true;
+    QTest::newRow("1 MB") << false << 1024 * 1024 << true;
+    QTest::newRow("1 MB, English") << true << 1024 * 1024 << true;
+}
+
+void tst_TypedColor::aPasteTheFieldCannotHoldIsCutAndSaysSo()
+{
+    QFETCH(bool, english);
+    QFETCH(int, length);
+    QFETCH(bool, cut);
+    if (english)
+        chooseEnglish();
+    QVERIFY(openByKey());
+    // Spaces after a colour: what the field keeps still names it.
+    QGuiApplication::clipboard()->setText(u"navy"_s + QString(length - 4, u' '));
+    press(dialog(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(fieldText().size(), std::min(length, 32767));
+    QVERIFY(fieldText().startsWith(u"navy "_s));
+    const QString said = !cut      ? QString()
+                         : english ? u"Pasted text cut: the field holds at most 32767 characters."_s
+                                   : u"Testo incollato tagliato: il campo tiene al massimo 32767 caratteri."_s;
+    QCOMPARE(dialog()->Message(), said);
+    if (cut)
+        QCOMPARE(accessibleOf(dialog()->Field())->text(QAccessible::Description), said);
+    QCOMPARE(dialog()->SampleColor(), std::optional<TColor>(clNavy));
+    // The next change of the text is what the line speaks of again.
+    type(dialog(), u"x"_s);
+    press(dialog(), Qt::Key_Backspace);
+    QCOMPARE(dialog()->Message(), QString());
 }
 
 void tst_TypedColor::theFieldsOwnMenu_data()

@@ -12,9 +12,10 @@
 //   --repeat N    the text is TEXT N times over
 //   --chunks N    gives the text in chunks of N bytes (the INCR protocol), whatever its length
 //   --claim N     says the text in chunks is N bytes long, whatever its length
-// It prints "ready" once it owns the clipboard, "asked TARGET" for each request and "chunk" for each chunk
-// it sends; it ends when another program takes the clipboard ("lost"), when the X server goes, or when it
-// is told to.
+//   --pace MS     waits MS milliseconds before each chunk
+// It prints "ready" once it owns the clipboard, "asked TARGET" for each request, "chunk" for each chunk
+// it sends and "sent" once it has sent a text's last, empty chunk; it ends when another program takes the
+// clipboard ("lost"), when the X server goes, or when it is told to.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include <poll.h>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,7 +121,8 @@ std::string toLatin1(const std::string& utf8)
 int usage(const char* program)
 {
     std::fprintf(stderr,
-                 "usage: %s silent|targets-only|picture|refuse|text TEXT|latin1 TEXT [--delay MS] [--repeat N] [--chunks N] [--claim N]\n",
+                 "usage: %s silent|targets-only|picture|refuse|text TEXT|latin1 TEXT [--delay MS] [--repeat N] [--chunks N] [--claim N] "
+                 "[--pace MS]\n",
                  program);
     return 2;
 }
@@ -143,6 +146,7 @@ int main(int argc, char** argv)
     int delayMs = 0;
     std::size_t chunk = 0;
     long claim = -1;
+    int paceMs = 0;
     for (; next + 1 < argc; next += 2) {
         const std::string_view option = argv[next];
         const long value = std::strtol(argv[next + 1], nullptr, 10);
@@ -157,6 +161,8 @@ int main(int argc, char** argv)
             chunk = std::size_t(value);
         } else if (option == "--claim") {
             claim = value;
+        } else if (option == "--pace") {
+            paceMs = int(value);
         } else {
             return usage(argv[0]);
         }
@@ -273,9 +279,10 @@ int main(int argc, char** argv)
                 Transfer& x = t->second;
                 // The last chunk is an empty one.
                 const std::size_t n = std::min(chunk, x.data.size() - x.sent);
+                if (paceMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
                 // Said before it can reach the requestor.
-                if (n > 0)
-                    say("chunk");
+                say(n > 0 ? "chunk" : "sent");
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, p->window, p->atom, x.type, 8, uint32_t(n), x.data.data() + x.sent);
                 x.sent += n;
                 xcb_flush(c);
