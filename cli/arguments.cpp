@@ -159,8 +159,8 @@ TRequest parse(const std::vector<std::string_view>& args, const TTextSources& so
         }
         r.FromText = colorsOfText(shown, text);
     }
-    if (!r.FormatOption.empty() && r.Check)
-        throw TBadInput{r.FormatOption + " and --check cannot be used together"};
+    if (!r.FormatOption.empty() && r.Check && r.Format != TColorFormat::Json)
+        throw TBadInput{r.FormatOption + " and --check cannot be used together (--check reports as text, or with --format=json)"};
     if (r.LinksApart && !r.Fix && !r.Check)
         throw TBadInput{"--links-apart goes with --fix or --check"};
     return r;

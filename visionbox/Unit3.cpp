@@ -102,12 +102,18 @@ void TVisionBox::ShowColors(const TSlotColors& colors)
     refreshShownHint();
 }
 
+TSlotColors TVisionBox::JudgedColors(int n) const
+{
+    const std::optional<TVision> vision = PreviewVisions[std::size_t(n)];
+    return vision ? ContrastColors(*vision, colors_) : colors_;
+}
+
 QString TVisionBox::LineHint(const TLabel* line) const
 {
     for (int n = 0; n < PreviewCount; ++n)
         for (TColorSlot slot : {slText, slLink, slVisitedLink, slActiveLink})
             if (Line(n, slot) == line)
-                return OnLineHint ? OnLineHint(SeenColors(n), slot) : QString();
+                return OnLineHint ? OnLineHint(JudgedColors(n), slot) : QString();
     return {};
 }
 

@@ -68,11 +68,13 @@ public:
     void ShowColors(const TSlotColors& colors);
     // The colours preview n shows.
     const TSlotColors& SeenColors(int n) const { return seen_[std::size_t(n)]; }
+    // The colours preview n's contrasts are judged on: as seen, but under achromatopsia the luminance itself.
+    TSlotColors JudgedColors(int n) const;
     // Open from its showing until the user closes it; hidden with the main window, it stays open.
     bool Open() const { return open_; }
 
-    // A line's tooltip and its description for screen readers, from the colours its preview shows; the
-    // main window gives the words.
+    // A line's tooltip and its description for screen readers, from the colours its contrasts are judged on
+    // (JudgedColors); the main window gives the words.
     std::function<QString(const TSlotColors& seen, TColorSlot line)> OnLineHint;
     QString LineHint(const TLabel* line) const;
     void ShowLineHint(const TLabel* line, QPoint screen);

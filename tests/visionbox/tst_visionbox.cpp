@@ -65,7 +65,12 @@ Rgb seenAs(int preview, Rgb c)
     if (preview == 0)
         return c;
     if (preview == 4) {
-        const int grey = encode(luminance(c));
+        // The grey nearest in light, of all 256.
+        const double y = luminance(c);
+        int grey = 0;
+        for (int g = 1; g < 256; ++g)
+            if (std::abs(decode(g) - y) < std::abs(decode(grey) - y))
+                grey = g;
         return {grey, grey, grey};
     }
     const Matrix& m = preview == 1 ? Protanopia : preview == 2 ? Deuteranopia : Tritanopia;
@@ -123,6 +128,13 @@ QStringList seenColors(int preview, const QStringList& c)
     for (const QString& hex : c)
         out << hexOf(seenAs(preview, rgbOf(hex)));
     return out;
+}
+
+// The colours preview n's contrasts are worded on: those it shows, but the page's own under achromatopsia,
+// whose reader meets each colour's luminance and not the rounded grey's.
+QStringList judgedColors(int preview, const QStringList& c)
+{
+    return seenColors(preview == 4 ? 0 : preview, c);
 }
 
 const QString StartColors = u"C0C0C0 000000 0000FF 800080 FF0000"_s;
@@ -368,7 +380,7 @@ void tst_VisionBox::tooltipsAndDescriptionsPerVision_data()
     QTest::addColumn<bool>("english");
     QTest::addColumn<int>("preview");
     QTest::addColumn<int>("line");      // 1 the normal text to 4 the active link
-    QTest::addColumn<QString>("words"); // empty: as worked out here from the simulated colours
+    QTest::addColumn<QString>("words"); // empty: as worked out here from the simulated colours, or the page's under achromatopsia
     // A few by hand: blue seen without red cones as #0059FF, 2.98:1 on the silver; red without green cones as #A39000.
     QTest::newRow("protanopia, unvisited link, Italian")
         << false << 1 << 2 << u"Contrasto con lo sfondo 2,98:1, non supera AA; con il testo normale 3,87:1, almeno 3:1"_s;
@@ -377,6 +389,9 @@ void tst_VisionBox::tooltipsAndDescriptionsPerVision_data()
     QTest::newRow("tritanopia, visited link, English")
         << true << 3 << 3 << u"Contrast with the background 5.03:1, AA; with the normal text 2.29:1, below 3:1"_s;
     QTest::newRow("normal, normal text, Italian") << false << 0 << 1 << u"Contrasto con lo sfondo 11,54:1, AAA"_s;
+    // Without colour vision the luminance itself is seen: the ratios of the page, not of its rounded greys (5.19, 2.22).
+    QTest::newRow("achromatopsia, visited link, English")
+        << true << 4 << 3 << u"Contrast with the background 5.18:1, AA; with the normal text 2.23:1, below 3:1"_s;
     for (bool english : {false, true})
         for (int n = 0; n < TVisionBox::PreviewCount; ++n)
             for (int line = 1; line <= 4; ++line)
@@ -389,7 +404,7 @@ void tst_VisionBox::tooltipsAndDescriptionsPerVision()
     QFETCH(int, preview);
     QFETCH(int, line);
     QFETCH(QString, words);
-    const QStringList seen = seenColors(preview, colorsOf(StartColors));
+    const QStringList seen = judgedColors(preview, colorsOf(StartColors));
     if (words.isEmpty())
         words = contrastWords(seen, line, english);
     if (english)
@@ -421,7 +436,7 @@ void tst_VisionBox::followsEveryChangeWhileOpen()
         for (int n = 0; n < TVisionBox::PreviewCount; ++n) {
             QVERIFY2(shown(n) == seenColors(n, c), qPrintable(u"%1: preview %2 shows %3"_s.arg(what).arg(n).arg(shown(n).join(u' '))));
             QCOMPARE(QAccessible::queryAccessibleInterface(VisionBox->Line(n, slActiveLink))->text(QAccessible::Description),
-                     contrastWords(seenColors(n, c), 4, false));
+                     contrastWords(judgedColors(n, c), 4, false));
         }
     };
     follows(u"at the start"_s);
