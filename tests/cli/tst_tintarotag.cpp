@@ -903,7 +903,8 @@ void tst_TintaroTag::documentation_data()
                           "active/text",
                           "AAA",
                           "pass",
-                          "fail"})
+                          "fail",
+                          "advice"})
         QTest::newRow(w) << QString::fromLatin1(w);
 }
 
