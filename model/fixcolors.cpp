@@ -5,6 +5,7 @@
 #include "oklab.h"
 
 #include <algorithm>
+#include <cmath>
 
 double NormalTextRatio(TContrastLevel level)
 {
@@ -54,45 +55,67 @@ std::uint32_t rrggbb(TColor c)
 // falls as green rises, so that every channel pair is looked at once.
 std::optional<TColor> extremeOnOneSide(TColor against, double ratio, bool lighter)
 {
+    // Each channel's term of RelativeLuminance, so that the sum is that function's to the last bit.
+    std::array<double, 256> red{}, green{}, blue{};
+    for (std::size_t v = 0; v < 256; ++v) {
+        red[v] = RelativeLuminance(rgb(int(v), 0, 0));
+        green[v] = RelativeLuminance(rgb(0, int(v), 0));
+        blue[v] = RelativeLuminance(rgb(0, 0, int(v)));
+    }
+    const auto luminance = [&](int r, int g, int b) { return red[std::size_t(r)] + green[std::size_t(g)] + blue[std::size_t(b)]; };
+    // The condition as a bound on luminance: the passing luminances on this side are those at or past the
+    // bound, found to the last bit from the ratio's formula, for the condition is judged on LuminanceContrastRatio.
     const double y = RelativeLuminance(against);
-    const auto passes = [&](int r, int g, int b) {
-        const double v = RelativeLuminance(rgb(r, g, b));
-        return (lighter ? v > y : v < y) && LuminanceContrastRatio(v, y) >= ratio;
-    };
+    const auto meets = [&](double v) { return (lighter ? v > y : v < y) && LuminanceContrastRatio(v, y) >= ratio; };
+    const double towards = lighter ? -INFINITY : INFINITY, away = -towards;
+    double bound = lighter ? ratio * (y + 0.05) - 0.05 : (y + 0.05) / ratio - 0.05;
+    while (meets(bound) && meets(std::nextafter(bound, towards)))
+        bound = std::nextafter(bound, towards);
+    while (!meets(bound) && (lighter ? bound <= 1 : bound >= 0))
+        bound = std::nextafter(bound, away);
+    const auto passes = [&](double v) { return lighter ? v >= bound : v <= bound; };
     std::optional<TColor> best;
     double bestY = 0;
-    const auto offer = [&](int r, int g, int b) {
-        const double v = RelativeLuminance(rgb(r, g, b));
-        if (!best || (lighter ? v < bestY : v > bestY)) {
-            best = rgb(r, g, b);
-            bestY = v;
-        }
-    };
     for (int r = 0; r < 256; ++r) {
-        if (lighter) {
-            int b = 255;
-            for (int g = 0; g < 256; ++g) {
-                if (!passes(r, g, b))
+        int b = 255;
+        for (int g = 0; g < 256 && b >= 0; ++g) {
+            if (lighter) {
+                if (!passes(luminance(r, g, b)))
                     continue;
-                while (b > 0 && passes(r, g, b - 1))
+                while (b > 0 && passes(luminance(r, g, b - 1)))
                     --b;
-                offer(r, g, b);
+            } else {
+                while (b >= 0 && !passes(luminance(r, g, b)))
+                    --b;
+                if (b < 0)
+                    break;
             }
-        } else {
-            int b = 255;
-            for (int g = 0; g < 256 && b >= 0; ++g) {
-                while (b >= 0 && !passes(r, g, b))
-                    --b;
-                if (b >= 0)
-                    offer(r, g, b);
+            const double v = luminance(r, g, b);
+            if (!best || (lighter ? v < bestY : v > bestY)) {
+                best = rgb(r, g, b);
+                bestY = v;
             }
         }
     }
     return best;
 }
 
-// The darkest and the lightest colours that meet the background's condition: a link 3:1 from the text can be
-// found exactly when one of the two is, as the contrast against the text only grows away from it.
+// Whether some link colour meets the background's condition and is 3:1 from text: exactly when the darkest
+// or the lightest colour that meets it is, as the contrast against the text only grows away from it. Black
+// and white are those colours where they pass; otherwise the one missing is found by a sweep.
+bool linksCanPass(TColor text, const TContrastCondition& background)
+{
+    const TContrastCondition only[] = {background};
+    const bool black = MeetsConditions(clBlack, only), white = MeetsConditions(clWhite, only);
+    if ((black && ContrastRatio(text, clBlack) >= LinkAgainstTextRatio) || (white && ContrastRatio(text, clWhite) >= LinkAgainstTextRatio))
+        return true;
+    if (black == white)
+        return false;
+    const std::optional<TColor> other = extremeOnOneSide(background.Against, background.MinRatio, !black);
+    return other && ContrastRatio(text, *other) >= LinkAgainstTextRatio;
+}
+
+// The darkest and the lightest colours that meet the background's condition, when any does.
 struct TExtremes {
     TColor Darkest, Lightest;
 };
@@ -110,11 +133,6 @@ std::optional<TExtremes> passingExtremes(const TContrastCondition& background)
     return TExtremes{*darkest, *lightest};
 }
 
-bool linksCanPass(TColor text, const TExtremes& extremes)
-{
-    return ContrastRatio(text, extremes.Darkest) >= LinkAgainstTextRatio || ContrastRatio(text, extremes.Lightest) >= LinkAgainstTextRatio;
-}
-
 // Of two candidates for target, the nearer in OKLab, the smaller #RRGGBB between equally near ones.
 std::optional<TColor> nearer(TColor target, std::optional<TColor> x, std::optional<TColor> y)
 {
@@ -127,15 +145,16 @@ std::optional<TColor> nearer(TColor target, std::optional<TColor> x, std::option
 
 // The text's colour under links apart: the nearest one that passes against the background and leaves every
 // link a colour that passes, or nothing when no text does.
-std::optional<TColor> textForLinks(TColor text, const TContrastCondition& background, const TExtremes& extremes)
+std::optional<TColor> textForLinks(TColor text, const TContrastCondition& background)
 {
     const TContrastCondition beside[] = {background};
     const std::optional<TColor> alone = NearestPassingColor(text, beside);
-    if (alone && linksCanPass(*alone, extremes))
+    if (!alone || linksCanPass(*alone, background))
         return alone;
     // Apart from the darkest colour, or from the lightest: the nearest text either way is the nearer of the two.
-    const TContrastCondition fromDarkest[] = {background, {extremes.Darkest, LinkAgainstTextRatio}};
-    const TContrastCondition fromLightest[] = {background, {extremes.Lightest, LinkAgainstTextRatio}};
+    const std::optional<TExtremes> extremes = passingExtremes(background);
+    const TContrastCondition fromDarkest[] = {background, {extremes->Darkest, LinkAgainstTextRatio}};
+    const TContrastCondition fromLightest[] = {background, {extremes->Lightest, LinkAgainstTextRatio}};
     return nearer(text, NearestPassingColor(text, fromDarkest), NearestPassingColor(text, fromLightest));
 }
 
@@ -146,8 +165,7 @@ TFixResult FixColors(const std::array<TColor, SlotCount>& colors, const TFixOpti
     TFixResult result{colors, {}};
     if (options.LinksApart) {
         const TContrastCondition background{colors[slBackground], NormalTextRatio(options.Level)};
-        const std::optional<TExtremes> extremes = passingExtremes(background);
-        const std::optional<TColor> text = extremes ? textForLinks(colors[slText], background, *extremes) : std::nullopt;
+        const std::optional<TColor> text = textForLinks(colors[slText], background);
         if (text && *text != colors[slText]) {
             const std::optional<TColor> alone = FixedRoleColor(colors, slText, options);
             result.Colors[slText] = *text;
