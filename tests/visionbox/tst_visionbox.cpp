@@ -217,6 +217,8 @@ class tst_VisionBox : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void placedBesideTheMainWindow_data();
+    void placedBesideTheMainWindow();
     void init();
     void cleanup();
 
@@ -600,6 +602,43 @@ void tst_VisionBox::exitAndCloseTakeItAwayWithBothWindows()
     QCOMPARE(going.hides[2].turn, going.hides[0].turn);
     if (!exitButton)
         QVERIFY(vision.isNull());
+}
+
+void tst_VisionBox::placedBesideTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("expected");
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize vision(980, 200);
+    QTest::newRow("room on the right") << QRect(10, 100, 250, 460) << vision << screen << QPoint(260, 100);
+    QTest::newRow("on the right, lowered to stay on the screen") << QRect(10, 900, 250, 100) << vision << screen << QPoint(260, 824);
+    // The program's start: the main window in the middle of the screen.
+    QTest::newRow("no room on the right: below") << QRect(350, 287, 580, 450) << vision << screen << QPoint(300, 737);
+    QTest::newRow("below, moved in from the right edge") << QRect(700, 100, 580, 450) << vision << screen << QPoint(300, 550);
+    QTest::newRow("room only on the left") << QRect(1030, 300, 250, 724) << vision << screen << QPoint(50, 300);
+    QTest::newRow("no room anywhere: over it, on the screen") << QRect(100, 100, 1000, 900) << vision << screen << QPoint(100, 100);
+    QTest::newRow("the second monitor's own edges")
+        << QRect(1400, 50, 580, 450) << QSize(300, 200) << QRect(1280, 0, 1024, 768) << QPoint(1980, 50);
+    QTest::newRow("just room on the right") << QRect(0, 0, 300, 100) << vision << screen << QPoint(300, 0);
+    QTest::newRow("a pixel short on the right") << QRect(0, 0, 301, 100) << vision << screen << QPoint(0, 100);
+}
+
+void tst_VisionBox::placedBesideTheMainWindow()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QSize, outer);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, expected);
+    const QPoint at = PlaceBeside(owner, outer, screen);
+    QCOMPARE(at, expected);
+    const QRect placed(at, outer);
+    QVERIFY(screen.contains(placed));
+    // Over the main window only where no side has room.
+    if (!QTest::currentDataTag() || QByteArray(QTest::currentDataTag()).startsWith("no room anywhere"))
+        return;
+    QVERIFY(!placed.intersects(owner));
 }
 
 QTEST_MAIN(tst_VisionBox)
