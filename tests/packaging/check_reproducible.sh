@@ -11,9 +11,12 @@ work=$(mktemp -d /tmp/tintaro-twice-XXXXXX) || exit 1
 trap 'rm -rf "$work"' EXIT
 jobs=$(( $(nproc) > 3 ? $(nproc) / 2 : 1 ))
 
+# One commit, taken once: the checkout may move on while the two builds run.
+commit=$(git -C "$source" rev-parse HEAD)
+git -C "$source" archive --format=tar -o "$work/source.tar" "$commit" || exit 1
 for folder in first second-folder-of-a-longer-name; do
   mkdir -p "$work/$folder/src" "$work/$folder/package"
-  git -C "$source" archive --format=tar HEAD | tar -x -C "$work/$folder/src" || exit 1
+  tar -x -f "$work/source.tar" -C "$work/$folder/src" || exit 1
   log="$work/$folder/log"
   { cmake -S "$work/$folder/src" -B "$work/$folder/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
     cmake --build "$work/$folder/build" -j "$jobs" &&
@@ -23,7 +26,7 @@ done
 
 one=$(ls "$work"/first/package/*.deb) other=$(ls "$work"/second-folder-of-a-longer-name/package/*.deb)
 if cmp -s "$one" "$other"; then
-  echo "two builds of $(git -C "$source" rev-parse --short HEAD) in two folders: the same $(stat -c %s "$one") bytes"
+  echo "two builds of ${commit:0:12} in two folders: the same $(stat -c %s "$one") bytes"
   exit 0
 fi
 echo "FAIL: two builds of one commit give different packages"
