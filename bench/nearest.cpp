@@ -17,7 +17,7 @@
 namespace {
 
 struct TTimes {
-    std::vector<double> Moved, Unfixable; // milliseconds a search
+    std::vector<double> Moved, Unfixable;  // milliseconds a search
     std::vector<double> Pages, PagesApart; // milliseconds a whole fix, without and with links apart
 };
 
