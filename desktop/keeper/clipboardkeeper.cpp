@@ -207,10 +207,11 @@ int main(int argc, char** argv)
         return write(STDOUT_FILENO, version.data(), version.size()) == ssize_t(version.size()) ? 0 : 1;
     }
     if (argc == 2 && std::string_view(argv[1]) == "--help") {
-        constexpr std::string_view help = "Usage: tintaro-clipboard DISPLAY < TEXT\n"
+        constexpr std::string_view help = "Usage: " KEEPER_NAME " DISPLAY < TEXT\n"
                                           "Keep TEXT on the clipboard of the X display DISPLAY until another program\n"
-                                          "takes it. Started by tintaro when it ends while it owns the clipboard; it\n"
-                                          "answers 'k' on standard output once it owns the clipboard, 'e' when it cannot.\n"
+                                          "takes it. Started by the program that copied TEXT when it ends while it\n"
+                                          "owns the clipboard; it answers 'k' on standard output once it owns the\n"
+                                          "clipboard, 'e' when it cannot.\n"
                                           "\n"
                                           "  --help     print this help and exit\n"
                                           "  --version  print the version and exit\n";
@@ -218,7 +219,7 @@ int main(int argc, char** argv)
     }
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] == '-') {
-            const std::string line = "tintaro-clipboard: unknown option '" + std::string(argv[i]) + "'; see 'tintaro-clipboard --help'\n";
+            const std::string line = KEEPER_NAME ": unknown option '" + std::string(argv[i]) + "'; see '" KEEPER_NAME " --help'\n";
             [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
             return 2;
         }

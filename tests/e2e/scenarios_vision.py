@@ -78,9 +78,10 @@ def fix_active_link_by_keys(d, c):
     with c.check("the start colours: red on silver, 2.20:1, fails AA"):
         expect_equal("contrast", f"{contrast(colors['active'], colors['background']):.2f}", "2.20")
         t.wait_editor("editor", colors, "text")
-    with c.check("Shift+F10, Up to the lines' submenu, Right, Up to the active link and Return fix it; the tag says so"):
+    with c.check("Shift+F10, Up to the lines' submenu, Right to its first line that can be fixed, the active link, "
+                 "and Return fix it; the tag says so"):
         wait_equal("focus", t.focus, "RedBar")
-        t.key("shift+F10", "Up", "Right", "Up", "Return")
+        t.key("shift+F10", "Up", "Right", "Return")
         # The nearest colour to red in OKLab with 4.5:1 on the silver, by a search of the whole cube written
         # apart from the program's.
         colors["active"] = "A30107"
