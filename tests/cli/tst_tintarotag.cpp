@@ -114,6 +114,7 @@ private Q_SLOTS:
     void cssReadsBack();
     void workedSequenceAgreesWithTheModel();
     void randomColoursAgreeWithTheModel();
+    void helpListsTheOptions();
     void documentation_data();
     void documentation();
 };
@@ -863,6 +864,51 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
         QVERIFY2(r.err.isEmpty() && r.status == 0, qPrintable(context + u"\n"_s + r.err));
         QVERIFY2(r.out == QString::fromStdString(expected) + u'\n', qPrintable(context + u"\n"_s + r.out));
     }
+}
+
+void tst_TintaroTag::helpListsTheOptions()
+{
+    // The options' part of --help, as written out here: each option, its value's name and its default at the
+    // column the descriptions start, an option too long for it on a line of its own.
+    const QString options = u""
+                            "  --bgcolor=C       page background (default #C0C0C0)\n"
+                            "  --text=C          normal text (default #000000)\n"
+                            "  --link=C          unvisited links (default #0000FF)\n"
+                            "  --vlink=C         visited links (default #800080)\n"
+                            "  --alink=C         active links (default #FF0000)\n"
+                            "  --from=TEXT       take the colours of a BODY tag, a whole HTML page or\n"
+                            "                    CSS rules; '-' reads them from standard input. The\n"
+                            "                    options above still win over them\n"
+                            "  --from-file=FILE  the same, read from FILE ('-' for standard input)\n"
+                            "  --format=FORM     print the colours as FORM: tag (the default), css (CSS\n"
+                            "                    rules), vars (CSS custom properties), scss (SCSS\n"
+                            "                    variables), json, or gpl (a GIMP and Inkscape palette)\n"
+                            "  --css             the same as --format=css\n"
+                            "  --fix[=LEVEL]     move each colour that fails against the background to\n"
+                            "                    the nearest colour (in OKLab) that passes; LEVEL is AA\n"
+                            "                    (4.5:1, the default) or AAA (7:1). The background never\n"
+                            "                    moves; the text is fixed first, the links after it\n"
+                            "  --links-apart     for links without an underline: with --fix, each link\n"
+                            "                    must also reach 3:1 against the normal text, and the\n"
+                            "                    text moves where the links need it to; with --check,\n"
+                            "                    each link that does not fails and is named\n"
+                            "  --simulate=VISION\n"
+                            "                    the colours as a reader with VISION sees them:\n"
+                            "                    protanopia, deuteranopia, tritanopia or achromatopsia\n"
+                            "                    (after --fix, when both are given)\n"
+                            "  --check           print the contrast ratios instead of the colours,\n"
+                            "                    as text or, with --format=json, as JSON\n"
+                            "  -h, --help        print this help and exit\n"
+                            "  -V, --version     print the version and exit\n"_s;
+    Run r;
+    runTag({u"--help"_s}, r);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(r.status, 0);
+    const qsizetype from = r.out.indexOf(u"  --bgcolor"_s);
+    const qsizetype to = r.out.indexOf(u"\n\n"_s, from);
+    QVERIFY(from > 0 && to > from);
+    QCOMPARE(r.out.mid(from, to + 1 - from), options);
 }
 
 void tst_TintaroTag::documentation_data()
