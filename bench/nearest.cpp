@@ -1,20 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The time the fix's search takes for one role: the roles that fail on seeded pages of random colours and on
 // pages of swatch and grey colours (where conditions meet at a single luminance), at AA and AAA, with links
-// apart and without, the text first and the links against the settled text, as the fix goes. Each search is
-// timed alone, the least of three runs. Prints one key=value line.
+// apart and without, the text first and the links against the settled text. Each search is timed alone, the
+// least of three runs. Then the whole fix of each page, as --fix makes it (with links apart, the text settled
+// where every link can pass, which may take two more searches and a sweep for the extremes), the least of
+// three runs. Prints one key=value line.
 #include "fixcolors.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 namespace {
 
 struct TTimes {
-    std::vector<double> Moved, Unfixable; // milliseconds a search
+    std::vector<double> Moved, Unfixable;  // milliseconds a search
+    std::vector<double> Pages, PagesApart; // milliseconds a whole fix, without and with links apart
 };
 
 void fixPage(const std::array<TColor, SlotCount>& colors, TTimes& times)
@@ -36,6 +40,15 @@ void fixPage(const std::array<TColor, SlotCount>& colors, TTimes& times)
             if (fixed)
                 settled[role] = *fixed;
         }
+        double least = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const TFixResult result = FixColors(colors, options);
+            least = std::min(least, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (result.Colors[slBackground] != colors[slBackground])
+                std::abort();
+        }
+        (options.LinksApart ? times.PagesApart : times.Pages).push_back(least);
     }
 }
 
@@ -78,5 +91,10 @@ int main()
     report("random_unfixable", random.Unfixable);
     report("swatch_moved", swatches.Moved);
     report("swatch_unfixable", swatches.Unfixable);
+    std::vector<double> pages = random.Pages, apart = random.PagesApart;
+    pages.insert(pages.end(), swatches.Pages.begin(), swatches.Pages.end());
+    apart.insert(apart.end(), swatches.PagesApart.begin(), swatches.PagesApart.end());
+    report("page", pages);
+    report("page_apart", apart);
     std::printf("\n");
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,37 @@ struct TArguments {
     TRequest Request;
     std::string Error; // empty when every argument is good; otherwise the line after "tintaro-tag: "
 };
+
+// What an option's value is, for the help and for the shells' completions.
+enum class TValueKind : std::uint8_t {
+    None,  // a flag
+    Color, // C: a colour
+    Text,  // a BODY tag, a page or CSS, or '-' for standard input
+    File,  // a file name, or '-' for standard input
+    Word   // one of Words
+};
+
+struct TParse;
+
+// One option of tintaro-tag: the argument loop, the help and the completions all read the table of them.
+struct TOption {
+    std::string_view Name; // after "--"
+    char Short = 0;        // the one-letter form after "-", if any
+    TValueKind Kind = TValueKind::None;
+    bool ValueOptional = false; // --fix alone is AA
+    std::string_view Value;     // the help's name for the value: C, TEXT, FILE, FORM, LEVEL, VISION
+    std::string_view Needs;     // "option '--NAME' needs ..." when the value is missing
+    std::span<const std::string_view> Words;
+    // What the option sets in the request, from its value (empty for a flag, or an optional value left out).
+    void (*Set)(TParse& parse, std::string_view shown, std::string_view value) = nullptr;
+    // The help's lines for it, the first beside the option, each after the help's indent; a colour option's
+    // first line ends with its default.
+    std::string_view Help;
+    std::optional<TColorSlot> Slot; // the colour options' slot
+};
+
+// Every option, in the order the help lists them.
+std::span<const TOption> Options();
 
 // Reads every argument, whatever the order: one bad argument anywhere makes the whole an error, even
 // with --help or --version among them.

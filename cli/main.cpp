@@ -5,6 +5,7 @@
 #include "output.h"
 #include "version.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -39,42 +40,41 @@ int finish(const std::string& output, int status)
     return status;
 }
 
+// An option as the help lists it: "  --fix[=LEVEL]", padded to the column of the descriptions, or on a line of
+// its own where it reaches that column.
+std::string optionLines(const TOption& o)
+{
+    constexpr std::size_t column = 20;
+    std::string head = "  ";
+    if (o.Short)
+        head += "-" + std::string(1, o.Short) + ", ";
+    head += "--" + std::string(o.Name);
+    if (o.Kind != TValueKind::None)
+        head += (o.ValueOptional ? "[=" : "=") + std::string(o.Value) + (o.ValueOptional ? "]" : "");
+    head += head.size() + 2 <= column ? std::string(column - head.size(), ' ') : "\n" + std::string(column, ' ');
+    std::string help(o.Help);
+    if (o.Slot)
+        help += " (default " + ColorToHtml(DefaultSlotColors[*o.Slot]) + ")";
+    std::string text = head;
+    for (std::size_t from = 0; from < help.size();) {
+        const std::size_t end = std::min(help.find('\n', from), help.size());
+        text += (from ? std::string(column, ' ') : "") + help.substr(from, end - from) + "\n";
+        from = end + 1;
+    }
+    return text;
+}
+
 std::string usage()
 {
-    const auto dflt = [](TColorSlot slot) { return " (default " + ColorToHtml(DefaultSlotColors[slot]) + ")\n"; };
-    // A line of the help a line of the source, as it prints.
+    std::string options;
+    for (const TOption& o : Options())
+        options += optionLines(o);
+    // A line of the help a line of the source, as it prints; the options' lines come from their table.
     // clang-format off
     return "Usage: tintaro-tag [OPTION]...\n"
            "Print the HTML BODY tag that sets five colours, the same colours in another\n"
            "form, or their contrast ratios.\n"
-           "\n"
-           "  --bgcolor=C       page background" + dflt(slBackground) +
-           "  --text=C          normal text" + dflt(slText) +
-           "  --link=C          unvisited links" + dflt(slLink) +
-           "  --vlink=C         visited links" + dflt(slVisitedLink) +
-           "  --alink=C         active links" + dflt(slActiveLink) +
-           "  --from=TEXT       take the colours of a BODY tag, a whole HTML page or\n"
-           "                    CSS rules; '-' reads them from standard input. The\n"
-           "                    options above still win over them\n"
-           "  --from-file=FILE  the same, read from FILE ('-' for standard input)\n"
-           "  --format=FORM     print the colours as FORM: tag (the default), css (CSS\n"
-           "                    rules), vars (CSS custom properties), scss (SCSS\n"
-           "                    variables), json, or gpl (a GIMP and Inkscape palette)\n"
-           "  --css             the same as --format=css\n"
-           "  --fix[=LEVEL]     move each colour that fails against the background to\n"
-           "                    the nearest colour (in OKLab) that passes; LEVEL is AA\n"
-           "                    (4.5:1, the default) or AAA (7:1). The background never\n"
-           "                    moves; the text is fixed first, the links after it\n"
-           "  --links-apart     for links without an underline: with --fix, each link\n"
-           "                    must also reach 3:1 against the normal text; with\n"
-           "                    --check, each link that does not is named\n"
-           "  --simulate=VISION\n"
-           "                    the colours as a reader with VISION sees them:\n"
-           "                    protanopia, deuteranopia, tritanopia or achromatopsia\n"
-           "                    (after --fix, when both are given)\n"
-           "  --check           print the contrast ratios instead of the colours\n"
-           "  -h, --help        print this help and exit\n"
-           "  -V, --version     print the version and exit\n"
+           "\n" + options +
            "\n"
            "An option's value may follow it as the next argument or after '='.\n"
            "C is #RRGGBB, RRGGBB, #RGB (each digit doubled), one of the 148 CSS colour\n"
@@ -90,8 +90,13 @@ std::string usage()
            "text/background, link/background, visited/background, active/background,\n"
            "link/text, visited/text and active/text. RATIO has two decimals. Against\n"
            "the background VERDICT is AAA (7:1 or more), AA (4.5:1 or more) or fail;\n"
-           "against the text it is pass (3:1 or more) or fail. The verdict is taken\n"
-           "on the exact ratio, so 4.50 shown may still be a fail.\n"
+           "against the text it is pass (3:1 or more), or below that fail with\n"
+           "--links-apart and advice without it: an underlined link needs no 3:1, and\n"
+           "advice is no fail. The verdict is taken on the exact ratio, so 4.50 shown\n"
+           "may still be a fail. With --format=json the same pairs, each with its ratio\n"
+           "and verdict, come as one JSON object. Under --simulate=achromatopsia the\n"
+           "ratios are those of each colour's own luminance, which a reader without\n"
+           "colour vision sees, not of the printed greys.\n"
            "\n"
            "A colour --fix cannot fix keeps its value and is named on standard error,\n"
            "one line each.\n"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output.h"
 
+#include "colornames.h"
 #include "contrast.h"
 
 namespace {
@@ -36,29 +37,50 @@ std::string unfixable(const TFront& front, const TFixOptions& options)
     return line;
 }
 
+std::string textMoved(TColor text)
+{
+    return "--links-apart: the text moved to " + ColorToHtml(text) + ", the nearest colour against which every link can reach " +
+           threshold(LinkAgainstTextRatio) + ":1";
+}
+
 } // namespace
 
-std::pair<std::string, bool> ContrastReport(const std::array<TColor, SlotCount>& c)
+std::vector<TPairVerdict> ContrastVerdicts(const std::array<TColor, SlotCount>& c, bool linksApart)
 {
-    std::string report;
-    bool passed = true;
-    const auto line = [&](const std::string& pair, double ratio, const char* verdict, bool ok) {
-        report += pair + " " + FormatRatio(ratio) + ":1 " + verdict + "\n";
-        passed = passed && ok;
-    };
+    std::vector<TPairVerdict> pairs;
     for (const TFront& f : Fronts) {
         const double ratio = ContrastRatio(c[f.Slot], c[slBackground]);
         const TTextContrast level = NormalTextContrast(ratio);
         const char* verdict = level == TTextContrast::AAA ? "AAA" : level == TTextContrast::AA ? "AA" : "fail";
-        line(std::string(f.Pair) + "/background", ratio, verdict, level != TTextContrast::Fail);
+        pairs.push_back({std::string(f.Pair) + "/background", ratio, verdict, level != TTextContrast::Fail});
     }
+    // An underlined link needs no contrast against the text: only links told apart by colour alone fail it.
     for (const TFront& f : Fronts) {
         if (f.Slot == slText)
             continue;
         const double ratio = ContrastRatio(c[f.Slot], c[slText]);
         const bool ok = ratio >= LinkAgainstTextRatio;
-        line(std::string(f.Pair) + "/text", ratio, ok ? "pass" : "fail", ok);
+        pairs.push_back({std::string(f.Pair) + "/text", ratio, ok ? "pass" : linksApart ? "fail" : "advice", ok || !linksApart});
     }
+    return pairs;
+}
+
+std::pair<std::string, bool> ContrastReport(const std::array<TColor, SlotCount>& colors, bool linksApart, TColorFormat format)
+{
+    std::string report = format == TColorFormat::Json ? "{\n" : "";
+    bool passed = true;
+    const std::vector<TPairVerdict> pairs = ContrastVerdicts(colors, linksApart);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const TPairVerdict& p = pairs[i];
+        if (format == TColorFormat::Json)
+            report += "  \"" + p.Pair + "\": {\"ratio\": " + FormatRatio(p.Ratio) + ", \"verdict\": \"" + p.Verdict + "\"}" +
+                      (i + 1 < pairs.size() ? ",\n" : "\n");
+        else
+            report += p.Pair + " " + FormatRatio(p.Ratio) + ":1 " + p.Verdict + "\n";
+        passed = passed && p.Passed;
+    }
+    if (format == TColorFormat::Json)
+        report += "}\n";
     return {report, passed};
 }
 
@@ -71,6 +93,8 @@ TOutcome Produce(const TRequest& request)
         const TFixOptions options{*request.Fix, request.LinksApart};
         const TFixResult fixed = FixColors(colors, options);
         colors = fixed.Colors;
+        if (fixed.TextMovedForLinks)
+            outcome.Notes.push_back(textMoved(colors[slText]));
         for (const TFront& f : Fronts)
             if (fixed.Roles[f.Slot] == TRoleFix::Unfixable) {
                 outcome.Notes.push_back(unfixable(f, options));
@@ -78,13 +102,13 @@ TOutcome Produce(const TRequest& request)
                 outcome.Status = 1;
             }
     }
-    if (request.Simulate)
-        colors = SimulateVision(*request.Simulate, colors);
     if (!request.Check) {
-        outcome.Output = ColorsAs(request.Format, colors);
+        outcome.Output = ColorsAs(request.Format, request.Simulate ? SimulateVision(*request.Simulate, colors) : colors);
         return outcome;
     }
-    const auto [report, passed] = ContrastReport(colors);
+    if (request.Simulate)
+        colors = ContrastColors(*request.Simulate, colors);
+    const auto [report, passed] = ContrastReport(colors, request.LinksApart, request.Format);
     outcome.Output = report;
     if (!passed)
         outcome.Status = 1;

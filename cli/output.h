@@ -18,5 +18,19 @@ struct TOutcome {
 // request's format or, with --check, reported on.
 TOutcome Produce(const TRequest& request);
 
-// The seven lines --check prints, and whether every pair passed.
-std::pair<std::string, bool> ContrastReport(const std::array<TColor, SlotCount>& colors);
+// One of the seven pairs --check reports: "link/text", its ratio, and the verdict word it prints.
+struct TPairVerdict {
+    std::string Pair;
+    double Ratio = 1;
+    std::string Verdict; // AAA, AA or fail against the background; pass, fail or advice against the text
+    bool Passed = true;  // false for a fail, which --check's status counts
+};
+
+// The seven pairs in the order --check prints them. A link below 3:1 against the text fails only when links are
+// set apart by colour alone; otherwise its verdict is advice, and it passes.
+std::vector<TPairVerdict> ContrastVerdicts(const std::array<TColor, SlotCount>& colors, bool linksApart);
+
+// What --check prints, as seven lines PAIR RATIO:1 VERDICT or, for the JSON format, one JSON object of the
+// pairs in the same order, and whether every pair passed.
+std::pair<std::string, bool> ContrastReport(const std::array<TColor, SlotCount>& colors, bool linksApart,
+                                            TColorFormat format = TColorFormat::Tag);

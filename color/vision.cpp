@@ -34,7 +34,13 @@ int LinearToSrgbByte(double linear)
 TColor SimulateVision(TVision vision, TColor color)
 {
     if (vision == TVision::Achromatopsia) {
-        const int grey = LinearToSrgbByte(RelativeLuminance(color));
+        // Rounding in the encoded scale can land a step off the grey nearest in light.
+        const double y = RelativeLuminance(color);
+        const int rounded = LinearToSrgbByte(y);
+        int grey = rounded;
+        for (const int step : {rounded - 1, rounded + 1})
+            if (step >= 0 && step <= 255 && std::abs(SrgbToLinear(step) - y) < std::abs(SrgbToLinear(grey) - y))
+                grey = step;
         return rgb(grey, grey, grey);
     }
     const TMatrix& m = vision == TVision::Protanopia ? Protanopia : vision == TVision::Deuteranopia ? Deuteranopia : Tritanopia;
@@ -50,4 +56,9 @@ std::array<TColor, BodyRoleCount> SimulateVision(TVision vision, const std::arra
     std::array<TColor, BodyRoleCount> seen{};
     std::transform(colors.begin(), colors.end(), seen.begin(), [vision](TColor c) { return SimulateVision(vision, c); });
     return seen;
+}
+
+std::array<TColor, BodyRoleCount> ContrastColors(TVision vision, const std::array<TColor, BodyRoleCount>& colors)
+{
+    return vision == TVision::Achromatopsia ? colors : SimulateVision(vision, colors);
 }

@@ -69,8 +69,14 @@ QImage Draw(const QImage& screen, QPoint pointer, const QString& name, const TLa
     for (int dy = -Reach; dy <= Reach; ++dy) {
         for (int dx = -Reach; dx <= Reach; ++dx) {
             const QPoint at = pointer + QPoint(dx, dy);
-            const QColor color = screen.rect().contains(at) ? QColor(screen.pixel(at)) : ground;
-            p.fillRect(l.Border + (dx + Reach) * l.Square, l.Border + (dy + Reach) * l.Square, l.Square, l.Square, color);
+            const QRect square(l.Border + (dx + Reach) * l.Square, l.Border + (dy + Reach) * l.Square, l.Square, l.Square);
+            if (screen.rect().contains(at)) {
+                p.fillRect(square, QColor(screen.pixel(at)));
+            } else {
+                // Beyond the screen's edge: crossed lines on the window's colour, which no pixel looks like.
+                p.fillRect(square, ground);
+                p.fillRect(square, QBrush(ink, Qt::DiagCrossPattern));
+            }
         }
     }
     // A dark line and a light one around the centre square, on its neighbours, so that it shows on any colour.

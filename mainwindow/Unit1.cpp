@@ -743,7 +743,7 @@ void TForm1::VisionItemClick(TObject*)
     }
     showVisionTexts();
     VisionBox->ShowColors(ColorState.SlotColors);
-    VisionBox->Show();
+    VisionBox->ShowBeside(this);
 }
 
 void TForm1::showVisionTexts()

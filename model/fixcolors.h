@@ -39,8 +39,12 @@ enum class TRoleFix : std::uint8_t {
 struct TFixResult {
     std::array<TColor, SlotCount> Colors{};
     std::array<TRoleFix, SlotCount> Roles{};
+    // Links apart: the text went further than its own fix, or moved though it passed, so that the links could.
+    bool TextMovedForLinks = false;
     bool allPass() const;
 };
 
-// Fixes the text first, then each link against the settled text.
+// Fixes the text, then each link against the settled text. With links apart the text is settled where every
+// link can pass, where any text lets them: the nearest such colour to its own in OKLab. A role is unfixable
+// only when no choice of text and link colours meets its conditions.
 TFixResult FixColors(const std::array<TColor, SlotCount>& colors, const TFixOptions& options);

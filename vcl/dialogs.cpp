@@ -128,6 +128,9 @@ TColorEntryDialog::TColorEntryDialog(QWidget* owner)
 {
     InstallAccessibleFactory<ColorSample, SampleAccessible>();
     setObjectName(u"TColorEntryDialog"_s);
+    // A dialog to the window manager, as the forms' dialogs are: a title and a close button, nothing to
+    // minimise or maximise (a QDialog's own flags leave the window manager its whole set of decorations).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(MapFont(TFont{}));
     field_->setObjectName(u"Field"_s);
     // A drop would read the dragged text as Qt reads it, waiting for the program it comes from.

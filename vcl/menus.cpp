@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -65,7 +67,21 @@ void TMenuItem::addTo(QMenu* menu)
         for (const auto& item : items_)
             item->addTo(subMenu_);
         // A submenu is a window of its own and inherits no palette from its menu: it decides as it opens.
-        QObject::connect(subMenu_.data(), &QMenu::aboutToShow, subMenu_.data(), [m = subMenu_.data()] { applyReadableColors(m); });
+        QObject::connect(subMenu_.data(), &QMenu::aboutToShow, subMenu_.data(), [m = subMenu_.data()] {
+            applyReadableColors(m);
+            // Opened by the keys, Qt highlights the first entry, grey or not, once the menu is up: the first
+            // that can act is taken instead, unless the pointer is on the one highlighted.
+            QTimer::singleShot(0, m, [m] {
+                QAction* active = m->activeAction();
+                if (!active || active->isEnabled() || m->actionGeometry(active).contains(m->mapFromGlobal(QCursor::pos())))
+                    return;
+                for (QAction* a : m->actions())
+                    if (a->isEnabled() && a->isVisible() && !a->isSeparator()) {
+                        m->setActiveAction(a);
+                        return;
+                    }
+            });
+        });
         menuAction_->setMenu(subMenu_.data());
     }
     if (menu_ == menu)

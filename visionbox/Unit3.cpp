@@ -5,9 +5,12 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHelpEvent>
+#include <QScreen>
 #include <QToolTip>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -102,12 +105,18 @@ void TVisionBox::ShowColors(const TSlotColors& colors)
     refreshShownHint();
 }
 
+TSlotColors TVisionBox::JudgedColors(int n) const
+{
+    const std::optional<TVision> vision = PreviewVisions[std::size_t(n)];
+    return vision ? ContrastColors(*vision, colors_) : colors_;
+}
+
 QString TVisionBox::LineHint(const TLabel* line) const
 {
     for (int n = 0; n < PreviewCount; ++n)
         for (TColorSlot slot : {slText, slLink, slVisitedLink, slActiveLink})
             if (Line(n, slot) == line)
-                return OnLineHint ? OnLineHint(SeenColors(n), slot) : QString();
+                return OnLineHint ? OnLineHint(JudgedColors(n), slot) : QString();
     return {};
 }
 
@@ -140,6 +149,31 @@ void TVisionBox::TextsChanged()
         Preview(n)->setAccessibleName(VisionName(n)->Caption());
     describeLines();
     refreshShownHint();
+}
+
+QPoint PlaceBeside(const QRect& owner, const QSize& outer, const QRect& screen)
+{
+    const auto along = [](int at, int length, int first, int end) { return std::clamp(at, first, std::max(first, end - length)); };
+    const int top = along(owner.top(), outer.height(), screen.top(), screen.top() + screen.height());
+    const int left = along(owner.left(), outer.width(), screen.left(), screen.left() + screen.width());
+    for (const QPoint at : {QPoint(owner.right() + 1, top), QPoint(left, owner.bottom() + 1), QPoint(owner.left() - outer.width(), top)})
+        if (screen.contains(QRect(at, outer)))
+            return at;
+    return {left, top};
+}
+
+void TVisionBox::ShowBeside(const QWidget* owner)
+{
+    if (!placed_ && owner && QGuiApplication::platformName() == u"xcb"_s) {
+        placed_ = true;
+        // Not framed yet: its frame taken to be as wide as the owner's, which the same window manager drew.
+        const QRect frame = owner->frameGeometry();
+        const QSize decorations = frame.size() - owner->size();
+        const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            move(PlaceBeside(frame, size() + decorations, screen->availableGeometry()));
+    }
+    Show();
 }
 
 void TVisionBox::showEvent(QShowEvent* e)

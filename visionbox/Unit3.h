@@ -9,6 +9,8 @@
 #include "stdctrls.h"
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -64,15 +66,20 @@ public:
     // A preview's line for the text or a link colour (slText to slActiveLink).
     TLabel* Line(int n, TColorSlot slot) const { return lines_[std::size_t(n)][std::size_t(slot - slText)]; }
 
+    // Shown the first time beside owner on X11, where the program places its windows; a Wayland compositor
+    // places them itself. Then as Show.
+    void ShowBeside(const QWidget* owner);
     // Shows the five colours as each preview's vision sees them.
     void ShowColors(const TSlotColors& colors);
     // The colours preview n shows.
     const TSlotColors& SeenColors(int n) const { return seen_[std::size_t(n)]; }
+    // The colours preview n's contrasts are judged on: as seen, but under achromatopsia the luminance itself.
+    TSlotColors JudgedColors(int n) const;
     // Open from its showing until the user closes it; hidden with the main window, it stays open.
     bool Open() const { return open_; }
 
-    // A line's tooltip and its description for screen readers, from the colours its preview shows; the
-    // main window gives the words.
+    // A line's tooltip and its description for screen readers, from the colours its contrasts are judged on
+    // (JudgedColors); the main window gives the words.
     std::function<QString(const TSlotColors& seen, TColorSlot line)> OnLineHint;
     QString LineHint(const TLabel* line) const;
     void ShowLineHint(const TLabel* line, QPoint screen);
@@ -94,9 +101,15 @@ private:
     TSlotColors colors_{};
     std::array<TSlotColors, PreviewCount> seen_{};
     bool shownOnce_ = false;
+    bool placed_ = false;
     bool open_ = false;
     const TLabel* hintedLine_ = nullptr;
 };
 
 // Made when first asked for, and kept until the program ends.
 extern TVisionBox* VisionBox;
+
+// Where a window whose frame is outer goes beside the owner's frame on screen: to its right, else below it,
+// else to its left, level with its top or left edge as far as the screen allows; over it only where none
+// of the three has room, and then as near its top left as the screen allows. The frame's top left.
+QPoint PlaceBeside(const QRect& owner, const QSize& outer, const QRect& screen);

@@ -11,7 +11,8 @@
 // another program takes the clipboard or the X server goes away. It keeps nothing of its starter's open
 // but its standard streams, which go to /dev/null once it has answered; it reads no file and connects
 // to nothing but the display. With --version as its one argument it prints the version line its program
-// gives it (KEEPER_VERSION) and ends.
+// gives it (KEEPER_VERSION) and ends, with --help a few lines of use; any other argument that begins with
+// '-' is refused with status 2.
 #include <xcb/xcb.h>
 
 #include <cerrno>
@@ -200,11 +201,28 @@ xcb_timestamp_t serverTime(xcb_connection_t* c, xcb_window_t w)
 
 int main(int argc, char** argv)
 {
-    // No display is named so.
+    // No display is named so; a person who tries one gets an answer before standard input is read.
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         constexpr std::string_view version = KEEPER_VERSION "\n";
         return write(STDOUT_FILENO, version.data(), version.size()) == ssize_t(version.size()) ? 0 : 1;
     }
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        constexpr std::string_view help = "Usage: " KEEPER_NAME " DISPLAY < TEXT\n"
+                                          "Keep TEXT on the clipboard of the X display DISPLAY until another program\n"
+                                          "takes it. Started by the program that copied TEXT when it ends while it\n"
+                                          "owns the clipboard; it answers 'k' on standard output once it owns the\n"
+                                          "clipboard, 'e' when it cannot.\n"
+                                          "\n"
+                                          "  --help     print this help and exit\n"
+                                          "  --version  print the version and exit\n";
+        return write(STDOUT_FILENO, help.data(), help.size()) == ssize_t(help.size()) ? 0 : 1;
+    }
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-') {
+            const std::string line = KEEPER_NAME ": unknown option '" + std::string(argv[i]) + "'; see '" KEEPER_NAME " --help'\n";
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+            return 2;
+        }
     closeInherited();
     // Not the starter's working folder, which could not be unmounted while we live.
     if (chdir("/") != 0) {

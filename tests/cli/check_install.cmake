@@ -5,7 +5,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${DE
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(f "${BINDIR}/tintaro-tag" "${MANDIR}/man1/tintaro-tag.1.gz")
+foreach(f "${BINDIR}/tintaro-tag" "${MANDIR}/man1/tintaro-tag.1.gz" "${DATADIR}/bash-completion/completions/tintaro-tag"
+          "${DATADIR}/zsh/vendor-completions/_tintaro-tag" "${DATADIR}/fish/vendor_completions.d/tintaro-tag.fish")
   if(NOT EXISTS "${DEST}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void cssReadsBack();
     void workedSequenceAgreesWithTheModel();
     void randomColoursAgreeWithTheModel();
+    void helpListsTheOptions();
     void documentation_data();
     void documentation();
 };
@@ -189,19 +190,28 @@ void tst_TintaroTag::run_data()
        css("000000", "CCCCCC", "0000FF", "800080", "FF0000"));
 
     // Contrast.
-    ok("--check with the defaults fails", {u"--check"_s},
+    ok("--check with the defaults fails on the active link alone", {u"--check"_s},
        lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.18:1 AA", "active/background 2.20:1 fail",
-              "link/text 2.44:1 fail", "visited/text 2.23:1 fail", "active/text 5.25:1 pass"}),
+              "link/text 2.44:1 advice", "visited/text 2.23:1 advice", "active/text 5.25:1 pass"}),
        1);
     ok("--check passes on black with white text",
        {u"--check"_s, u"--bgcolor=black"_s, u"--text=white"_s, u"--link=red"_s, u"--vlink=gray"_s, u"--alink=fuchsia"_s},
        lines({"text/background 21.00:1 AAA", "link/background 5.25:1 AA", "visited/background 5.32:1 AA", "active/background 6.70:1 AA",
               "link/text 4.00:1 pass", "visited/text 3.95:1 pass", "active/text 3.14:1 pass"}));
-    ok("--check fails on one link against the text alone",
+    ok("--check: a link near the text is advice, not a fail, without --links-apart",
        {u"--check"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#767676"_s, u"--vlink=#767676"_s, u"--alink=navy"_s},
        lines({"text/background 21.00:1 AAA", "link/background 4.54:1 AA", "visited/background 4.54:1 AA", "active/background 16.01:1 AAA",
-              "link/text 4.62:1 pass", "visited/text 4.62:1 pass", "active/text 1.31:1 fail"}),
-       1);
+              "link/text 4.62:1 pass", "visited/text 4.62:1 pass", "active/text 1.31:1 advice"}));
+    noted("--check --links-apart fails on one link against the text alone",
+          {u"--check"_s, u"--links-apart"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#767676"_s, u"--vlink=#767676"_s,
+           u"--alink=navy"_s},
+          lines({"text/background 21.00:1 AAA", "link/background 4.54:1 AA", "visited/background 4.54:1 AA",
+                 "active/background 16.01:1 AAA", "link/text 4.62:1 pass", "visited/text 4.62:1 pass", "active/text 1.31:1 fail"}),
+          {"--links-apart: active/text 1.31:1 is below 3:1"}, 1);
+    ok("--fix --check passes on the browsers' own colours on white",
+       {u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#0000EE"_s, u"--vlink=#551A8B"_s, u"--alink=#EE0000"_s, u"--fix"_s, u"--check"_s},
+       lines({"text/background 21.00:1 AAA", "link/background 9.40:1 AAA", "visited/background 11.01:1 AAA", "active/background 4.53:1 AA",
+              "link/text 2.23:1 advice", "visited/text 1.91:1 advice", "active/text 4.64:1 pass"}));
     ok("--check fails on #777777 text on white alone",
        {u"--check"_s, u"--bgcolor=white"_s, u"--text=#777777"_s, u"--link=navy"_s, u"--vlink=black"_s, u"--alink=navy"_s},
        lines({"text/background 4.48:1 fail", "link/background 16.01:1 AAA", "visited/background 21.00:1 AAA",
@@ -216,11 +226,12 @@ void tst_TintaroTag::run_data()
        {u"--check"_s, u"--bgcolor=white"_s, u"--text=#0172F0"_s, u"--link=navy"_s, u"--vlink=black"_s, u"--alink=navy"_s},
        lines({"text/background 4.50:1 AA", "link/background 16.01:1 AAA", "visited/background 21.00:1 AAA", "active/background 16.01:1 AAA",
               "link/text 3.56:1 pass", "visited/text 4.67:1 pass", "active/text 3.56:1 pass"}));
-    ok("--check: 7.00 above 7 is AAA, 3.00 below 3 fails",
-       {u"--check"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#013DF6"_s, u"--vlink=#767676"_s, u"--alink=#767676"_s},
-       lines({"text/background 21.00:1 AAA", "link/background 7.00:1 AAA", "visited/background 4.54:1 AA", "active/background 4.54:1 AA",
-              "link/text 3.00:1 fail", "visited/text 4.62:1 pass", "active/text 4.62:1 pass"}),
-       1);
+    noted("--check: 7.00 above 7 is AAA, 3.00 below 3 fails apart",
+          {u"--check"_s, u"--links-apart"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#013DF6"_s, u"--vlink=#767676"_s,
+           u"--alink=#767676"_s},
+          lines({"text/background 21.00:1 AAA", "link/background 7.00:1 AAA", "visited/background 4.54:1 AA", "active/background 4.54:1 AA",
+                 "link/text 3.00:1 fail", "visited/text 4.62:1 pass", "active/text 4.62:1 pass"}),
+          {"--links-apart: link/text 3.00:1 is below 3:1"}, 1);
     ok("--check: 7.00 below 7 is AA, 3.00 above 3 passes",
        {u"--check"_s, u"--bgcolor=white"_s, u"--text=black"_s, u"--link=#01681E"_s, u"--vlink=#767676"_s, u"--alink=#767676"_s},
        lines({"text/background 21.00:1 AAA", "link/background 7.00:1 AA", "visited/background 4.54:1 AA", "active/background 4.54:1 AA",
@@ -228,7 +239,7 @@ void tst_TintaroTag::run_data()
     ok("--check on the colours of --from",
        {u"--check"_s, u"--from"_s, u"<BODY BGCOLOR=#001280 TEXT=#FFFF80 LINK=#FF00FF VLINK=#800080 ALINK=#FF0000>"_s},
        lines({"text/background 14.21:1 AAA", "link/background 4.79:1 AA", "visited/background 1.59:1 fail", "active/background 3.76:1 fail",
-              "link/text 2.97:1 fail", "visited/text 8.91:1 pass", "active/text 3.78:1 pass"}),
+              "link/text 2.97:1 advice", "visited/text 8.91:1 pass", "active/text 3.78:1 pass"}),
        1);
 
     // The other forms.
@@ -279,9 +290,30 @@ void tst_TintaroTag::run_data()
            "cannot fix the visited link: no colour has 7:1 against the background",
            "cannot fix the active link: no colour has 7:1 against the background"},
           1);
-    ok("--fix --check reports on the fixed colours, the links still near the text", {u"--fix"_s, u"--check"_s},
+    ok("--fix --check passes, the links near the text only advice", {u"--fix"_s, u"--check"_s},
        lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.18:1 AA", "active/background 4.50:1 AA",
-              "link/text 2.44:1 fail", "visited/text 2.23:1 fail", "active/text 2.56:1 fail"}),
+              "link/text 2.44:1 advice", "visited/text 2.23:1 advice", "active/text 2.56:1 advice"}));
+    noted("--fix --links-apart moves the text where every link can pass",
+          {u"--bgcolor=#8DF476"_s, u"--text=#5A0C11"_s, u"--link=#77AF9F"_s, u"--vlink=#1B3C40"_s, u"--alink=#9C2CC2"_s, u"--fix"_s,
+           u"--links-apart"_s, u"--check"_s},
+          lines({"text/background 13.50:1 AAA", "link/background 4.50:1 AA", "visited/background 4.50:1 AA", "active/background 4.50:1 AA",
+                 "link/text 3.00:1 pass", "visited/text 3.00:1 pass", "active/text 3.00:1 pass"}),
+          {"--links-apart: the text moved to #320000, the nearest colour against which every link can reach 3:1"}, 0);
+    noted("--fix=AAA --links-apart on gray: the text's note names the background alone",
+          {u"--fix=AAA"_s, u"--links-apart"_s, u"--bgcolor=gray"_s}, tag("808080", "000000", "0000FF", "800080", "FF0000"),
+          {"cannot fix the text: no colour has 7:1 against the background",
+           "cannot fix the link: no colour has 7:1 against the background and 3:1 against the text",
+           "cannot fix the visited link: no colour has 7:1 against the background and 3:1 against the text",
+           "cannot fix the active link: no colour has 7:1 against the background and 3:1 against the text"},
+          1);
+    ok("--check --format=json", {u"--check"_s, u"--format=json"_s},
+       lines({"{", "  \"text/background\": {\"ratio\": 11.54, \"verdict\": \"AAA\"},",
+              "  \"link/background\": {\"ratio\": 4.72, \"verdict\": \"AA\"},",
+              "  \"visited/background\": {\"ratio\": 5.18, \"verdict\": \"AA\"},",
+              "  \"active/background\": {\"ratio\": 2.20, \"verdict\": \"fail\"},",
+              "  \"link/text\": {\"ratio\": 2.44, \"verdict\": \"advice\"},",
+              "  \"visited/text\": {\"ratio\": 2.23, \"verdict\": \"advice\"},",
+              "  \"active/text\": {\"ratio\": 5.25, \"verdict\": \"pass\"}", "}"}),
        1);
     ok("--fix --links-apart --check passes",
        {u"--fix"_s, u"--links-apart"_s, u"--check"_s, u"--bgcolor=white"_s, u"--text=#777777"_s, u"--link=#0000EE"_s, u"--vlink=#551A8B"_s,
@@ -314,9 +346,18 @@ void tst_TintaroTag::run_data()
     ok("--simulate after --fix, in another form", {u"--simulate=deuteranopia"_s, u"--format=scss"_s, u"--fix"_s},
        lines({"$page-background: #C0C0C0;", "$page-text: #000000;", "$page-link: #003DFB;", "$page-visited: #304B7D;",
               "$page-active: #675A00;"}));
-    ok("--simulate with --check", {u"--simulate=achromatopsia"_s, u"--check"_s},
-       lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.19:1 AA", "active/background 2.20:1 fail",
-              "link/text 2.45:1 fail", "visited/text 2.22:1 fail", "active/text 5.24:1 pass"}),
+    ok("--simulate=achromatopsia --check: the ratios of the luminance itself", {u"--simulate=achromatopsia"_s, u"--check"_s},
+       lines({"text/background 11.54:1 AAA", "link/background 4.72:1 AA", "visited/background 5.18:1 AA", "active/background 2.20:1 fail",
+              "link/text 2.44:1 advice", "visited/text 2.23:1 advice", "active/text 5.25:1 pass"}),
+       1);
+    // Red fixed on white is #EE0701, whose grey is #777777: 4.48:1 read back, 4.5 in the light a reader meets.
+    ok("--fix --simulate=achromatopsia --check keeps the fix's verdicts",
+       {u"--bgcolor=white"_s, u"--text=red"_s, u"--fix"_s, u"--simulate=achromatopsia"_s, u"--check"_s},
+       lines({"text/background 4.50:1 AA", "link/background 8.59:1 AAA", "visited/background 9.42:1 AAA", "active/background 4.50:1 AA",
+              "link/text 1.91:1 advice", "visited/text 2.09:1 advice", "active/text 1.00:1 advice"}));
+    ok("--simulate=tritanopia --check: the ratios of the colours seen", {u"--simulate=tritanopia"_s, u"--check"_s},
+       lines({"text/background 11.54:1 AAA", "link/background 3.26:1 fail", "visited/background 5.03:1 AA", "active/background 2.19:1 fail",
+              "link/text 3.54:1 pass", "visited/text 2.29:1 advice", "active/text 5.26:1 pass"}),
        1);
 
     // Help and version.
@@ -424,7 +465,8 @@ void tst_TintaroTag::run_data()
     bad("an unknown format", {u"--format=xml"_s}, "unknown format 'xml' for --format (use tag, css, vars, scss, json or gpl)");
     bad("a missing format", {u"--format"_s, u"--fix"_s}, "option '--format' needs a format");
     bad("standard input is no format", {u"--format"_s, u"-"_s}, "option '--format' needs a format");
-    bad("--format with --check", {u"--format=json"_s, u"--check"_s}, "--format and --check cannot be used together");
+    bad("--format=css with --check", {u"--format=css"_s, u"--check"_s},
+        "--format and --check cannot be used together (--check reports as text, or with --format=json)");
     bad("--links-apart alone", {u"--links-apart"_s}, "--links-apart goes with --fix or --check");
     bad("--links-apart with --simulate alone", {u"--links-apart"_s, u"--simulate=tritanopia"_s},
         "--links-apart goes with --fix or --check");
@@ -437,7 +479,8 @@ void tst_TintaroTag::run_data()
         "unknown colour 'bogus' for --text (use #RRGGBB, RRGGBB, #RGB, a CSS colour name, rgb() or hsl())");
     bad("a bad tag after --version", {u"--version"_s, u"--from=<p>"_s},
         "--from: no BODY tag and no CSS rule for body or links in the page");
-    bad("--css with --check after --help", {u"--help"_s, u"--css"_s, u"--check"_s}, "--css and --check cannot be used together");
+    bad("--css with --check after --help", {u"--help"_s, u"--css"_s, u"--check"_s},
+        "--css and --check cannot be used together (--check reports as text, or with --format=json)");
     bad("a missing file name", {u"--from-file"_s}, "option '--from-file' needs a file name");
     bad("a missing file name before the next option", {u"--from-file"_s, u"--css"_s}, "option '--from-file' needs a file name");
     bad("a file that is not there", {u"--from-file=/nonexistent/page.html"_s},
@@ -449,7 +492,8 @@ void tst_TintaroTag::run_data()
     bad("a stray argument after a colour", {u"--text"_s, u"red"_s, u"blue"_s}, "unexpected argument 'blue'; see 'tintaro-tag --help'");
     bad("a lone dash", {u"-"_s}, "unexpected argument '-'; see 'tintaro-tag --help'");
     bad("an option after -- is an argument", {u"--"_s, u"--css"_s}, "unexpected argument '--css'; see 'tintaro-tag --help'");
-    bad("--css with --check", {u"--css"_s, u"--check"_s}, "--css and --check cannot be used together");
+    bad("--css with --check", {u"--css"_s, u"--check"_s},
+        "--css and --check cannot be used together (--check reports as text, or with --format=json)");
 
     // Bad tags: no BODY tag a browser reads, or one whose colours are bad.
     bad("--from without <BODY", {u"--from"_s, u"BODY text=red>"_s}, "--from: no colour, BODY tag or CSS rule in the text");
@@ -822,6 +866,51 @@ void tst_TintaroTag::randomColoursAgreeWithTheModel()
     }
 }
 
+void tst_TintaroTag::helpListsTheOptions()
+{
+    // The options' part of --help, as written out here: each option, its value's name and its default at the
+    // column the descriptions start, an option too long for it on a line of its own.
+    const QString options = u""
+                            "  --bgcolor=C       page background (default #C0C0C0)\n"
+                            "  --text=C          normal text (default #000000)\n"
+                            "  --link=C          unvisited links (default #0000FF)\n"
+                            "  --vlink=C         visited links (default #800080)\n"
+                            "  --alink=C         active links (default #FF0000)\n"
+                            "  --from=TEXT       take the colours of a BODY tag, a whole HTML page or\n"
+                            "                    CSS rules; '-' reads them from standard input. The\n"
+                            "                    options above still win over them\n"
+                            "  --from-file=FILE  the same, read from FILE ('-' for standard input)\n"
+                            "  --format=FORM     print the colours as FORM: tag (the default), css (CSS\n"
+                            "                    rules), vars (CSS custom properties), scss (SCSS\n"
+                            "                    variables), json, or gpl (a GIMP and Inkscape palette)\n"
+                            "  --css             the same as --format=css\n"
+                            "  --fix[=LEVEL]     move each colour that fails against the background to\n"
+                            "                    the nearest colour (in OKLab) that passes; LEVEL is AA\n"
+                            "                    (4.5:1, the default) or AAA (7:1). The background never\n"
+                            "                    moves; the text is fixed first, the links after it\n"
+                            "  --links-apart     for links without an underline: with --fix, each link\n"
+                            "                    must also reach 3:1 against the normal text, and the\n"
+                            "                    text moves where the links need it to; with --check,\n"
+                            "                    each link that does not fails and is named\n"
+                            "  --simulate=VISION\n"
+                            "                    the colours as a reader with VISION sees them:\n"
+                            "                    protanopia, deuteranopia, tritanopia or achromatopsia\n"
+                            "                    (after --fix, when both are given)\n"
+                            "  --check           print the contrast ratios instead of the colours,\n"
+                            "                    as text or, with --format=json, as JSON\n"
+                            "  -h, --help        print this help and exit\n"
+                            "  -V, --version     print the version and exit\n"_s;
+    Run r;
+    runTag({u"--help"_s}, r);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(r.status, 0);
+    const qsizetype from = r.out.indexOf(u"  --bgcolor"_s);
+    const qsizetype to = r.out.indexOf(u"\n\n"_s, from);
+    QVERIFY(from > 0 && to > from);
+    QCOMPARE(r.out.mid(from, to + 1 - from), options);
+}
+
 void tst_TintaroTag::documentation_data()
 {
     QTest::addColumn<QString>("word");
@@ -860,7 +949,8 @@ void tst_TintaroTag::documentation_data()
                           "active/text",
                           "AAA",
                           "pass",
-                          "fail"})
+                          "fail",
+                          "advice"})
         QTest::newRow(w) << QString::fromLatin1(w);
 }
 

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void agreesWithThePaper_data();
     void agreesWithThePaper();
     void achromatopsiaIsGrey();
+    void achromatopsiaGreyIsNearestInLight();
+    void contrastIsJudgedOnTheLightSeen();
     void pageColoursEachSimulated();
 };
 
@@ -129,6 +131,36 @@ void tst_Vision::achromatopsiaIsGrey()
         if (ya < yb)
             QVERIFY2((sa & 0xFF) <= (sb & 0xFF), HtmlOf(a) + " and " + HtmlOf(b));
     }
+}
+
+void tst_Vision::achromatopsiaGreyIsNearestInLight()
+{
+    // Of the 256 greys, the one whose linear light is nearest the colour's luminance; rounding in the encoded
+    // scale misses it for some colours, such as those of luminance just below a grey's midpoint in light.
+    std::mt19937 rng(2027);
+    int offTheRounded = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const TColor c = TColor(rng() & 0xFFFFFF);
+        const double y = 0.2126 * decode(c & 0xFF) + 0.7152 * decode(c >> 8 & 0xFF) + 0.0722 * decode(c >> 16 & 0xFF);
+        int nearest = 0;
+        for (int g = 1; g < 256; ++g)
+            if (std::abs(decode(g) - y) < std::abs(decode(nearest) - y))
+                nearest = g;
+        const TColor seen = SimulateVision(TVision::Achromatopsia, c);
+        QVERIFY2(seen == rgb(nearest, nearest, nearest),
+                 HtmlOf(c) + " seen as " + HtmlOf(seen) + ", nearest " + HtmlOf(rgb(nearest, nearest, nearest)));
+        offTheRounded += nearest != encode(y);
+    }
+    QVERIFY(offTheRounded > 0);
+}
+
+void tst_Vision::contrastIsJudgedOnTheLightSeen()
+{
+    // Under achromatopsia the page's own colours, whose luminance the reader meets; else the colours seen.
+    const std::array<TColor, BodyRoleCount> page = {0xFFFFFF, 0x0107EE, 0xFF0000, 0x800080, 0x0000FF};
+    QVERIFY(ContrastColors(TVision::Achromatopsia, page) == page);
+    for (TVision v : {TVision::Protanopia, TVision::Deuteranopia, TVision::Tritanopia})
+        QVERIFY(ContrastColors(v, page) == SimulateVision(v, page));
 }
 
 void tst_Vision::pageColoursEachSimulated()

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QSet>
 #include <QTest>
 
 using namespace magnifier;
@@ -106,6 +107,11 @@ void tst_Magnifier::standsBesideThePointer()
     QVERIFY(!at.intersects(QRect(pointer - QPoint(half, half), QSize(2 * half, 2 * half))));
     QCOMPARE(at.left() > pointer.x(), right);
     QCOMPARE(at.top() > pointer.y(), below);
+    // As far from the pointer on the side it flipped to as on its own: its near edge 16 pixels (at scale 1)
+    // from the hot spot either way.
+    const int distance = int(std::lround(16 * scale));
+    QCOMPARE(right ? at.left() - pointer.x() : pointer.x() - at.right(), distance);
+    QCOMPARE(below ? at.top() - pointer.y() : pointer.y() - at.bottom(), distance);
 }
 
 void tst_Magnifier::showsThePixelsAroundThePointer_data()
@@ -116,6 +122,7 @@ void tst_Magnifier::showsThePixelsAroundThePointer_data()
     QTest::newRow("scale 1.5") << 1.5 << QPoint(1000, 20);
     QTest::newRow("scale 2") << 2.0 << QPoint(257, 513);
     QTest::newRow("at the screen's corner") << 1.0 << QPoint(2, 1);
+    QTest::newRow("at the screen's corner, scale 2") << 2.0 << QPoint(1022, 766);
 }
 
 void tst_Magnifier::showsThePixelsAroundThePointer()
@@ -126,15 +133,26 @@ void tst_Magnifier::showsThePixelsAroundThePointer()
     const TLayout l = LayoutAt(scale);
     QPalette palette;
     palette.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
+    palette.setColor(QPalette::WindowText, QColor(0xAB, 0xCD, 0xEF));
     const QImage picture = Draw(screen, pointer, u"a name"_s, l, palette);
     QCOMPARE(picture.size(), l.Size);
     // Each square is of its pixel's colour, but for its edges, where the centre's frame may lie; off the
-    // screen it is of the window's colour.
+    // screen it is no one colour but a pattern of the window's colour and its text's, so that nobody takes
+    // it for a pixel.
     const int edge = 2 * l.Frame;
     for (int j = 0; j < 15; ++j) {
         for (int i = 0; i < 15; ++i) {
             const QPoint shown = pointer + QPoint(i - 7, j - 7);
-            const QRgb want = screen.rect().contains(shown) ? patternAt(shown.x(), shown.y()) : qRgb(0x12, 0x34, 0x56);
+            if (!screen.rect().contains(shown)) {
+                QSet<QRgb> seen;
+                for (int y = edge; y < l.Square - edge; ++y)
+                    for (int x = edge; x < l.Square - edge; ++x)
+                        seen.insert(picture.pixel(l.Border + i * l.Square + x, l.Border + j * l.Square + y));
+                QVERIFY2(seen == QSet<QRgb>({qRgb(0x12, 0x34, 0x56), qRgb(0xAB, 0xCD, 0xEF)}),
+                         qPrintable(u"square %1,%2 beyond the screen: %3 colours"_s.arg(i).arg(j).arg(seen.size())));
+                continue;
+            }
+            const QRgb want = patternAt(shown.x(), shown.y());
             for (int y = edge; y < l.Square - edge; ++y)
                 for (int x = edge; x < l.Square - edge; ++x) {
                     const QRgb got = picture.pixel(l.Border + i * l.Square + x, l.Border + j * l.Square + y);

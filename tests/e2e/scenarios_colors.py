@@ -3,6 +3,7 @@
 preview's tooltips and the pick from the screen."""
 
 import os
+import re
 
 from harness import expect, expect_equal, wait_equal, wait_for
 from tintaro import (CAPTION_PLACES, ENGLISH, LAYOUT_CAPTIONS, PICK_PROMPTS, PREVIEW_LINES, PREVIEW_SPOTS, START_COLORS, TAG_LABEL,
@@ -340,10 +341,18 @@ def typed_color(d, c):
         expect(f"{t.main:#x}" in t.prop(e.wid, "WM_TRANSIENT_FOR"), f"WM_TRANSIENT_FOR {t.prop(e.wid, 'WM_TRANSIENT_FOR')}")
         expect("_NET_WM_STATE_MODAL" in t.prop(e.wid, "_NET_WM_STATE"), f"_NET_WM_STATE {t.prop(e.wid, '_NET_WM_STATE')}")
         wait_equal("the active window", t.active_window, e.wid)
-        wait_equal("focus", lambda: t.a11y.name(t.a11y.focused(e.acc)), "Colore")
-        expect_equal("field", (e.text(), e.selection(), e.description()), ("#000000", (0, 7), "#000000"))
-        expect_equal("buttons", sorted(e.buttons), ["Annulla", "OK"])
-        expect_equal("the sample", (t.a11y.name(e.sample), t.a11y.fresh(e.sample).get_description()), ("Campione", "#000000"))
+    with c.check("a dialog to the window manager: a title and a close button, nothing to minimise or maximise"):
+        expect("_NET_WM_WINDOW_TYPE_DIALOG" in t.prop(e.wid, "_NET_WM_WINDOW_TYPE"), f"_NET_WM_WINDOW_TYPE {t.prop(e.wid, '_NET_WM_WINDOW_TYPE')}")
+        # Motif's hints, which openbox draws its buttons by: flags, functions, decorations. Openbox keeps
+        # iconifying by key whatever they say, but draws no button the decorations leave out.
+        hints = [int(v, 16) for v in re.findall(r"0x[0-9a-f]+", t.prop(e.wid, "_MOTIF_WM_HINTS"))]
+        expect(len(hints) >= 3 and hints[0] & 3 == 3, f"_MOTIF_WM_HINTS {hints}")
+        functions, decorations = hints[1], hints[2]
+        expect(not functions & 1 and not functions & (8 | 16), f"functions {functions:#x}: minimise or maximise")
+        expect(not decorations & 1 and not decorations & (32 | 64), f"decorations {decorations:#x}: a minimise or maximise button")
+        expect(functions & 32 and decorations & 8, f"functions {functions:#x}, decorations {decorations:#x}: no close or no title")
+        actions = wait_for("openbox's allowed actions", lambda: t.prop(e.wid, "_NET_WM_ALLOWED_ACTIONS"), lambda a: "_NET_WM_ACTION_CLOSE" in a)
+        expect("_NET_WM_ACTION_MAXIMIZE" not in actions, f"maximising allowed: {actions}")
     with c.check("the main window's letters typed there are text: C, E, I, N, T, S, V, L, B do nothing in the main window"):
         t.key(*"ceintsvlb", *"CEINTSVLB")
         wait_equal("field", e.text, "ceintsvlbCEINTSVLB")

@@ -4,7 +4,7 @@ from the menu, drawn, described and put away as the About window is, and a line 
 
 import os
 
-from harness import expect, expect_equal, wait_equal, wait_for
+from harness import SCREEN_H, SCREEN_W, expect, expect_equal, wait_equal, wait_for
 from shared import hold_clipboard
 from tintaro import START_COLORS, Tintaro, body_tag, rgb
 
@@ -78,9 +78,10 @@ def fix_active_link_by_keys(d, c):
     with c.check("the start colours: red on silver, 2.20:1, fails AA"):
         expect_equal("contrast", f"{contrast(colors['active'], colors['background']):.2f}", "2.20")
         t.wait_editor("editor", colors, "text")
-    with c.check("Shift+F10, Up to the lines' submenu, Right, Up to the active link and Return fix it; the tag says so"):
+    with c.check("Shift+F10, Up to the lines' submenu, Right to its first line that can be fixed, the active link, "
+                 "and Return fix it; the tag says so"):
         wait_equal("focus", t.focus, "RedBar")
-        t.key("shift+F10", "Up", "Right", "Up", "Return")
+        t.key("shift+F10", "Up", "Right", "Return")
         # The nearest colour to red in OKLab with 4.5:1 on the silver, by a search of the whole cube written
         # apart from the program's.
         colors["active"] = "A30107"
@@ -102,6 +103,16 @@ def vision_window(d, c):
         expect(f"{t.main:#x}" in t.prop(vision, "WM_TRANSIENT_FOR"), f"WM_TRANSIENT_FOR: {t.prop(vision, 'WM_TRANSIENT_FOR')}")
         wait_for("the window above the main window", t.stacking, lambda s: s.index(vision) > s.index(t.main))
         expect_equal("the window shown (program, X server)", vision_showing(t), (True, True))
+    with c.check("it opens beside the main window, below it where the right has no room, on the screen"):
+        def frames():
+            return t.geometry(t.main).frame, t.geometry(vision).frame
+
+        def apart(f):
+            (mx, my, mw, mh), (vx, vy, vw, vh) = f
+            beside = vx >= mx + mw or vy >= my + mh or vx + vw <= mx or vy + vh <= my
+            return beside and vx >= 0 and vy >= 0 and vx + vw <= SCREEN_W and vy + vh <= SCREEN_H
+        (mx, my, mw, mh), (vx, vy, vw, vh) = wait_for("the window framed beside the main window", frames, apart)
+        expect(mx + mw + vw > SCREEN_W and vy >= my + mh, f"main {(mx, my, mw, mh)}, vision {(vx, vy, vw, vh)}: not below")
     with c.check("each preview shows the page's silver ground, grey to every vision"):
         for vision_name, (px, py) in zip(VISIONS, PREVIEWS):
             gx, gy = GROUND_IN_PANEL

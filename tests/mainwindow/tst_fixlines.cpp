@@ -107,6 +107,8 @@ private Q_SLOTS:
 
     void menuInBothLanguages_data();
     void menuInBothLanguages();
+    void keyboardSubmenuStartsOnAnEnabledLine_data();
+    void keyboardSubmenuStartsOnAnEnabledLine();
     void greyWhereNothingCanAct_data();
     void greyWhereNothingCanAct();
     void fixAllIsOneUndoStep_data();
@@ -205,6 +207,35 @@ void tst_FixLines::greyWhereNothingCanAct()
         QCOMPARE(ActivePopup(), Form1->PopupMenu1->Menu());
         QVERIFY(!Form1->FixLineItem->SubMenu()->isVisible());
     }
+}
+
+void tst_FixLines::keyboardSubmenuStartsOnAnEnabledLine_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("first"); // the line highlighted first, 0 the text to 3 the active link
+    QTest::newRow("start colours: the active link alone fails") << QString() << 3;
+    QTest::newRow("the text and the visited link fail") << u"<body bgcolor=white text=#999999 link=black vlink=#AAAAAA alink=black>"_s << 0;
+    QTest::newRow("the visited link first") << u"<body bgcolor=white text=black link=navy vlink=#AAAAAA alink=#BBBBBB>"_s << 2;
+}
+
+void tst_FixLines::keyboardSubmenuStartsOnAnEnabledLine()
+{
+    // Right on the submenu's entry opens it with its first line that can be fixed highlighted, never a grey one.
+    QFETCH(QString, page);
+    QFETCH(int, first);
+    if (!page.isEmpty())
+        paste(page);
+    QVERIFY(openByKeys());
+    DownTo(Form1->FixLineItem->MenuAction());
+    QTest::keyClick(ActivePopup(), Qt::Key_Right);
+    QMenu* lines = Form1->FixLineItem->SubMenu();
+    QTRY_VERIFY(lines->isVisible());
+    QTRY_COMPARE(ActivePopup(), lines);
+    QTRY_COMPARE(lines->activeAction(), Form1->FixLineItems[std::size_t(first)]->MenuAction());
+    QVERIFY(lines->activeAction()->isEnabled());
+    QTest::keyClick(lines, Qt::Key_Escape);
+    QTest::keyClick(ActivePopup(), Qt::Key_Escape);
+    QTRY_VERIFY(!Form1->PopupMenu1->Shown());
 }
 
 void tst_FixLines::fixAllIsOneUndoStep_data()

@@ -145,6 +145,8 @@ private Q_SLOTS:
     void aPastesNoticeSpeaksOfTheTextItWasAskedFor();
     void aPasteTheFieldCannotHoldIsCutAndSaysSo_data();
     void aPasteTheFieldCannotHoldIsCutAndSaysSo();
+    void pastedTabsAndLineBreaksAreSpaces_data();
+    void pastedTabsAndLineBreaksAreSpaces();
     void theFieldsOwnMenu_data();
     void theFieldsOwnMenu();
 
@@ -643,6 +645,30 @@ void tst_TypedColor::aPasteTheFieldCannotHoldIsCutAndSaysSo()
     type(dialog(), u"x"_s);
     press(dialog(), Qt::Key_Backspace);
     QCOMPARE(dialog()->Message(), QString());
+}
+
+void tst_TypedColor::pastedTabsAndLineBreaksAreSpaces_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("a line break") << u"navy\n"_s << u"navy "_s;
+    QTest::newRow("a tab on either side") << u"\tnavy\t"_s << u" navy "_s;
+    QTest::newRow("CR LF") << u"navy\r\n"_s << u"navy  "_s;
+    QTest::newRow("a tab between words") << u"rgb(0,\t0,\t128)"_s << u"rgb(0, 0, 128)"_s;
+}
+
+void tst_TypedColor::pastedTabsAndLineBreaksAreSpaces()
+{
+    // The colour would read the same with a tab kept, but the one-line field would show it and copy it on.
+    QFETCH(QString, clipboard);
+    QFETCH(QString, field);
+    QGuiApplication::clipboard()->setText(clipboard);
+    QVERIFY(openByKey());
+    press(dialog(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(fieldText(), field);
+    QCOMPARE(dialog()->SampleColor(), std::optional<TColor>(clNavy));
+    press(dialog(), Qt::Key_Escape);
+    QVERIFY(!dialogShown());
 }
 
 void tst_TypedColor::theFieldsOwnMenu_data()

@@ -133,6 +133,15 @@ public:
         return n;
     }
 
+    // The darkest and the lightest colours that meet every condition, when any does.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> extremes(const std::vector<TCondition>& conditions) const
+    {
+        const std::vector<std::pair<std::size_t, std::size_t>> runs = passingRuns(conditions);
+        if (runs.empty())
+            return std::nullopt;
+        return std::pair{order_[runs.front().first], order_[runs.back().second - 1]};
+    }
+
 private:
     double luminanceAt(std::size_t i) const { return luminance(order_[i]); }
 
@@ -213,11 +222,29 @@ QByteArray describe(const std::vector<TCondition>& conditions)
     return s;
 }
 
+// Where the text of page must go when links are set apart, by the cube: a text lets some link pass exactly when
+// it is 3:1 from the darkest or from the lightest colour that meets the background's condition, so the
+// nearest such text is the nearer of the nearest 3:1 from each. Nothing when no text lets a link pass.
+std::optional<TCube::TNearest> textForLinks(std::uint32_t text, const TCondition& background)
+{
+    const auto extremes = Cube->extremes({background});
+    if (!extremes)
+        return std::nullopt;
+    const TCube::TNearest fromDarkest = Cube->nearest(text, {background, {extremes->first, 3.0}});
+    const TCube::TNearest fromLightest = Cube->nearest(text, {background, {extremes->second, 3.0}});
+    if (!fromDarkest.Any && !fromLightest.Any)
+        return std::nullopt;
+    if (!fromLightest.Any || (fromDarkest.Any && fromDarkest.Distance <= fromLightest.Distance))
+        return fromDarkest;
+    return fromLightest;
+}
+
 // What went wrong with the fix of page (0xRRGGBB, in slot order), or nothing: the background stays; a role
 // that passes stays; one that moved passes and nothing on the cube nearer to it passes; one named unfixable
-// has no colour on the cube that passes. The links are judged against the text as it was settled.
+// has no colour on the cube that passes. The links are judged against the text as it was settled; with links
+// apart the text settles where every link can pass, where any text lets them.
 struct TPageCount {
-    int Kept = 0, Moved = 0, Unfixable = 0;
+    int Kept = 0, Moved = 0, Unfixable = 0, TextMovedForLinks = 0;
 };
 
 QByteArray checkPage(const std::array<std::uint32_t, SlotCount>& page, bool aaa, bool linksApart, const TFixResult& result,
@@ -229,11 +256,35 @@ QByteArray checkPage(const std::array<std::uint32_t, SlotCount>& page, bool aaa,
     if (rrggbbOf(result.Colors[slBackground]) != page[slBackground] || result.Roles[slBackground] != TRoleFix::Kept)
         return context + "the background moved";
     const std::uint32_t settledText = rrggbbOf(result.Colors[slText]);
+    const TCondition background{page[slBackground], level};
+    const std::optional<TCube::TNearest> jointText = linksApart ? textForLinks(page[slText], background) : std::nullopt;
+    bool movedForLinks = false;
+    if (jointText) {
+        const double own = Cube->nearest(page[slText], {background}).Distance;
+        const double d = DistanceSquared(oklab(settledText), oklab(page[slText]));
+        if (!passes(settledText, {background}) || d > jointText->Distance + SameDistance)
+            return context + "the text went to " + hex(settledText) + ", but " + hex(jointText->Colour) + " lets every link pass" +
+                   format(" (%.17g against %.17g)", jointText->Distance, d);
+        const auto extremes = Cube->extremes({background});
+        const double y = luminance(settledText);
+        if (contrast(y, luminance(extremes->first)) < 3.0 && contrast(y, luminance(extremes->second)) < 3.0)
+            return context + "the text went to " + hex(settledText) + ", from where no link can pass";
+        if (settledText != page[slText] && result.Roles[slText] != TRoleFix::Moved)
+            return context + "the text moved and is not called moved";
+        movedForLinks = d > own + SameDistance;
+        if (movedForLinks != result.TextMovedForLinks)
+            return context + "TextMovedForLinks says otherwise";
+        count.TextMovedForLinks += movedForLinks;
+    } else if (result.TextMovedForLinks) {
+        return context + "TextMovedForLinks where no text lets the links pass";
+    }
     bool anyUnfixable = false;
     for (TColorSlot role : {slText, slLink, slVisitedLink, slActiveLink}) {
-        std::vector<TCondition> conditions{{page[slBackground], level}};
+        std::vector<TCondition> conditions{background};
         if (role != slText && linksApart)
             conditions.push_back({settledText, 3.0});
+        if (role == slText && jointText)
+            continue;
         const std::uint32_t before = page[role];
         const std::uint32_t after = rrggbbOf(result.Colors[role]);
         const QByteArray where = context + "slot " + QByteArray::number(int(role)) + describe(conditions) + ": ";
@@ -389,7 +440,7 @@ void tst_FixColors::fix_data()
     QTest::addColumn<QList<uint>>("page"); // 0xRRGGBB, in slot order
     QTest::addColumn<bool>("aaa");
     QTest::addColumn<bool>("linksApart");
-    QTest::addColumn<QList<uint>>("fixed");
+    QTest::addColumn<QList<uint>>("fixed");    // empty: whatever the cube says
     QTest::addColumn<QList<int>>("unfixable"); // slots
     const QList<uint> start = {0xC0C0C0, 0x000000, 0x0000FF, 0x800080, 0xFF0000};
     QTest::newRow("start colours, AA: the active link alone moves")
@@ -404,6 +455,11 @@ void tst_FixColors::fix_data()
     QTest::newRow("links apart: the text moves first, the links go 3:1 from where it went")
         << QList<uint>{0xFFFFFF, 0x777777, 0x0000EE, 0x551A8B, 0xEE0000} << false << true
         << QList<uint>{0xFFFFFF, 0x777676, 0x0100A5, 0x45007C, 0x640008} << QList<int>{};
+    QTest::newRow("links apart: the text moves so that every link can pass")
+        << QList<uint>{0x8DF476, 0x5A0C11, 0x77AF9F, 0x1B3C40, 0x9C2CC2} << false << true
+        << QList<uint>{0x8DF476, 0x320000, 0x4A6762, 0x346A68, 0x9B24C0} << QList<int>{};
+    QTest::newRow("links apart on #202020: black fails, so the links are 3:1 from the lightest")
+        << QList<uint>{0x202020, 0x808080, 0x777777, 0x777777, 0x777777} << false << true << QList<uint>{} << QList<int>{};
     QTest::newRow("a passing page stays as it is") << QList<uint>{0xFFFFFF, 0x000000, 0x0000EE, 0x551A8B, 0xEE0000} << false << false
                                                    << QList<uint>{0xFFFFFF, 0x000000, 0x0000EE, 0x551A8B, 0xEE0000} << QList<int>{};
 }
@@ -426,7 +482,8 @@ void tst_FixColors::fix()
         if (result.Roles[std::size_t(slot)] == TRoleFix::Unfixable)
             failing << slot;
     }
-    QCOMPARE(got, fixed);
+    if (!fixed.isEmpty())
+        QCOMPARE(got, fixed);
     QCOMPARE(failing, unfixable);
     std::array<std::uint32_t, SlotCount> mine;
     std::copy(page.begin(), page.end(), mine.begin());
@@ -475,7 +532,12 @@ void tst_FixColors::randomPages()
         const QByteArray problem = checkPage(page, aaa, linksApart, result, count);
         QVERIFY2(problem.isEmpty(), ("round " + QByteArray::number(round) + ", " + problem).constData());
     }
-    qInfo("%d roles kept, %d moved, %d unfixable", count.Kept, count.Moved, count.Unfixable);
+    qInfo("%d roles kept, %d moved, %d unfixable; the text moved for the links on %d pages", count.Kept, count.Moved, count.Unfixable,
+          count.TextMovedForLinks);
+    // Pages whose text passed, or had a fix of its own, but left no link a passing colour; at AAA almost no
+    // text leaves a link both 7:1 from the background and 3:1 from it.
+    if (linksApart && !aaa)
+        QVERIFY(count.TextMovedForLinks > 0);
 }
 
 QTEST_APPLESS_MAIN(tst_FixColors)

@@ -101,15 +101,33 @@ with tempfile.TemporaryDirectory(prefix="tintaro-deb-") as out:
     twice = sorted({n for n, _, _ in deps if [m for m, _, _ in deps].count(n) > 1})
     check(not twice, f"listed more than once: {twice}")
 
-    # What Qt loads by name and what the windows are laid out in: the X11 and Wayland platform
-    # plugins and the Liberation fonts.
-    for what, pattern in [("the X11 platform plugin", "*/qt6/plugins/platforms/libqxcb.so"),
-                          ("the Wayland platform plugin", "*/qt6/plugins/platforms/libqwayland-generic.so"),
-                          ("Liberation Sans", "*/LiberationSans-Regular.ttf"),
-                          ("Liberation Serif", "*/LiberationSerif-Regular.ttf")]:
+    # What Qt loads by name and what the windows are laid out in: the X11 platform plugin and the
+    # Liberation fonts, which every session needs; the Wayland platform plugin only a Wayland session
+    # needs, so it is recommended (Debian Policy 7.2), and the desktop portal the Wayland pick asks is
+    # suggested.
+    recommends = {name for name, _, _ in parse_depends(field("Recommends"))} if field("Recommends") else set()
+    suggests = {name for name, _, _ in parse_depends(field("Suggests"))} if field("Suggests") else set()
+    print(f"Recommends: {field('Recommends')}; Suggests: {field('Suggests')}")
+    for what, pattern, wanted, where in [("the X11 platform plugin", "*/qt6/plugins/platforms/libqxcb.so", names, "Depends"),
+                                         ("the Wayland platform plugin", "*/qt6/plugins/platforms/libqwayland-generic.so", recommends, "Recommends"),
+                                         ("Liberation Sans", "*/LiberationSans-Regular.ttf", names, "Depends"),
+                                         ("Liberation Serif", "*/LiberationSerif-Regular.ttf", names, "Depends")]:
         pkg = owner(pattern)
         if check(pkg is not None, f"no installed package ships {what}"):
-            check(pkg in names, f"{pkg} ({what}) is not in Depends")
+            check(pkg in wanted, f"{pkg} ({what}) is not in {where}")
+    check("qt6-wayland" not in names, "qt6-wayland is in Depends, though X11 needs none of it")
+    check("xdg-desktop-portal" in suggests, "xdg-desktop-portal is not in Suggests")
+    check(not (recommends | suggests) & names, f"in Depends and in Recommends or Suggests: {(recommends | suggests) & names}")
+
+    # Packed again, one build gives the same bytes: cpack dates every file by SOURCE_DATE_EPOCH, which the
+    # project's cpack file sets to the release day where the environment has none.
+    with tempfile.TemporaryDirectory(prefix="tintaro-deb-again-") as again:
+        env = {k: v for k, v in os.environ.items() if k != "SOURCE_DATE_EPOCH"}
+        r = run("cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", again, cwd=build, env=env)
+        second = os.path.join(again, debs[0])
+        if check(r.returncode == 0 and os.path.exists(second), f"cpack -G DEB again failed:\n{r.stdout}{r.stderr}"):
+            with open(deb, "rb") as a, open(second, "rb") as b:
+                check(a.read() == b.read(), "two packings of one build differ")
 
     contents = run("dpkg-deb", "-c", deb).stdout.splitlines()
     files = {}
@@ -121,7 +139,8 @@ with tempfile.TemporaryDirectory(prefix="tintaro-deb-") as out:
     expected += [f"./usr/share/icons/hicolor/{n}x{n}/apps/tintaro.png" for n in (16, 22, 24, 32, 48, 64, 128, 256)]
     expected += ["./usr/share/man/man1/tintaro.1.gz", "./usr/share/doc/tintaro/copyright", "./usr/share/doc/tintaro/changelog.gz"]
     if have_tag:
-        expected += ["./usr/bin/tintaro-tag", "./usr/share/man/man1/tintaro-tag.1.gz"]
+        expected += ["./usr/bin/tintaro-tag", "./usr/share/man/man1/tintaro-tag.1.gz", "./usr/share/bash-completion/completions/tintaro-tag",
+                     "./usr/share/zsh/vendor-completions/_tintaro-tag", "./usr/share/fish/vendor_completions.d/tintaro-tag.fish"]
     for path in expected:
         check(path in files, f"not in the package: {path}")
     for path, (mode, user) in files.items():
@@ -133,6 +152,14 @@ with tempfile.TemporaryDirectory(prefix="tintaro-deb-") as out:
     # Every library the program links to directly belongs to a package in Depends.
     root = os.path.join(out, "root")
     run("dpkg-deb", "-x", deb, root)
+    # The metainfo's description whole in Italian too: as many Italian paragraphs and items as English ones.
+    packed_metainfo = os.path.join(root, f"usr/share/metainfo/{app_id}.metainfo.xml")
+    if os.path.exists(packed_metainfo):
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        parts = [e for d in ET.parse(packed_metainfo).getroot().iter("description") for e in d.iter() if e.tag in ("p", "li")]
+        italian = [e for e in parts if e.get(lang) == "it"]
+        check(len(italian) * 2 == len(parts) and any(e.tag == "li" for e in italian),
+              f"the packed metainfo has {len(italian)} Italian parts of {len(parts)}")
     binaries = ["usr/bin/tintaro", "usr/libexec/tintaro/tintaro-clipboard"] + (["usr/bin/tintaro-tag"] if have_tag else [])
     for b in binaries:
         path = os.path.join(root, b)

@@ -41,7 +41,9 @@ with tempfile.TemporaryDirectory(prefix="tintaro-install-") as prefix:
     # The copyright and the changelog in the folder named after the package, as Debian has them.
     expected += ["share/doc/tintaro/copyright", "share/doc/tintaro/changelog.gz"]
     if have_tag:
-        expected.append("bin/tintaro-tag")
+        # The command and its completions where Debian's bash-completion, zsh and fish look.
+        expected += ["bin/tintaro-tag", "share/bash-completion/completions/tintaro-tag", "share/zsh/vendor-completions/_tintaro-tag",
+                     "share/fish/vendor_completions.d/tintaro-tag.fish"]
     for path in expected:
         check(path in installed, f"not installed: {path}")
     check(any(re.fullmatch(r"share/man/man1/tintaro\.1(\.gz)?", p) for p in installed), "no manual page for tintaro")
@@ -49,7 +51,8 @@ with tempfile.TemporaryDirectory(prefix="tintaro-install-") as prefix:
         check(any(re.fullmatch(r"share/man/man1/tintaro-tag\.1(\.gz)?", p) for p in installed), "no manual page for tintaro-tag")
     # Only what a desktop program installs: no libraries, headers or build leftovers.
     for path in installed:
-        check(re.match(r"(bin|libexec/tintaro|share/(applications|metainfo|icons/hicolor|man/man1|doc/tintaro))/", path), f"stray file installed: {path}")
+        check(re.match(r"(bin|libexec/tintaro|share/(applications|metainfo|icons/hicolor|man/man1|doc/tintaro|bash-completion/completions|"
+                       r"zsh/vendor-completions|fish/vendor_completions\.d))/", path), f"stray file installed: {path}")
     check(os.access(os.path.join(prefix, "bin/tintaro"), os.X_OK), "bin/tintaro is not executable")
     # The program starts its clipboard keeper from there, relative to itself.
     check(os.access(os.path.join(prefix, "libexec/tintaro/tintaro-clipboard"), os.X_OK), "the clipboard keeper is not executable")
@@ -106,8 +109,19 @@ with tempfile.TemporaryDirectory(prefix="tintaro-install-") as prefix:
         check(root.find("content_rating") is not None, "no content rating")
         releases = [(r.get("version"), r.get("date")) for r in root.iter("release")]
         check((version, "2026-12-22") in releases, f"no release {version} dated 2026-12-22: {releases}")
-        for binary in root.iter("binary"):
-            check(f"bin/{binary.text}" in installed, f"provided binary {binary.text} is not installed")
+        provided = [binary.text for binary in root.iter("binary")]
+        check(sorted(provided) == sorted(["tintaro"] + (["tintaro-tag"] if have_tag else [])), f"provided binaries {provided}")
+        for binary in provided:
+            check(f"bin/{binary}" in installed, f"provided binary {binary} is not installed")
+        # The whole description in both languages: each paragraph and list item followed by its Italian,
+        # or appstreamcli compose drops the Italian description for want of its untranslated parts.
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        for description in root.iter("description"):
+            parts = [e for e in description.iter() if e.tag in ("p", "li")]
+            for english, italian in zip(parts[::2], parts[1::2]):
+                check(english.get(lang) is None and italian.get(lang) == "it" and italian.tag == english.tag,
+                      f"description: {english.tag} {(english.text or '').strip()[:40]!r} has no Italian after it")
+            check(len(parts) % 2 == 0, f"description: {len(parts)} parts, not pairs of English and Italian")
 
 if failures:
     print("\n".join(failures))

@@ -65,7 +65,12 @@ Rgb seenAs(int preview, Rgb c)
     if (preview == 0)
         return c;
     if (preview == 4) {
-        const int grey = encode(luminance(c));
+        // The grey nearest in light, of all 256.
+        const double y = luminance(c);
+        int grey = 0;
+        for (int g = 1; g < 256; ++g)
+            if (std::abs(decode(g) - y) < std::abs(decode(grey) - y))
+                grey = g;
         return {grey, grey, grey};
     }
     const Matrix& m = preview == 1 ? Protanopia : preview == 2 ? Deuteranopia : Tritanopia;
@@ -123,6 +128,13 @@ QStringList seenColors(int preview, const QStringList& c)
     for (const QString& hex : c)
         out << hexOf(seenAs(preview, rgbOf(hex)));
     return out;
+}
+
+// The colours preview n's contrasts are worded on: those it shows, but the page's own under achromatopsia,
+// whose reader meets each colour's luminance and not the rounded grey's.
+QStringList judgedColors(int preview, const QStringList& c)
+{
+    return seenColors(preview == 4 ? 0 : preview, c);
 }
 
 const QString StartColors = u"C0C0C0 000000 0000FF 800080 FF0000"_s;
@@ -205,6 +217,8 @@ class tst_VisionBox : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void placedBesideTheMainWindow_data();
+    void placedBesideTheMainWindow();
     void init();
     void cleanup();
 
@@ -368,7 +382,7 @@ void tst_VisionBox::tooltipsAndDescriptionsPerVision_data()
     QTest::addColumn<bool>("english");
     QTest::addColumn<int>("preview");
     QTest::addColumn<int>("line");      // 1 the normal text to 4 the active link
-    QTest::addColumn<QString>("words"); // empty: as worked out here from the simulated colours
+    QTest::addColumn<QString>("words"); // empty: as worked out here from the simulated colours, or the page's under achromatopsia
     // A few by hand: blue seen without red cones as #0059FF, 2.98:1 on the silver; red without green cones as #A39000.
     QTest::newRow("protanopia, unvisited link, Italian")
         << false << 1 << 2 << u"Contrasto con lo sfondo 2,98:1, non supera AA; con il testo normale 3,87:1, almeno 3:1"_s;
@@ -377,6 +391,9 @@ void tst_VisionBox::tooltipsAndDescriptionsPerVision_data()
     QTest::newRow("tritanopia, visited link, English")
         << true << 3 << 3 << u"Contrast with the background 5.03:1, AA; with the normal text 2.29:1, below 3:1"_s;
     QTest::newRow("normal, normal text, Italian") << false << 0 << 1 << u"Contrasto con lo sfondo 11,54:1, AAA"_s;
+    // Without colour vision the luminance itself is seen: the ratios of the page, not of its rounded greys (5.19, 2.22).
+    QTest::newRow("achromatopsia, visited link, English")
+        << true << 4 << 3 << u"Contrast with the background 5.18:1, AA; with the normal text 2.23:1, below 3:1"_s;
     for (bool english : {false, true})
         for (int n = 0; n < TVisionBox::PreviewCount; ++n)
             for (int line = 1; line <= 4; ++line)
@@ -389,7 +406,7 @@ void tst_VisionBox::tooltipsAndDescriptionsPerVision()
     QFETCH(int, preview);
     QFETCH(int, line);
     QFETCH(QString, words);
-    const QStringList seen = seenColors(preview, colorsOf(StartColors));
+    const QStringList seen = judgedColors(preview, colorsOf(StartColors));
     if (words.isEmpty())
         words = contrastWords(seen, line, english);
     if (english)
@@ -421,7 +438,7 @@ void tst_VisionBox::followsEveryChangeWhileOpen()
         for (int n = 0; n < TVisionBox::PreviewCount; ++n) {
             QVERIFY2(shown(n) == seenColors(n, c), qPrintable(u"%1: preview %2 shows %3"_s.arg(what).arg(n).arg(shown(n).join(u' '))));
             QCOMPARE(QAccessible::queryAccessibleInterface(VisionBox->Line(n, slActiveLink))->text(QAccessible::Description),
-                     contrastWords(seenColors(n, c), 4, false));
+                     contrastWords(judgedColors(n, c), 4, false));
         }
     };
     follows(u"at the start"_s);
@@ -585,6 +602,43 @@ void tst_VisionBox::exitAndCloseTakeItAwayWithBothWindows()
     QCOMPARE(going.hides[2].turn, going.hides[0].turn);
     if (!exitButton)
         QVERIFY(vision.isNull());
+}
+
+void tst_VisionBox::placedBesideTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("expected");
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize vision(980, 200);
+    QTest::newRow("room on the right") << QRect(10, 100, 250, 460) << vision << screen << QPoint(260, 100);
+    QTest::newRow("on the right, lowered to stay on the screen") << QRect(10, 900, 250, 100) << vision << screen << QPoint(260, 824);
+    // The program's start: the main window in the middle of the screen.
+    QTest::newRow("no room on the right: below") << QRect(350, 287, 580, 450) << vision << screen << QPoint(300, 737);
+    QTest::newRow("below, moved in from the right edge") << QRect(700, 100, 580, 450) << vision << screen << QPoint(300, 550);
+    QTest::newRow("room only on the left") << QRect(1030, 300, 250, 724) << vision << screen << QPoint(50, 300);
+    QTest::newRow("no room anywhere: over it, on the screen") << QRect(100, 100, 1000, 900) << vision << screen << QPoint(100, 100);
+    QTest::newRow("the second monitor's own edges")
+        << QRect(1400, 50, 580, 450) << QSize(300, 200) << QRect(1280, 0, 1024, 768) << QPoint(1980, 50);
+    QTest::newRow("just room on the right") << QRect(0, 0, 300, 100) << vision << screen << QPoint(300, 0);
+    QTest::newRow("a pixel short on the right") << QRect(0, 0, 301, 100) << vision << screen << QPoint(0, 100);
+}
+
+void tst_VisionBox::placedBesideTheMainWindow()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QSize, outer);
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, expected);
+    const QPoint at = PlaceBeside(owner, outer, screen);
+    QCOMPARE(at, expected);
+    const QRect placed(at, outer);
+    QVERIFY(screen.contains(placed));
+    // Over the main window only where no side has room.
+    if (!QTest::currentDataTag() || QByteArray(QTest::currentDataTag()).startsWith("no room anywhere"))
+        return;
+    QVERIFY(!placed.intersects(owner));
 }
 
 QTEST_MAIN(tst_VisionBox)
