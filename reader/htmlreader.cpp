@@ -311,6 +311,70 @@ std::size_t tagsIn(std::string_view text)
     return n;
 }
 
+} // namespace
+
+// gumbo compares each attribute name of a start tag with every name the tag kept before it, and each attribute of
+// a later <html> or <body> tag with every one the element already has; neither is counted by its allocations.
+// So the comparisons are counted here, on the bytes, before gumbo runs: tags are found as its tokenizer finds
+// them, or more (in comments and scripts too), so that the count is never below gumbo's.
+std::uint64_t AttributeComparisons(std::string_view text)
+{
+    std::uint64_t comparisons = 0;
+    std::unordered_set<std::string> tagNames, htmlNames, bodyNames;
+    std::vector<std::string> written;
+    std::size_t i = 0;
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        ++i;
+        if (i >= text.size() || !((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z')))
+            continue;
+        const std::size_t nameStart = i;
+        while (i < text.size() && !IsAsciiSpace(text[i]) && text[i] != '/' && text[i] != '>')
+            ++i;
+        const std::string_view tag = text.substr(nameStart, i - nameStart);
+        std::unordered_set<std::string>* merged = EqualIgnoringAsciiCase(tag, "html")   ? &htmlNames
+                                                  : EqualIgnoringAsciiCase(tag, "body") ? &bodyNames
+                                                                                        : nullptr;
+        tagNames.clear();
+        written.clear();
+        while (i < text.size() && text[i] != '>') {
+            if (IsAsciiSpace(text[i]) || text[i] == '/') {
+                ++i;
+                continue;
+            }
+            // A name may begin with '=', which is then part of it.
+            const std::size_t start = i++;
+            while (i < text.size() && !IsAsciiSpace(text[i]) && text[i] != '/' && text[i] != '>' && text[i] != '=')
+                ++i;
+            comparisons += tagNames.size();
+            std::string name = AsciiLowered(text.substr(start, i - start));
+            if (tagNames.insert(name).second && merged)
+                written.push_back(std::move(name));
+            while (i < text.size() && IsAsciiSpace(text[i]))
+                ++i;
+            if (i == text.size() || text[i] != '=')
+                continue;
+            ++i;
+            while (i < text.size() && IsAsciiSpace(text[i]))
+                ++i;
+            if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
+                const std::size_t close = text.find(text[i], i + 1);
+                i = close == std::string_view::npos ? text.size() : close + 1;
+            } else {
+                while (i < text.size() && !IsAsciiSpace(text[i]) && text[i] != '>')
+                    ++i;
+            }
+        }
+        if (merged) {
+            comparisons += std::uint64_t(written.size()) * merged->size();
+            for (std::string& name : written)
+                merged->insert(std::move(name));
+        }
+    }
+    return comparisons;
+}
+
+namespace {
+
 struct TParsed {
     std::unique_ptr<TParseArena> arena;
     const GumboOutput* output = nullptr;
@@ -446,6 +510,8 @@ constexpr std::string_view ColorAttributes[BodyRoleCount] = {"bgcolor", "text", 
 
 TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget& budget)
 {
+    if (AttributeComparisons(text) > MaxAttributeComparisons)
+        throw TTooComplex{};
     // Parsed again while noscript elements are found with markup in them.
     TParsed parsed;
     std::unordered_set<std::size_t> blanked;
