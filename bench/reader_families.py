@@ -56,7 +56,7 @@ def families(size):
     # The CSS reader's.
     yield 'layer-statement', fill(size, '@layer ', lambda i: 'l%d,' % i, 'z;body{color:red}')
     yield 'layer-blocks', fill(size, '', lambda i: '@layer l%d{body{color:red}}' % i)
-    yield 'layer-revert', fill(size, '', lambda i: '@layer l%d{body{color:revert-layer}}' % i, 'body{color:red}')
+    yield 'layer-revert', fill(size, '@layer l{body{color:red}}', lambda i: '@layer l%d{body{color:revert-layer}}' % i)
     yield 'layer-dotted-name', fill(size, '@layer l', lambda i: '.l%d' % i, '{body{color:red}}')
     yield 'selector-list', fill(size, 'body', lambda i: ',.c%d' % i, '{color:red}')
     yield 'many-rules', fill(size, '', lambda i: '.c%d{color:red}' % i, 'body{color:red}')

@@ -122,6 +122,15 @@ void tst_ReaderWork::families_data()
     row("distinct attributes on a div, 256 KB", fill(256 * KB, "<body text=red><div", n(" a%d=x"), ">"), "TooComplex", 0, 0);
     row("body tags merged, 256 KB", fill(256 * KB, "<body text=red>", n("<body a%d=x>")), "TooComplex", 0, 0);
     row("html tags merged, 256 KB", fill(256 * KB, "<body text=red>", n("<html a%d=x>")), "TooComplex", 0, 0);
+    // The limit lies between: a tag of 5,600 names reads, one of 5,700 is refused.
+    const auto tagOf = [](int names) {
+        QByteArray tag = "<body text=red";
+        for (int i = 0; i < names; ++i)
+            tag += " a" + QByteArray::number(i) + "=x";
+        return tag + ">";
+    };
+    row("a tag of 5,600 distinct names", tagOf(5600), "read", 1, 100 * KB);
+    row("a tag of 5,700 distinct names", tagOf(5700), "TooComplex", 0, 0);
     // A repeated name is dropped as it comes, so its tag stays small.
     row("one name repeated, 1 MB", fill(MB, "<body text=red", repeat(" a=x"), ">"), "read", MB / 8, 2 * MB / 8);
     row("tags of 100 names each, 1 MB",
@@ -129,12 +138,13 @@ void tst_ReaderWork::families_data()
              [](int) { return "<p" + fill(900, "", [](int i) { return " a" + QByteArray::number(i) + "=x"; }) + ">"; }),
         "read", MB / 8, MB);
 
-    // The style sheet's layers: each name found at once, and charged.
-    row("one @layer statement of many names, 1 MB", fill(MB, "@layer ", n("l%d,"), "z;body{color:red}"), "read", MB / 8, MB);
+    // The style sheet's layers: each name found at once, each layer a revert-layer passes charged; the bounds below
+    // lie between the steps with those charges and without them.
+    row("one @layer statement of many names, 1 MB", fill(MB, "@layer ", n("l%d,"), "z;body{color:red}"), "read", 3 * MB / 8, MB);
     row("many @layer blocks, 1 MB", fill(MB, "", n("@layer l%d{body{color:red}}")), "read", MB / 32, 2 * MB);
-    row("revert-layer in every layer, 1 MB", fill(MB, "", n("@layer l%d{body{color:revert-layer}}"), "body{color:red}"), "read", MB / 32,
-        2 * MB);
-    row("a dotted layer name, 1 MB", fill(MB, "@layer l", n(".l%d"), "{body{color:red}}"), "read", MB / 8, MB);
+    row("revert-layer in every layer, 1 MB", fill(MB, "@layer l{body{color:red}}", n("@layer l%d{body{color:revert-layer}}")), "read",
+        17 * MB / 20, 2 * MB);
+    row("a dotted layer name, 1 MB", fill(MB, "@layer l", n(".l%d"), "{body{color:red}}"), "read", 3 * MB / 8, MB);
 
     // Selectors searched in long attribute values, and in elements of many attributes.
     const QByteArray classes = fill(128 * KB, "<body text=red class=\"", n("c%d "), "\">");
