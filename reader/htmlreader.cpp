@@ -523,7 +523,7 @@ TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget&
         if (!blankNoscripts(text, *parsed.output, blanked))
             break;
         // A page needs one more parse for its noscript elements; more only when one hides another, as in a comment.
-        if (pass == 2)
+        if (pass + 1 == MaxParses)
             throw TTooComplex{};
     }
     const GumboOutput& output = *parsed.output;
