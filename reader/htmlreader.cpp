@@ -510,12 +510,15 @@ constexpr std::string_view ColorAttributes[BodyRoleCount] = {"bgcolor", "text", 
 
 TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget& budget)
 {
-    if (AttributeComparisons(text) > MaxAttributeComparisons)
-        throw TTooComplex{};
-    // Parsed again while noscript elements are found with markup in them.
+    // Parsed again while noscript elements are found with markup in them; the parses' attribute comparisons are
+    // counted together.
     TParsed parsed;
     std::unordered_set<std::size_t> blanked;
+    std::uint64_t comparisons = 0;
     for (int pass = 0;; ++pass) {
+        comparisons += AttributeComparisons(text);
+        if (comparisons > MaxAttributeComparisons)
+            throw TTooComplex{};
         parsed = parse(text, budget);
         if (!parsed.output)
             throw TTooComplex{};

@@ -131,6 +131,9 @@ void tst_ReaderWork::families_data()
     };
     row("a tag of 5,600 distinct names", tagOf(5600), "read", 1, 100 * KB);
     row("a tag of 5,700 distinct names", tagOf(5700), "TooComplex", 0, 0);
+    // A page parsed twice for its noscript element compares its names twice.
+    row("a tag of 3,900 names, parsed twice", "<noscript><p>x</noscript>" + tagOf(3900), "read", 1, 100 * KB);
+    row("a tag of 4,100 names, parsed twice", "<noscript><p>x</noscript>" + tagOf(4100), "TooComplex", 1, 100 * KB);
     // A repeated name is dropped as it comes, so its tag stays small.
     row("one name repeated, 1 MB", fill(MB, "<body text=red", repeat(" a=x"), ">"), "read", MB / 8, 2 * MB / 8);
     row("tags of 100 names each, 1 MB",
