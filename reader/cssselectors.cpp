@@ -882,20 +882,23 @@ bool TMatcher::simple(const TSimpleSelector& s, int element)
         return id && equalText(*id, s.Name, d_.Quirks);
     }
     case TKind::Class: {
-        // The list is searched word by word: a step for each 16 bytes of it.
+        // The list is searched word by word: a step for each four bytes of it.
         const std::string_view* classes = attribute(element, "class");
         if (classes)
-            budget_.Spend(classes->size() / 16);
+            budget_.Spend(classes->size() / 4);
         return classes && hasWord(*classes, s.Name, d_.Quirks);
     }
     case TKind::Attribute: {
         const std::string_view* value = attribute(element, s.Name);
         if (!value)
             return false;
-        // A comparison reads at most the shorter of the two; a search for a part may compare at each byte.
+        // A comparison reads at most the shorter of the two; a search for a word reads the whole value, and one for a
+        // part may compare the whole part at each byte of it.
         budget_.Spend(std::min(value->size(), s.Value.size()) / 16);
-        if (s.Operator == '*' || s.Operator == '~')
-            budget_.Spend(value->size() * (s.Value.size() / 16 + 1) / 16);
+        if (s.Operator == '~')
+            budget_.Spend(value->size() / 4);
+        if (s.Operator == '*')
+            budget_.Spend(value->size() * (s.Value.size() + 1) / 16);
         if (s.Operator == 0)
             return true;
         const bool ignoreCase = s.IgnoreCase || (!s.CaseSensitive && e.Namespace == 0 && knownIn(s.Name, CaseInsensitiveAttributes));

@@ -158,7 +158,7 @@ void tst_ReaderWork::families_data()
         fill(
             128 * KB, "<style>", [](int) { return "[title*=" + QByteArray(200, 'a') + "b]{color:red}"; }, "</style>") +
             value,
-        "TooComplex", budget * 9 / 10, budget);
+        "TooComplex", budget / 2, budget); // each search a large charge, refused whole
     const QByteArray attributes = fill(40 * KB, "<body text=red", n(" a%d=x"), ">");
     row("attribute rules on an element of 5,000 attributes", fill(160 * KB, "<style>", n("[b%d]{color:red}"), "</style>") + attributes,
         "TooComplex", budget * 9 / 10, budget);
