@@ -53,6 +53,8 @@ def families(size):
     yield 'long-attribute-value', fill(size, '<body text=red title="', 'x', '">')
     yield 'long-text', fill(size, '<body text=red>', 'word ')
     yield 'long-comment', fill(size, '<body text=red><!--', 'x', '-->')
+    yield 'noscript-unclosed', fill(size, '<body text=red>', '<div><noscript><b>x</div>')
+    yield 'noscript-in-comments', fill(size, '<body text=red>', '<noscript><!--</noscript><noscript>--></noscript>')
     # The CSS reader's.
     yield 'layer-statement', fill(size, '@layer ', lambda i: 'l%d,' % i, 'z;body{color:red}')
     yield 'layer-blocks', fill(size, '', lambda i: '@layer l%d{body{color:red}}' % i)
@@ -70,6 +72,12 @@ def families(size):
     yield 'attribute-rules-on-many-attributes', fill(size - len(attrs), '<style>', lambda i: '[b%d]{color:red}' % i, '</style>') + attrs
     value = fill(half, '<body text=red title="', 'a', '">')
     yield 'substring-selectors-on-long-value', fill(size - len(value), '<style>', lambda i: '[title*=%sb]{color:red}' % ('a' * 200), '</style>') + value
+    deep = '<body text=red>' + '<div>' * 200
+    yield 'has-lang-over-a-deep-page', fill(size // 2, '<style>', 'body:has(:lang(zz)){color:red}', '</style>') + \
+        fill(size - size // 2, deep, '<br>')
+    yield 'has-nth-child-of-over-siblings', fill(size // 2, '<style>', 'body:has(:nth-child(2n of .x)){color:red}', '</style>') + \
+        fill(size - size // 2, '<body text=red>', '<p>')
+    yield 'nesting-parent-lists', nested(size, 'body,html{', '&,& a,& b{color:red;', '}', '}')
     yield 'long-declaration-list', fill(size, 'body{', 'color:red;', '}')
     yield 'nested-rules', nested(size, '', 'body{color:red;', '}')
     yield 'nested-is', nested(size, 'body', ':is(', ')', '{color:red}')

@@ -6,6 +6,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -406,9 +407,19 @@ const GumboVector& childrenOf(const GumboNode* node)
 // Scripts run in a browser, so a noscript element's contents are raw text there: no BODY tag or style in it
 // counts. gumbo parses as if scripting were off, so those contents are made spaces (the same length, so that
 // positions stay) and the page is parsed again, until no noscript element is left with contents of markup.
-bool blankNoscripts(std::string& text, const GumboOutput& output, std::unordered_set<std::size_t>& done)
+bool blankNoscripts(std::string& text, const GumboOutput& output, std::unordered_set<std::size_t>& done, TWorkBudget& budget)
 {
     bool changed = false;
+    // Where each raw text ends: the first "</noscript" after its start that a space, '/' or '>' follows. Found
+    // once for the whole text, and each byte made a space once, however many noscript elements share an end.
+    std::vector<std::size_t> closings;
+    for (std::size_t end = text.find("</"); end != std::string::npos; end = text.find("</", end + 2))
+        if (end + 11 <= text.size() && EqualIgnoringAsciiCase(std::string_view(text).substr(end + 2, 8), "noscript")) {
+            const char after = text[end + 10];
+            if (IsAsciiSpace(after) || after == '/' || after == '>')
+                closings.push_back(end);
+        }
+    std::vector<std::pair<std::size_t, std::size_t>> raw;
     std::vector<const GumboNode*> pending{output.document};
     while (!pending.empty()) {
         const GumboNode* node = pending.back();
@@ -420,32 +431,25 @@ bool blankNoscripts(std::string& text, const GumboOutput& output, std::unordered
             const GumboStringPiece& tag = node->v.element.original_tag;
             const std::size_t start = std::size_t(tag.data - text.data()) + tag.length;
             if (done.insert(start).second) {
-                // The raw text runs to the first "</noscript" that a space, '/' or '>' follows.
-                std::size_t end = start;
-                while (true) {
-                    end = text.find("</", end);
-                    if (end == std::string::npos) {
-                        end = text.size();
-                        break;
-                    }
-                    if (end + 11 <= text.size() && EqualIgnoringAsciiCase(std::string_view(text).substr(end + 2, 8), "noscript")) {
-                        const char after = text[end + 10];
-                        if (IsAsciiSpace(after) || after == '/' || after == '>')
-                            break;
-                    }
-                    end += 2;
-                }
-                for (std::size_t k = start; k < end; ++k)
-                    if (text[k] != ' ') {
-                        text[k] = ' ';
-                        changed = true;
-                    }
+                const auto closing = std::lower_bound(closings.begin(), closings.end(), start);
+                raw.push_back({start, closing == closings.end() ? text.size() : *closing});
             }
             continue;
         }
         const GumboVector& children = childrenOf(node);
         for (unsigned i = children.length; i-- > 0;)
             pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+    }
+    std::sort(raw.begin(), raw.end());
+    std::size_t blankedTo = 0;
+    for (const auto& [start, end] : raw) {
+        budget.Spend(1 + (end - std::min(end, std::max(start, blankedTo))) / 64);
+        for (std::size_t k = std::max(start, blankedTo); k < end; ++k)
+            if (text[k] != ' ') {
+                text[k] = ' ';
+                changed = true;
+            }
+        blankedTo = std::max(blankedTo, end);
     }
     return changed;
 }
@@ -523,7 +527,7 @@ TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget&
         if (!parsed.output)
             throw TTooComplex{};
         parsed.arena->pending = {};
-        if (!blankNoscripts(text, *parsed.output, blanked))
+        if (!blankNoscripts(text, *parsed.output, blanked, budget))
             break;
         // A page needs one more parse for its noscript elements; more only when one hides another, as in a comment.
         if (pass + 1 == MaxParses)

@@ -141,6 +141,9 @@ void tst_ReaderWork::families_data()
              [](int) { return "<p" + fill(900, "", [](int i) { return " a" + QByteArray::number(i) + "=x"; }) + ">"; }),
         "read", MB / 8, MB);
 
+    // noscript elements whose raw text runs to the same end, or to the end of the text: each byte made a space once.
+    row("noscript elements left open, 1 MB", fill(MB, "<body text=red>", repeat("<div><noscript><b>x</div>")), "read", MB / 4, 2 * MB);
+
     // The style sheet's layers: each name found at once, each layer a revert-layer passes charged; the bounds below
     // lie between the steps with those charges and without them.
     row("one @layer statement of many names, 1 MB", fill(MB, "@layer ", n("l%d,"), "z;body{color:red}"), "read", 3 * MB / 8, MB);
