@@ -169,6 +169,12 @@ void tst_ReaderWork::families_data()
     row("a long selector's many declarations, 256 KB", fill(256 * KB, selectors + "{", repeat("color:red;"), "}"), "TooComplex",
         budget * 9 / 10, budget);
 
+    // :lang() looks for the attribute on each ancestor in turn, and :has() asks it of every element below the body.
+    row(":has(:lang()) over a deep page",
+        "<style>" + QByteArray("body:has(:lang(zz)){color:red}").repeated(100) + "</style><body text=red>" +
+            QByteArray("<div>").repeated(200) + QByteArray("<br>").repeated(8000),
+        "TooComplex", budget * 9 / 10, budget);
+
     // Long lists and many rules grow with their size.
     row("a selector list, 1 MB", fill(MB, "body", n(",.c%d"), "{color:red}"), "read", MB / 16, 4 * MB);
     row("many rules, 1 MB", fill(MB, "", n(".c%d{color:red}"), "body{color:red}"), "read", MB / 16, 4 * MB);
