@@ -321,7 +321,11 @@ std::size_t tagsIn(std::string_view text)
 std::uint64_t AttributeComparisons(std::string_view text)
 {
     std::uint64_t comparisons = 0;
-    std::unordered_set<std::string> tagNames, htmlNames, bodyNames;
+    // A tag's distinct names so far, looked through while they are few and hashed once they are many, so that a
+    // page of small tags costs no allocation.
+    constexpr std::size_t FewNames = 16;
+    std::vector<std::string_view> tagNames;
+    std::unordered_set<std::string> manyNames, htmlNames, bodyNames;
     std::vector<std::string> written;
     std::size_t i = 0;
     while ((i = text.find('<', i)) != std::string_view::npos) {
@@ -336,6 +340,8 @@ std::uint64_t AttributeComparisons(std::string_view text)
                                                   : EqualIgnoringAsciiCase(tag, "body") ? &bodyNames
                                                                                         : nullptr;
         tagNames.clear();
+        if (!manyNames.empty())
+            manyNames = {};
         written.clear();
         while (i < text.size() && text[i] != '>') {
             if (IsAsciiSpace(text[i]) || text[i] == '/') {
@@ -346,10 +352,22 @@ std::uint64_t AttributeComparisons(std::string_view text)
             const std::size_t start = i++;
             while (i < text.size() && !IsAsciiSpace(text[i]) && text[i] != '/' && text[i] != '>' && text[i] != '=')
                 ++i;
+            const std::string_view name = text.substr(start, i - start);
             comparisons += tagNames.size();
-            std::string name = AsciiLowered(text.substr(start, i - start));
-            if (tagNames.insert(name).second && merged)
-                written.push_back(std::move(name));
+            bool added = false;
+            if (tagNames.size() < FewNames) {
+                added = std::none_of(tagNames.begin(), tagNames.end(), [&](std::string_view n) { return EqualIgnoringAsciiCase(n, name); });
+            } else {
+                if (manyNames.empty())
+                    for (std::string_view n : tagNames)
+                        manyNames.insert(AsciiLowered(n));
+                added = manyNames.insert(AsciiLowered(name)).second;
+            }
+            if (added) {
+                tagNames.push_back(name);
+                if (merged)
+                    written.push_back(AsciiLowered(name));
+            }
             while (i < text.size() && IsAsciiSpace(text[i]))
                 ++i;
             if (i == text.size() || text[i] != '=')
