@@ -85,6 +85,7 @@ void tst_ReaderWork::attributeComparisons_data()
     QTest::newRow("one tag, 100 names") << "<body" + names("a", 0, 100) + ">" << 100ULL * 99 / 2;
     QTest::newRow("names in any case are one") << QByteArray("<p a=1 A=2 b=3>") << 0ULL + 1 + 1;
     QTest::newRow("a repeat compared, then dropped") << "<p" + names("a", 0, 10) + " a0=y a1=y>" << 10ULL * 9 / 2 + 10 + 10;
+    QTest::newRow("a repeat among many names") << "<p" + names("a", 0, 20) + " A0=y a1=y b=z>" << 20ULL * 19 / 2 + 20 + 20 + 20;
     QTest::newRow("a value holding a tag is no tag") << "<p title='<body" + names("a", 0, 50) + ">'>" << 0ULL;
     // Three <body> tags of 20 new names each: 3 x 190 within the tags, 20 x 20 and 20 x 40 merged.
     QTest::newRow("body tags merged") << "<body" + names("a", 0, 20) + "><body" + names("a", 20, 20) + "><body" + names("a", 40, 20) + ">"
