@@ -37,6 +37,7 @@ def families(size):
     # The HTML parser's: attributes and the elements they are merged into.
     yield 'distinct-attributes-body', fill(size, '<body text=red', lambda i: ' a%d=x' % i, '>')
     yield 'distinct-attributes-div', fill(size, '<body text=red><div', lambda i: ' a%d=x' % i, '>')
+    yield 'distinct-attributes-end-tag', fill(size, '<body text=red></p', lambda i: ' a%d=x' % i, '>')
     yield 'repeated-attribute', fill(size, '<body text=red', ' a=x', '>')
     yield 'body-tags-merged', fill(size, '<body text=red>', lambda i: '<body a%d=x>' % i)
     yield 'body-tags-merged-wide', fill(size, '<body text=red>',

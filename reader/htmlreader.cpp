@@ -330,13 +330,17 @@ std::uint64_t AttributeComparisons(std::string_view text)
     std::size_t i = 0;
     while ((i = text.find('<', i)) != std::string_view::npos) {
         ++i;
+        // An end tag's attributes are compared too, and then dropped.
+        const bool endTag = i < text.size() && text[i] == '/';
+        i += endTag ? 1 : 0;
         if (i >= text.size() || !((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z')))
             continue;
         const std::size_t nameStart = i;
         while (i < text.size() && !IsAsciiSpace(text[i]) && text[i] != '/' && text[i] != '>')
             ++i;
         const std::string_view tag = text.substr(nameStart, i - nameStart);
-        std::unordered_set<std::string>* merged = EqualIgnoringAsciiCase(tag, "html")   ? &htmlNames
+        std::unordered_set<std::string>* merged = endTag                                ? nullptr
+                                                  : EqualIgnoringAsciiCase(tag, "html") ? &htmlNames
                                                   : EqualIgnoringAsciiCase(tag, "body") ? &bodyNames
                                                                                         : nullptr;
         tagNames.clear();

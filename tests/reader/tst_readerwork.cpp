@@ -93,6 +93,8 @@ void tst_ReaderWork::attributeComparisons_data()
     QTest::newRow("html tags merged") << "<html" + names("a", 0, 20) + "><html" + names("a", 20, 20) + ">" << 2ULL * 190 + 20 * 20;
     // A name the element has already is compared too, and not added again.
     QTest::newRow("a merged name it has") << "<body" + names("a", 0, 20) + "><body" + names("a", 0, 20) + ">" << 2ULL * 190 + 20 * 20;
+    QTest::newRow("an end tag's names") << "</p" + names("a", 0, 30) + ">" << 30ULL * 29 / 2;
+    QTest::newRow("an end tag is not merged") << "<body" + names("a", 0, 20) + "></body" + names("a", 20, 20) + ">" << 2ULL * 190;
     QTest::newRow("other tags are not merged") << "<p" + names("a", 0, 20) + "><p" + names("a", 20, 20) + ">" << 2ULL * 190;
 }
 
@@ -121,6 +123,7 @@ void tst_ReaderWork::families_data()
     // The HTML parser's own: each tag's distinct names, and the tags merged into one element.
     row("distinct attributes on body, 256 KB", fill(256 * KB, "<body text=red", n(" a%d=x"), ">"), "TooComplex", 0, 0);
     row("distinct attributes on a div, 256 KB", fill(256 * KB, "<body text=red><div", n(" a%d=x"), ">"), "TooComplex", 0, 0);
+    row("distinct attributes on an end tag, 256 KB", fill(256 * KB, "<body text=red></p", n(" a%d=x"), ">"), "TooComplex", 0, 0);
     row("body tags merged, 256 KB", fill(256 * KB, "<body text=red>", n("<body a%d=x>")), "TooComplex", 0, 0);
     row("html tags merged, 256 KB", fill(256 * KB, "<body text=red>", n("<html a%d=x>")), "TooComplex", 0, 0);
     // The limit lies between: a tag of 5,600 names reads, one of 5,700 is refused.
