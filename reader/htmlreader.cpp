@@ -314,10 +314,10 @@ std::size_t tagsIn(std::string_view text)
 
 } // namespace
 
-// gumbo compares each attribute name of a start tag with every name the tag kept before it, and each attribute of
-// a later <html> or <body> tag with every one the element already has; neither is counted by its allocations.
-// So the comparisons are counted here, on the bytes, before gumbo runs: tags are found as its tokenizer finds
-// them, or more (in comments and scripts too), so that the count is never below gumbo's.
+// gumbo compares each attribute name of a tag (an end tag's too) with every name the tag kept before it, and
+// each attribute of a later <html> or <body> tag with every one the element already has; neither is counted by
+// its allocations. So the comparisons are counted here, on the bytes, before gumbo runs: tags are found as its
+// tokenizer finds them, or more (in comments and scripts too), so that the count is never below gumbo's.
 std::uint64_t AttributeComparisons(std::string_view text)
 {
     std::uint64_t comparisons = 0;
@@ -433,14 +433,18 @@ bool blankNoscripts(std::string& text, const GumboOutput& output, std::unordered
 {
     bool changed = false;
     // Where each raw text ends: the first "</noscript" after its start that a space, '/' or '>' follows. Found
-    // once for the whole text, and each byte made a space once, however many noscript elements share an end.
-    std::vector<std::size_t> closings;
-    for (std::size_t end = text.find("</"); end != std::string::npos; end = text.find("</", end + 2))
-        if (end + 11 <= text.size() && EqualIgnoringAsciiCase(std::string_view(text).substr(end + 2, 8), "noscript")) {
-            const char after = text[end + 10];
-            if (IsAsciiSpace(after) || after == '/' || after == '>')
-                closings.push_back(end);
-        }
+    // once for the whole text, at the first noscript element, and each byte made a space once, however many
+    // noscript elements share an end.
+    std::optional<std::vector<std::size_t>> closings;
+    const auto findClosings = [&] {
+        closings.emplace();
+        for (std::size_t end = text.find("</"); end != std::string::npos; end = text.find("</", end + 2))
+            if (end + 11 <= text.size() && EqualIgnoringAsciiCase(std::string_view(text).substr(end + 2, 8), "noscript")) {
+                const char after = text[end + 10];
+                if (IsAsciiSpace(after) || after == '/' || after == '>')
+                    closings->push_back(end);
+            }
+    };
     std::vector<std::pair<std::size_t, std::size_t>> raw;
     std::vector<const GumboNode*> pending{output.document};
     while (!pending.empty()) {
@@ -453,8 +457,10 @@ bool blankNoscripts(std::string& text, const GumboOutput& output, std::unordered
             const GumboStringPiece& tag = node->v.element.original_tag;
             const std::size_t start = std::size_t(tag.data - text.data()) + tag.length;
             if (done.insert(start).second) {
-                const auto closing = std::lower_bound(closings.begin(), closings.end(), start);
-                raw.push_back({start, closing == closings.end() ? text.size() : *closing});
+                if (!closings)
+                    findClosings();
+                const auto closing = std::lower_bound(closings->begin(), closings->end(), start);
+                raw.push_back({start, closing == closings->end() ? text.size() : *closing});
             }
             continue;
         }
