@@ -54,6 +54,11 @@ def families(size):
     yield 'long-attribute-value', fill(size, '<body text=red title="', 'x', '">')
     yield 'long-text', fill(size, '<body text=red>', 'word ')
     yield 'long-comment', fill(size, '<body text=red><!--', 'x', '-->')
+    yield 'misnested-links', fill(size, '<body text=red>', '<a><p></a>')
+    yield 'text-in-a-table', fill(size, '<body text=red><table>', 'x')
+    yield 'many-options', fill(size, '<body text=red><select>', '<option>x')
+    yield 'entities', fill(size, '<body text=red title="', '&amp;', '">')
+    yield 'long-style-attribute', fill(size, '<body style="', 'color:red;', '">')
     yield 'noscript-unclosed', fill(size, '<body text=red>', '<div><noscript><b>x</div>')
     yield 'noscript-in-comments', fill(size, '<body text=red>', '<noscript><!--</noscript><noscript>--></noscript>')
     # The CSS reader's.
@@ -79,6 +84,11 @@ def families(size):
     yield 'has-nth-child-of-over-siblings', fill(size // 2, '<style>', 'body:has(:nth-child(2n of .x)){color:red}', '</style>') + \
         fill(size - size // 2, '<body text=red>', '<p>')
     yield 'nesting-parent-lists', nested(size, 'body,html{', '&,& a,& b{color:red;', '}', '}')
+    yield 'is-long-list', fill(size, 'body:is(', lambda i: '.c%d,' % i, 'body){color:red}')
+    yield 'nth-child-of-long-list', fill(size, 'body:nth-child(1 of ', lambda i: '.c%d,' % i, 'body){color:red}')
+    yield 'has-is-over-many-elements', fill(size // 2, '<style>', 'body:has(:is(.a,.b,.c,.d,.e,.f,.g,.h)){color:red}', '</style>') + \
+        fill(size - size // 2, '<body text=red>', '<p>')
+    yield 'important-in-many-layers', fill(size, '', lambda i: '@layer l%d{body{color:red!important}}' % i)
     yield 'long-declaration-list', fill(size, 'body{', 'color:red;', '}')
     yield 'nested-rules', nested(size, '', 'body{color:red;', '}')
     yield 'nested-is', nested(size, 'body', ':is(', ')', '{color:red}')
