@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reads one file as the window and tintaro-tag read a text, and says what came of it and how long it took:
+// Reads one file as the window and tintaro-tag read a text, and says what came of it, how long it took and how many
+// of the reading's steps it spent:
 //   tintaro_bench_reader read FILE    ReadColors, as the program calls it
 //   tintaro_bench_reader gumbo FILE   the HTML parser alone on the same bytes, for comparison
 // The bench measures peak memory around it with /usr/bin/time and instructions with callgrind.
 #include "colornames.h"
 #include "colorreader.h"
+#include "workbudget.h"
 
 #include <gumbo.h>
 
@@ -43,7 +45,8 @@ int main(int argc, char** argv)
         }
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("ms=%.1f bytes=%zu outcome=%s\n", ms, text.size(), outcome.c_str());
+    std::printf("ms=%.1f bytes=%zu steps=%llu outcome=%s\n", ms, text.size(), static_cast<unsigned long long>(TWorkBudget::LastSpent),
+                outcome.c_str());
     std::fflush(stdout);
     std::_Exit(0);
 }

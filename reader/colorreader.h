@@ -35,7 +35,7 @@ enum class TReadError : std::uint8_t {
     DuplicateAttribute, // the BODY tag names one attribute twice (TDuplicateAttributes::Refuse only)
     TooLarge,           // more than MaxReadBytes
     NotText,            // a NUL byte, or bytes that are not UTF-8
-    TooComplex,         // a text whose reading would pass the reader's counted limits (readerlimits.h)
+    TooComplex,         // past one of the limits of work, memory or nesting in readerlimits.h (real pages are far within)
 };
 
 // What a BODY tag that names one attribute twice means.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -694,6 +695,8 @@ struct TStyleCascade::TImpl {
         std::vector<int> Children;
     };
     std::vector<TLayer> Layers{TLayer{}};
+    // Each layer by its parent and name, so that a sheet of many layers finds each at once.
+    std::unordered_map<std::string, int> LayerIndex;
     int anonymous = 0;
 
     // The link colours of the user agent, from the BODY tag's LINK, VLINK and ALINK where it has them.
@@ -710,13 +713,13 @@ struct TStyleCascade::TImpl {
 
     int layer(int parent, const std::string& name)
     {
-        for (int c : Layers[std::size_t(parent)].Children)
-            if (Layers[std::size_t(c)].Name == name)
-                return c;
+        Budget.Spend(1 + name.size() / 16);
+        const auto [at, added] = LayerIndex.try_emplace(std::to_string(parent) + '.' + name, int(Layers.size()));
+        if (!added)
+            return at->second;
         Layers.push_back({parent, name, {}});
-        const int index = int(Layers.size()) - 1;
-        Layers[std::size_t(parent)].Children.push_back(index);
-        return index;
+        Layers[std::size_t(parent)].Children.push_back(at->second);
+        return at->second;
     }
 
     // "a.b.c" under parent; nothing for an invalid name.
@@ -1024,6 +1027,9 @@ struct TStyleCascade::TImpl {
 
     std::string messageWhere(const TScope&, bool inlineStyle, const std::string& whereInline) const
     {
+        // Each declaration copies its rule's selector for its messages.
+        if (!inlineStyle)
+            Budget.Spend(currentSelector.size() / 16);
         return inlineStyle ? whereInline : currentSelector;
     }
     std::string currentSelector;
@@ -1061,11 +1067,15 @@ struct TStyleCascade::TImpl {
                       const std::vector<int>& ranks) const
     {
         const bool isColor = target != HtmlBackground && target != BodyBackground;
-        const auto& list = Candidates[target];
+        const auto& candidates = Candidates[target];
         const TCandidate* best = nullptr;
-        for (const auto& c : list)
+        for (const auto& c : candidates)
             if (!best || key(*best, ranks) < key(c, ranks))
                 best = &c;
+        // At the first revert-layer, the candidates from the winner down, so that each goes on to the next lower
+        // layer without a search; the winner comes first, as the first of equal keys did above.
+        std::vector<std::pair<TKey, const TCandidate*>> list;
+        std::size_t at = 0;
         const auto fallback = [&]() -> TComputed {
             if (userAgent)
                 return *userAgent;
@@ -1123,16 +1133,19 @@ struct TStyleCascade::TImpl {
                 return out;
             case TValue::TKind::Revert: return fallback();
             case TValue::TKind::RevertLayer: {
-                const TKey limit = key(*best, ranks);
-                const TCandidate* lower = nullptr;
-                for (const auto& c : list) {
-                    const TKey k = key(c, ranks);
-                    if (std::tie(std::get<0>(k), std::get<1>(k), std::get<2>(k)) <
-                            std::tie(std::get<0>(limit), std::get<1>(limit), std::get<2>(limit)) &&
-                        (!lower || key(*lower, ranks) < k))
-                        lower = &c;
+                if (list.empty()) {
+                    list.reserve(candidates.size());
+                    for (const auto& c : candidates)
+                        list.push_back({key(c, ranks), &c});
+                    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
                 }
-                best = lower;
+                const TKey& limit = list[at].first;
+                const auto layerOf = [](const TKey& k) { return std::tie(std::get<0>(k), std::get<1>(k), std::get<2>(k)); };
+                while (at < list.size() && layerOf(list[at].first) == layerOf(limit)) {
+                    Budget.Spend(1);
+                    ++at;
+                }
+                best = at < list.size() ? list[at].second : nullptr;
                 continue;
             }
             case TValue::TKind::Refused:

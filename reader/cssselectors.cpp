@@ -751,6 +751,12 @@ private:
     bool relativeFrom(const TComplexSelector& s, std::size_t compound, char combinator, int from);
     const TDomElement& el(int e) const { return d_.Elements[std::size_t(e)]; }
     int previousElement(int e) const { return el(e).PreviousSibling; }
+    // An attribute's value, its search charged: one step for each eight attributes the element has.
+    const std::string_view* attribute(int element, std::string_view name) const
+    {
+        budget_.Spend(1 + el(element).AttributeCount / 8);
+        return d_.Attribute(element, name);
+    }
 
     const TDocument& d_;
     TLinkState state_;
@@ -846,10 +852,10 @@ bool TMatcher::isLink(int element) const
 {
     const TDomElement& e = el(element);
     if (e.Namespace == 0 && (e.Name == "a" || e.Name == "area"))
-        return d_.Attribute(element, "href") != nullptr;
+        return attribute(element, "href") != nullptr;
     // An SVG a is a link with an href or an xlink:href.
     if (e.Namespace == 1 && e.Name == "a")
-        return d_.Attribute(element, "href") != nullptr || d_.Attribute(element, "xlink:href") != nullptr;
+        return attribute(element, "href") != nullptr || attribute(element, "xlink:href") != nullptr;
     return false;
 }
 
@@ -872,17 +878,27 @@ bool TMatcher::simple(const TSimpleSelector& s, int element)
             return false;
         return e.Name == s.Name;
     case TKind::Id: {
-        const std::string_view* id = d_.Attribute(element, "id");
+        const std::string_view* id = attribute(element, "id");
         return id && equalText(*id, s.Name, d_.Quirks);
     }
     case TKind::Class: {
-        const std::string_view* classes = d_.Attribute(element, "class");
+        // The list is searched word by word: a step for each four bytes of it.
+        const std::string_view* classes = attribute(element, "class");
+        if (classes)
+            budget_.Spend(classes->size() / 4);
         return classes && hasWord(*classes, s.Name, d_.Quirks);
     }
     case TKind::Attribute: {
-        const std::string_view* value = d_.Attribute(element, s.Name);
+        const std::string_view* value = attribute(element, s.Name);
         if (!value)
             return false;
+        // A comparison reads at most the shorter of the two; a search for a word reads the whole value, and one for a
+        // part may compare the whole part at each byte of it.
+        budget_.Spend(std::min(value->size(), s.Value.size()) / 16);
+        if (s.Operator == '~')
+            budget_.Spend(value->size() / 4);
+        if (s.Operator == '*')
+            budget_.Spend(value->size() * (s.Value.size() + 1) / 16);
         if (s.Operator == 0)
             return true;
         const bool ignoreCase = s.IgnoreCase || (!s.CaseSensitive && e.Namespace == 0 && knownIn(s.Name, CaseInsensitiveAttributes));
@@ -1009,7 +1025,7 @@ bool TMatcher::pseudoClass(const TSimpleSelector& s, int element)
         return e.Namespace != 0 || e.Name.find('-') == std::string_view::npos;
     if (n == "lang") {
         for (int p = element; p >= 0; p = el(p).Parent) {
-            const std::string_view* lang = d_.Attribute(p, "lang");
+            const std::string_view* lang = attribute(p, "lang");
             if (!lang)
                 continue;
             const std::string value = AsciiLowered(*lang);
@@ -1027,7 +1043,7 @@ bool TMatcher::pseudoClass(const TSimpleSelector& s, int element)
     }
     if (n == "dir") {
         for (int p = element; p >= 0; p = el(p).Parent) {
-            const std::string_view* dir = d_.Attribute(p, "dir");
+            const std::string_view* dir = attribute(p, "dir");
             if (dir && (EqualIgnoringAsciiCase(*dir, "ltr") || EqualIgnoringAsciiCase(*dir, "rtl")))
                 return EqualIgnoringAsciiCase(*dir, s.Value);
         }
@@ -1036,30 +1052,30 @@ bool TMatcher::pseudoClass(const TSimpleSelector& s, int element)
     if (n == "read-write" || n == "read-only") {
         bool editable = false;
         for (int p = element; p >= 0; p = el(p).Parent) {
-            const std::string_view* ce = d_.Attribute(p, "contenteditable");
+            const std::string_view* ce = attribute(p, "contenteditable");
             if (ce) {
                 editable = !EqualIgnoringAsciiCase(*ce, "false");
                 break;
             }
         }
-        const bool formText = e.Namespace == 0 && (e.Name == "input" || e.Name == "textarea") && !d_.Attribute(element, "readonly") &&
-                              !d_.Attribute(element, "disabled");
+        const bool formText = e.Namespace == 0 && (e.Name == "input" || e.Name == "textarea") && !attribute(element, "readonly") &&
+                              !attribute(element, "disabled");
         return (n == "read-write") == (editable || formText);
     }
     if (n == "enabled" || n == "disabled") {
         static constexpr std::string_view controls[] = {"button", "input", "select", "textarea", "optgroup", "option", "fieldset"};
         if (e.Namespace != 0 || !knownIn(e.Name, controls))
             return false;
-        return (n == "disabled") == (d_.Attribute(element, "disabled") != nullptr);
+        return (n == "disabled") == (attribute(element, "disabled") != nullptr);
     }
     if (n == "checked") {
         if (e.Namespace != 0)
             return false;
         if (e.Name == "option")
-            return d_.Attribute(element, "selected") != nullptr;
-        const std::string_view* type = d_.Attribute(element, "type");
+            return attribute(element, "selected") != nullptr;
+        const std::string_view* type = attribute(element, "type");
         return e.Name == "input" && type && (EqualIgnoringAsciiCase(*type, "checkbox") || EqualIgnoringAsciiCase(*type, "radio")) &&
-               d_.Attribute(element, "checked") != nullptr;
+               attribute(element, "checked") != nullptr;
     }
     // Hovered, focused, targeted, full screen, playing, a form's validity: none of these holds for the page here.
     return false;

@@ -6,6 +6,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -311,6 +312,92 @@ std::size_t tagsIn(std::string_view text)
     return n;
 }
 
+} // namespace
+
+// gumbo compares each attribute name of a tag (an end tag's too) with every name the tag kept before it, and
+// each attribute of a later <html> or <body> tag with every one the element already has; neither is counted by
+// its allocations. So the comparisons are counted here, on the bytes, before gumbo runs: tags are found as its
+// tokenizer finds them, or more (in comments and scripts too), so that the count is never below gumbo's.
+std::uint64_t AttributeComparisons(std::string_view text)
+{
+    std::uint64_t comparisons = 0;
+    // A tag's distinct names so far, looked through while they are few and hashed once they are many, so that a
+    // page of small tags costs no allocation.
+    constexpr std::size_t FewNames = 16;
+    std::vector<std::string_view> tagNames;
+    std::unordered_set<std::string> manyNames, htmlNames, bodyNames;
+    std::vector<std::string> written;
+    std::size_t i = 0;
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        ++i;
+        // An end tag's attributes are compared too, and then dropped.
+        const bool endTag = i < text.size() && text[i] == '/';
+        i += endTag ? 1 : 0;
+        if (i >= text.size() || !((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z')))
+            continue;
+        const std::size_t nameStart = i;
+        while (i < text.size() && !IsAsciiSpace(text[i]) && text[i] != '/' && text[i] != '>')
+            ++i;
+        const std::string_view tag = text.substr(nameStart, i - nameStart);
+        std::unordered_set<std::string>* merged = endTag                                ? nullptr
+                                                  : EqualIgnoringAsciiCase(tag, "html") ? &htmlNames
+                                                  : EqualIgnoringAsciiCase(tag, "body") ? &bodyNames
+                                                                                        : nullptr;
+        tagNames.clear();
+        if (!manyNames.empty())
+            manyNames = {};
+        written.clear();
+        while (i < text.size() && text[i] != '>') {
+            if (IsAsciiSpace(text[i]) || text[i] == '/') {
+                ++i;
+                continue;
+            }
+            // A name may begin with '=', which is then part of it.
+            const std::size_t start = i++;
+            while (i < text.size() && !IsAsciiSpace(text[i]) && text[i] != '/' && text[i] != '>' && text[i] != '=')
+                ++i;
+            const std::string_view name = text.substr(start, i - start);
+            comparisons += tagNames.size();
+            bool added = false;
+            if (tagNames.size() < FewNames) {
+                added = std::none_of(tagNames.begin(), tagNames.end(), [&](std::string_view n) { return EqualIgnoringAsciiCase(n, name); });
+            } else {
+                if (manyNames.empty())
+                    for (std::string_view n : tagNames)
+                        manyNames.insert(AsciiLowered(n));
+                added = manyNames.insert(AsciiLowered(name)).second;
+            }
+            if (added) {
+                tagNames.push_back(name);
+                if (merged)
+                    written.push_back(AsciiLowered(name));
+            }
+            while (i < text.size() && IsAsciiSpace(text[i]))
+                ++i;
+            if (i == text.size() || text[i] != '=')
+                continue;
+            ++i;
+            while (i < text.size() && IsAsciiSpace(text[i]))
+                ++i;
+            if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
+                const std::size_t close = text.find(text[i], i + 1);
+                i = close == std::string_view::npos ? text.size() : close + 1;
+            } else {
+                while (i < text.size() && !IsAsciiSpace(text[i]) && text[i] != '>')
+                    ++i;
+            }
+        }
+        if (merged) {
+            comparisons += std::uint64_t(written.size()) * merged->size();
+            for (std::string& name : written)
+                merged->insert(std::move(name));
+        }
+    }
+    return comparisons;
+}
+
+namespace {
+
 struct TParsed {
     std::unique_ptr<TParseArena> arena;
     const GumboOutput* output = nullptr;
@@ -342,9 +429,23 @@ const GumboVector& childrenOf(const GumboNode* node)
 // Scripts run in a browser, so a noscript element's contents are raw text there: no BODY tag or style in it
 // counts. gumbo parses as if scripting were off, so those contents are made spaces (the same length, so that
 // positions stay) and the page is parsed again, until no noscript element is left with contents of markup.
-bool blankNoscripts(std::string& text, const GumboOutput& output, std::unordered_set<std::size_t>& done)
+bool blankNoscripts(std::string& text, const GumboOutput& output, std::unordered_set<std::size_t>& done, TWorkBudget& budget)
 {
     bool changed = false;
+    // Where each raw text ends: the first "</noscript" after its start that a space, '/' or '>' follows. Found
+    // once for the whole text, at the first noscript element, and each byte made a space once, however many
+    // noscript elements share an end.
+    std::optional<std::vector<std::size_t>> closings;
+    const auto findClosings = [&] {
+        closings.emplace();
+        for (std::size_t end = text.find("</"); end != std::string::npos; end = text.find("</", end + 2))
+            if (end + 11 <= text.size() && EqualIgnoringAsciiCase(std::string_view(text).substr(end + 2, 8), "noscript")) {
+                const char after = text[end + 10];
+                if (IsAsciiSpace(after) || after == '/' || after == '>')
+                    closings->push_back(end);
+            }
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> raw;
     std::vector<const GumboNode*> pending{output.document};
     while (!pending.empty()) {
         const GumboNode* node = pending.back();
@@ -356,32 +457,27 @@ bool blankNoscripts(std::string& text, const GumboOutput& output, std::unordered
             const GumboStringPiece& tag = node->v.element.original_tag;
             const std::size_t start = std::size_t(tag.data - text.data()) + tag.length;
             if (done.insert(start).second) {
-                // The raw text runs to the first "</noscript" that a space, '/' or '>' follows.
-                std::size_t end = start;
-                while (true) {
-                    end = text.find("</", end);
-                    if (end == std::string::npos) {
-                        end = text.size();
-                        break;
-                    }
-                    if (end + 11 <= text.size() && EqualIgnoringAsciiCase(std::string_view(text).substr(end + 2, 8), "noscript")) {
-                        const char after = text[end + 10];
-                        if (IsAsciiSpace(after) || after == '/' || after == '>')
-                            break;
-                    }
-                    end += 2;
-                }
-                for (std::size_t k = start; k < end; ++k)
-                    if (text[k] != ' ') {
-                        text[k] = ' ';
-                        changed = true;
-                    }
+                if (!closings)
+                    findClosings();
+                const auto closing = std::lower_bound(closings->begin(), closings->end(), start);
+                raw.push_back({start, closing == closings->end() ? text.size() : *closing});
             }
             continue;
         }
         const GumboVector& children = childrenOf(node);
         for (unsigned i = children.length; i-- > 0;)
             pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+    }
+    std::sort(raw.begin(), raw.end());
+    std::size_t blankedTo = 0;
+    for (const auto& [start, end] : raw) {
+        budget.Spend(1 + (end - std::min(end, std::max(start, blankedTo))) / 64);
+        for (std::size_t k = std::max(start, blankedTo); k < end; ++k)
+            if (text[k] != ' ') {
+                text[k] = ' ';
+                changed = true;
+            }
+        blankedTo = std::max(blankedTo, end);
     }
     return changed;
 }
@@ -446,18 +542,23 @@ constexpr std::string_view ColorAttributes[BodyRoleCount] = {"bgcolor", "text", 
 
 TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget& budget)
 {
-    // Parsed again while noscript elements are found with markup in them.
+    // Parsed again while noscript elements are found with markup in them; the parses' attribute comparisons are
+    // counted together.
     TParsed parsed;
     std::unordered_set<std::size_t> blanked;
+    std::uint64_t comparisons = 0;
     for (int pass = 0;; ++pass) {
+        comparisons += AttributeComparisons(text);
+        if (comparisons > MaxAttributeComparisons)
+            throw TTooComplex{};
         parsed = parse(text, budget);
         if (!parsed.output)
             throw TTooComplex{};
         parsed.arena->pending = {};
-        if (!blankNoscripts(text, *parsed.output, blanked))
+        if (!blankNoscripts(text, *parsed.output, blanked, budget))
             break;
         // A page needs one more parse for its noscript elements; more only when one hides another, as in a comment.
-        if (pass == 2)
+        if (pass + 1 == MaxParses)
             throw TTooComplex{};
     }
     const GumboOutput& output = *parsed.output;

@@ -26,6 +26,11 @@ std::optional<TReadResult> RefusedText(std::string_view text);
 TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy);
 TReadResult ReadStyleSheetText(std::string_view utf8);
 
+// An upper bound of the attribute names the HTML parser compares in reading a page: each name of a start tag with
+// the tag's earlier names, each attribute of a repeated <html> or <body> tag with the element's. Counted on the
+// bytes, before the parse; past MaxAttributeComparisons the page is too complex.
+std::uint64_t AttributeComparisons(std::string_view html);
+
 // The text of a page as UTF-8, decoded as a browser decodes a file that declares no charset in its headers: by
 // its byte order mark, else by the charset its first 1024 bytes declare, else as UTF-8 where it is that, else as
 // windows-1252. Nothing when a declared charset cannot be decoded here.
