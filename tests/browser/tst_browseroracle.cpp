@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every row of the oracle table against ReadColors: the colours headless Chromium computed for a text are the
-// colours the reader reads from it. The table is made by oracle.py from cases.txt, never by hand.
+// colours the reader reads from it. The table is made by oracle.py from cases.txt, never by hand. A row of kind
+// file is a page in this folder, read from its file with the style sheets beside it.
 #include "colorreader.h"
 
 #include <QtTest>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -62,6 +66,43 @@ std::vector<TRow> table()
 
 // What the browser shows where the text sets nothing.
 constexpr const char* Defaults[BodyRoleCount] = {"-", "#000000", "#0000EE", "#551A8B", "#FF0000"};
+constexpr const char* Roles[BodyRoleCount] = {"bgcolor", "text", "link", "vlink", "alink"};
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The sheets of a page in the tree, as a caller reads them: regular files only, up to the limit asked.
+class TTreeSheets final : public TSheetSource {
+public:
+    TSheetFile Read(const std::string& path, std::size_t limit) override
+    {
+        TSheetFile f;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return f;
+        if (!S_ISREG(st.st_mode)) {
+            f.Status = TSheetFileStatus::NotRegular;
+            return f;
+        }
+        if (std::size_t(st.st_size) > limit) {
+            f.Status = TSheetFileStatus::TooLarge;
+            return f;
+        }
+        f.Status = TSheetFileStatus::Read;
+        f.Bytes = fileBytes(path);
+        return f;
+    }
+};
+
+std::string treePath(const std::string& relative)
+{
+    return (std::filesystem::path(TINTARO_ORACLE_TABLE).parent_path() / relative).string();
+}
 
 QByteArray html(TColor c)
 {
@@ -98,8 +139,23 @@ void tst_BrowserOracle::agreesWithTheBrowser()
 {
     QFETCH(int, index);
     const TRow row = table()[std::size_t(index)];
-    const std::string text = unescaped(row.text);
-    const TReadResult r = ReadColors(text, TDuplicateAttributes::TakeFirst);
+    TTreeSheets sheets;
+    const bool file = row.kind == "file";
+    const std::string text = file ? fileBytes(treePath(row.text)) : unescaped(row.text);
+    QVERIFY(!text.empty());
+    const TReadResult r = file ? ReadColors(text, TDuplicateAttributes::TakeFirst, TTextOrigin{treePath(row.text), &sheets})
+                               : ReadColors(text, TDuplicateAttributes::TakeFirst);
+    // leftout:N ROLE...: the answer names N sheets as not read, and leaves the roles they set to the reader.
+    std::size_t leftOut = 0;
+    std::vector<std::string> notCompared;
+    if (row.note.starts_with("leftout:")) {
+        std::istringstream words(row.note.substr(8));
+        words >> leftOut;
+        for (std::string role; words >> role;)
+            notCompared.push_back(role);
+    }
+    QVERIFY2(r.LeftOut.size() == leftOut,
+             qPrintable(QStringLiteral("%1 sheets named as left out, %2 due").arg(r.LeftOut.size()).arg(leftOut)));
     if (row.note.starts_with("refuse")) {
         // The browser draws something, and the sound answer is to say that it is no colour read here.
         QVERIFY2(r.Kind == TReadKind::Failed && r.Error != TReadError::NothingFound,
@@ -114,6 +170,8 @@ void tst_BrowserOracle::agreesWithTheBrowser()
     QVERIFY2(r.Kind != TReadKind::Slots || std::any_of(r.Slots.begin(), r.Slots.end(), [](const auto& s) { return s.has_value(); }),
              "read with no colour set, not reported as no colour");
     for (int slot = 0; slot < BodyRoleCount; ++slot) {
+        if (std::find(notCompared.begin(), notCompared.end(), Roles[slot]) != notCompared.end())
+            continue;
         const std::string& drawn = row.browser[std::size_t(slot)];
         const auto& read = r.Kind == TReadKind::Slots ? r.Slots[std::size_t(slot)] : std::optional<TColor>();
         const QByteArray got = read ? html(*read) : QByteArray("unset");
