@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -46,11 +47,34 @@ std::size_t wordArgument(const std::string& shown, const char* what, std::string
     throw TBadInput{"unknown " + std::string(what) + " " + Quoted(value) + " for " + shown + " (use " + choices + ")"};
 }
 
-TSlotChoices colorsOfText(std::string_view shown, std::string_view text)
+// One line for a sheet not read, after "tintaro-tag: ".
+std::string leftOutLine(std::string_view shown, const TLeftOutSheet& sheet)
 {
-    const TReadResult read = ReadColors(text, TDuplicateAttributes::Refuse);
+    std::string why;
+    switch (sheet.Reason) {
+    case TLeftOutReason::Web: why = "nothing is read from the web"; break;
+    case TLeftOutReason::NoFolder: why = "a text not read from a file has no folder to read it from"; break;
+    case TLeftOutReason::PastLimit:
+        why = "past the limits of " + std::to_string(MaxSheets) + " sheets, " + std::to_string(MaxSheetBytes / 1024 / 1024) +
+              " MB of sheets and imports " + std::to_string(MaxImportDepth) + " deep";
+        break;
+    }
+    return std::string(shown) + ": the style sheet " + Quoted(sheet.Url, 200) + " was not read: " + why;
+}
+
+TSlotChoices colorsOfText(std::string_view shown, std::string_view text, const TTextOrigin& origin, std::vector<std::string>& leftOut)
+{
+    const TReadResult read = ReadColors(text, TDuplicateAttributes::Refuse, origin);
+    leftOut.clear();
+    for (const TLeftOutSheet& sheet : read.LeftOut)
+        leftOut.push_back(leftOutLine(shown, sheet));
     switch (read.Kind) {
-    case TReadKind::Failed: throw TBadInput{std::string(shown) + ": " + read.Message};
+    case TReadKind::Failed: {
+        std::string message = std::string(shown) + ": " + read.Message;
+        for (const std::string& line : leftOut)
+            message += "\ntintaro-tag: " + line;
+        throw TBadInput{message};
+    }
     // One bare colour names no slot; it is not a tag.
     case TReadKind::OneColor:
         throw TBadInput{std::string(shown) + ": one colour is no BODY tag; give it to --bgcolor, --text or another colour option"};
@@ -145,6 +169,7 @@ TRequest parse(const std::vector<std::string_view>& args, const TTextSources& so
             continue;
         }
         std::string text, error;
+        TTextOrigin origin;
         if (value == "-") {
             if (standardInputRead)
                 throw TBadInput{"standard input can be read only once"};
@@ -154,10 +179,17 @@ TRequest parse(const std::vector<std::string_view>& args, const TTextSources& so
         } else if (fromFile) {
             if (!sources.File(std::string(value), text, error))
                 throw TBadInput{shown + ": cannot read " + Quoted(value) + ": " + error};
+            // The page's sheets are read from beside it, as a browser reads them for a file: URL.
+            if (sources.Sheets) {
+                std::error_code failed;
+                const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(value), failed);
+                if (!failed)
+                    origin = TTextOrigin{absolute.lexically_normal().string(), sources.Sheets};
+            }
         } else {
             text = value;
         }
-        r.FromText = colorsOfText(shown, text);
+        r.FromText = colorsOfText(shown, text, origin, r.LeftOutSheets);
     }
     if (!r.FormatOption.empty() && r.Check)
         throw TBadInput{r.FormatOption + " and --check cannot be used together"};
