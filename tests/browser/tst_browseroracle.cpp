@@ -10,6 +10,8 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -111,6 +113,56 @@ QByteArray html(TColor c)
            QByteArray::number(c >> 16 & 0xFF, 16).rightJustified(2, '0').toUpper();
 }
 
+// The sheet at path with its @import rules put in their place, each resolved against the importing sheet's
+// folder and wrapped in @media when it names one: what a person pasting the sheets by hand would write. Every
+// @import of these pages stands at the top of its sheet, so the imported rules go first, in order.
+std::string withImports(const std::filesystem::path& path, int depth = 0)
+{
+    std::string css = fileBytes(path.string());
+    if (depth > 16)
+        return css;
+    static const std::regex import("@import\\s+(?:url\\()?\\s*[\"']?([^\"')\\s;]+)[\"']?\\s*\\)?\\s*([^;]*);");
+    std::string front, rest;
+    std::size_t last = 0;
+    for (auto it = std::sregex_iterator(css.begin(), css.end(), import); it != std::sregex_iterator(); ++it) {
+        rest += css.substr(last, std::size_t(it->position()) - last);
+        last = std::size_t(it->position() + it->length());
+        const std::string inner = withImports(path.parent_path() / (*it)[1].str(), depth + 1);
+        front += (*it)[2].length() ? "@media " + (*it)[2].str() + " {\n" + inner + "\n}\n" : inner + "\n";
+    }
+    return front + rest + css.substr(last);
+}
+
+// A page with each <link rel=stylesheet> to a local sheet made a <style> element in its place that carries the
+// link's media and title and holds the sheet, imports resolved.
+std::string inlined(const std::filesystem::path& page)
+{
+    const std::string html = fileBytes(page.string());
+    static const std::regex link("<link\\b[^>]*>", std::regex::icase);
+    static const std::regex attribute("\\b(rel|href|media|title)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))", std::regex::icase);
+    std::string out;
+    std::size_t last = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it) {
+        std::map<std::string, std::string> a;
+        const std::string tag = it->str();
+        for (auto at = std::sregex_iterator(tag.begin(), tag.end(), attribute); at != std::sregex_iterator(); ++at) {
+            std::string name = (*at)[1].str();
+            std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+            a[name] = (*at)[2].matched ? (*at)[2].str() : (*at)[3].matched ? (*at)[3].str() : (*at)[4].str();
+        }
+        out += html.substr(last, std::size_t(it->position()) - last);
+        last = std::size_t(it->position() + it->length());
+        if (a["rel"] != "stylesheet" || a["href"].find(':') != std::string::npos) {
+            out += tag;
+            continue;
+        }
+        const std::string href = a["href"].substr(0, a["href"].find('?'));
+        out += "<style" + (a.count("media") ? " media=\"" + a["media"] + "\"" : std::string()) +
+               (a.count("title") ? " title=\"" + a["title"] + "\"" : std::string()) + ">" + withImports(page.parent_path() / href) +
+               "</style>";
+    }
+    return out + html.substr(last);
+}
 } // namespace
 
 class tst_BrowserOracle : public QObject {
@@ -120,6 +172,8 @@ private Q_SLOTS:
     void tableIsThere();
     void agreesWithTheBrowser_data();
     void agreesWithTheBrowser();
+    void realPagesReadAsTheirSheetsInlined_data();
+    void realPagesReadAsTheirSheetsInlined();
 };
 
 void tst_BrowserOracle::tableIsThere()
@@ -181,6 +235,35 @@ void tst_BrowserOracle::agreesWithTheBrowser()
                                         .arg(slot)
                                         .arg(QString::fromStdString(drawn), QString::fromLatin1(got))));
     }
+}
+
+void tst_BrowserOracle::realPagesReadAsTheirSheetsInlined_data()
+{
+    QTest::addColumn<QString>("page");
+    int pages = 0;
+    for (const TRow& row : table())
+        if (row.kind == "file" && row.text.starts_with("pages/")) {
+            QTest::newRow(row.name.c_str()) << QString::fromStdString(row.text);
+            ++pages;
+        }
+    QVERIFY(pages >= 5);
+}
+
+void tst_BrowserOracle::realPagesReadAsTheirSheetsInlined()
+{
+    // The same answer from the page read from its file as from the page with its sheets pasted in.
+    QFETCH(QString, page);
+    const std::string path = treePath(page.toStdString());
+    TTreeSheets sheets;
+    const TReadResult fromFile = ReadColors(fileBytes(path), TDuplicateAttributes::TakeFirst, TTextOrigin{path, &sheets});
+    const std::string pasted = inlined(path);
+    QVERIFY2(pasted != fileBytes(path), "no sheet was pasted in");
+    const TReadResult fromPaste = ReadColors(pasted, TDuplicateAttributes::TakeFirst);
+    QCOMPARE(fromFile.Kind, TReadKind::Slots);
+    QCOMPARE(fromPaste.Kind, fromFile.Kind);
+    QVERIFY(fromFile.LeftOut.empty());
+    for (int slot = 0; slot < BodyRoleCount; ++slot)
+        QCOMPARE(fromPaste.Slots[std::size_t(slot)], fromFile.Slots[std::size_t(slot)]);
 }
 
 QTEST_APPLESS_MAIN(tst_BrowserOracle)
