@@ -334,7 +334,10 @@ void TSheetLoader::SetBase(std::string_view href)
 
 void TSheetLoader::leaveOut(std::string_view ref, TLeftOutReason reason)
 {
-    leftOut_.push_back({cleaned(ref), reason});
+    // Each sheet is named once, however many links and imports name it.
+    std::string url = cleaned(ref);
+    if (named_.insert({url, reason}).second)
+        leftOut_.push_back({std::move(url), reason});
 }
 
 std::optional<TImportedSheets::TSheet> TSheetLoader::Link(std::string_view href, std::string_view charset)
@@ -378,22 +381,24 @@ std::optional<TImportedSheets::TSheet> TSheetLoader::load(const TUrl& base, std:
     // A sheet that imports itself, or one above it, is cut there, as the browser cuts it.
     if (std::find(ancestors.begin(), ancestors.end(), k) != ancestors.end())
         return std::nullopt;
-    std::string bytes, protocol;
+    std::string data, protocol;
     if (url.Kind == TUrl::TKind::File) {
         if (!cssFileName(url.Text))
             return std::nullopt;
     } else {
-        auto data = dataUrl(url.Text);
+        auto parsed = dataUrl(url.Text);
         // A data: sheet of another type is refused, as a sheet served with another type is.
-        if (!data || (data->Essence != "text/css" && !quirks_))
+        if (!parsed || (parsed->Essence != "text/css" && !quirks_))
             return std::nullopt;
-        bytes = std::move(data->Bytes);
-        protocol = std::move(data->Charset);
+        data = std::move(parsed->Bytes);
+        protocol = std::move(parsed->Charset);
     }
     if (depth > MaxImportDepth || sheets_ >= MaxSheets) {
         leaveOut(ref, TLeftOutReason::PastLimit);
         return std::nullopt;
     }
+    // A file named by many sheets is read once, and not copied until it is parsed.
+    const std::string* bytesOf = &data;
     if (url.Kind == TUrl::TKind::File) {
         auto cached = files_.find(k);
         if (cached == files_.end())
@@ -405,8 +410,9 @@ std::optional<TImportedSheets::TSheet> TSheetLoader::load(const TUrl& base, std:
         }
         if (file.Status != TSheetFileStatus::Read)
             return std::nullopt;
-        bytes = file.Bytes;
+        bytesOf = &file.Bytes;
     }
+    const std::string& bytes = *bytesOf;
     if (bytes.size() > MaxSheetBytes - bytes_) {
         leaveOut(ref, TLeftOutReason::PastLimit);
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,7 @@ public:
     // The imports of the text itself read as a style sheet, resolved against its own location.
     std::unique_ptr<TImportedSheets> OwnImports();
 
-    // The sheets named but not read, in the order they were met.
+    // The sheets named but not read, each once, in the order they were met.
     const std::vector<TLeftOutSheet>& LeftOut() const { return leftOut_; }
 
     // A URL as far as the loader needs it: where it points and, for a file, its path.
@@ -59,4 +60,5 @@ private:
     std::size_t sheets_ = 0, bytes_ = 0;
     std::map<std::string, TSheetFile> files_; // each file read once, however many sheets name it
     std::vector<TLeftOutSheet> leftOut_;
+    std::set<std::pair<std::string, TLeftOutReason>> named_;
 };
