@@ -64,6 +64,7 @@ private Q_SLOTS:
     void cyclesAreCut();
     void whatCannotBeReadIsLeftOut();
     void aTextWithoutAFolderReadsDataAlone();
+    void aStyleSheetReadFromItsFileImports();
 };
 
 void tst_StyleSheets::referencesResolve_data()
@@ -252,6 +253,18 @@ void tst_StyleSheets::aTextWithoutAFolderReadsDataAlone()
     QCOMPARE(r.LeftOut.size(), std::size_t(3));
     for (const TLeftOutSheet& s : r.LeftOut)
         QCOMPARE(s.Reason, TLeftOutReason::NoFolder);
+}
+
+void tst_StyleSheets::aStyleSheetReadFromItsFileImports()
+{
+    // A dropped .css file: its imports resolve against its own location, and it cannot import itself.
+    TMemorySheets sheets;
+    sheets.Files["/p/css/theme.css"] = "a { color: #000003 }";
+    const TReadResult r = ReadColors("@import 'css/theme.css'; @import 'main.css'; body { color: #000001 }",
+                                     TDuplicateAttributes::TakeFirst, TTextOrigin{"/p/main.css", &sheets});
+    QCOMPARE(text(r), std::to_string(0x010000));
+    QCOMPARE(r.Slots[2], std::optional<TColor>(0x030000));
+    QCOMPARE(sheets.Asked, std::vector<std::string>{"/p/css/theme.css"});
 }
 
 QTEST_APPLESS_MAIN(tst_StyleSheets)
