@@ -21,6 +21,7 @@ constexpr std::string_view LevelWords[] = {"AA", "AAA"};
 // Thrown for a bad argument; carries the one line the user sees after "tintaro-tag: ".
 struct TBadInput {
     std::string Message;
+    std::vector<std::string> Notes = {}; // lines after it, the style sheets left out
 };
 
 TColor colorArgument(std::string_view option, std::string_view value)
@@ -70,10 +71,7 @@ TSlotChoices colorsOfText(std::string_view shown, std::string_view text, const T
         leftOut.push_back(leftOutLine(shown, sheet));
     switch (read.Kind) {
     case TReadKind::Failed: {
-        std::string message = std::string(shown) + ": " + read.Message;
-        for (const std::string& line : leftOut)
-            message += "\ntintaro-tag: " + line;
-        throw TBadInput{message};
+        throw TBadInput{std::string(shown) + ": " + read.Message, leftOut};
     }
     // One bare colour names no slot; it is not a tag.
     case TReadKind::OneColor:
@@ -207,6 +205,7 @@ TArguments ParseArguments(const std::vector<std::string_view>& args, const TText
         parsed.Request = parse(args, sources);
     } catch (const TBadInput& bad) {
         parsed.Error = bad.Message;
+        parsed.ErrorNotes = bad.Notes;
     }
     return parsed;
 }

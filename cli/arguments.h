@@ -44,7 +44,8 @@ struct TTextSources {
 
 struct TArguments {
     TRequest Request;
-    std::string Error; // empty when every argument is good; otherwise the line after "tintaro-tag: "
+    std::string Error;                   // empty when every argument is good; otherwise the line after "tintaro-tag: "
+    std::vector<std::string> ErrorNotes; // with it, the lines that name the style sheets not read
 };
 
 // Reads every argument, whatever the order: one bad argument anywhere makes the whole an error, even

@@ -138,8 +138,12 @@ int main(int argc, char** argv)
     TSheetFiles sheets;
     const TTextSources sources{[](std::string& text, std::string& error) { return ReadStream(stdin, text, error); }, readFile, &sheets};
     const TArguments parsed = ParseArguments(args, sources);
-    if (!parsed.Error.empty())
-        return fail(parsed.Error, ExitBadInput);
+    if (!parsed.Error.empty()) {
+        fail(parsed.Error, ExitBadInput);
+        for (const std::string& note : parsed.ErrorNotes)
+            fail(note, ExitBadInput);
+        return ExitBadInput;
+    }
 
     const TRequest& r = parsed.Request;
     if (r.Help)
