@@ -3,7 +3,9 @@
 """Writes the texts of at most 1 MB that make the colour reader work hardest, one file each, into a folder:
 the ways the HTML parser's work grows faster than the text (deep nesting walked by every later tag and
 character, formatting elements re-opened with attributes, noscript elements that hide one another), and
-the CSS reader's (a megabyte of rules that all apply, selectors that search the whole page, nesting)."""
+the CSS reader's (a megabyte of rules that all apply, selectors that search the whole page, nesting). Pages
+with style sheets are a folder each, the page as index.html with its sheets beside it: many links to one
+sheet, imports as deep and as wide as they go, cycles, data: URLs."""
 import os
 import sys
 
@@ -13,6 +15,31 @@ MB = 1024 * 1024
 def fill(head, unit, tail=''):
     n = (MB - len(head) - len(tail)) // len(unit)
     return head + unit * n + tail
+
+
+RULES = 'body{color:#123456}a:link{color:teal}'
+
+
+def sheets():
+    """Folders of a page and its sheets: name, {file name: text}."""
+    small = RULES * (16 * 1024 // len(RULES))
+    yield 'sheets-many-links-to-one', {'index.html': fill('<!doctype html>', '<link rel=stylesheet href=s.css>'),
+                                        's.css': small}
+    yield 'sheets-many-links-to-1MB', {'index.html': fill('<!doctype html>', '<link rel=stylesheet href=s.css>'),
+                                        's.css': fill('', RULES)}
+    deep = {'index.html': '<!doctype html><link rel=stylesheet href=0.css>'}
+    for i in range(40):
+        deep['%d.css' % i] = '@import "%d.css";\n' % (i + 1) + RULES * (60 * 1024 // len(RULES))
+    yield 'sheets-imports-deep', deep
+    yield 'sheets-imports-wide', {'index.html': '<!doctype html><link rel=stylesheet href=a.css>',
+                                   'a.css': fill('', '@import "b.css";'), 'b.css': small}
+    yield 'sheets-import-cycle', {'index.html': '<!doctype html><link rel=stylesheet href=a.css>',
+                                   'a.css': fill('', '@import "b.css";@import "a.css";'),
+                                   'b.css': fill('', '@import "a.css";@import "b.css";')}
+    data = 'data:text/css,' + ('body%7Bcolor:%23123456%7Da:link%7Bcolor:teal%7D' * 300)
+    yield 'sheets-data-links', {'index.html': fill('<!doctype html>', '<link rel=stylesheet href="%s">' % data)}
+    yield 'sheets-missing-and-web', {'index.html': fill('<!doctype html><body text=navy>',
+                                                        '<link rel=stylesheet href=gone.css><link rel=stylesheet href=//x/y.css>')}
 
 
 def texts():
@@ -45,6 +72,12 @@ def texts():
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
+    for name, files in sheets():
+        os.makedirs(os.path.join(folder, name), exist_ok=True)
+        for file, text in files.items():
+            assert len(text) <= MB, (name, file)
+            with open(os.path.join(folder, name, file), 'w') as f:
+                f.write(text)
     for name, text in texts():
         data = text.encode()
         assert len(data) <= MB, name

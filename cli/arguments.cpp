@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -18,6 +19,7 @@ constexpr std::string_view LevelWords[] = {"AA", "AAA"};
 // Thrown for a bad argument; carries the one line the user sees after "tintaro-tag: ".
 struct TBadInput {
     std::string Message;
+    std::vector<std::string> Notes = {}; // lines after it, the style sheets left out
 };
 
 TColor colorArgument(std::string_view option, std::string_view value)
@@ -53,11 +55,29 @@ void checkTogether(const TRequest& r)
         throw TBadInput{"--links-apart goes with --fix or --check"};
 }
 
-TSlotChoices colorsOfText(std::string_view shown, std::string_view text)
+// One line for a sheet not read, after "tintaro-tag: ".
+std::string leftOutLine(std::string_view shown, const TLeftOutSheet& sheet)
 {
-    const TReadResult read = ReadColors(text, TDuplicateAttributes::Refuse);
+    std::string why;
+    switch (sheet.Reason) {
+    case TLeftOutReason::Web: why = "nothing is read from the web"; break;
+    case TLeftOutReason::NoFolder: why = "a text not read from a file has no folder to read it from"; break;
+    case TLeftOutReason::PastLimit:
+        why = "past the limits of " + std::to_string(MaxSheets) + " sheets, " + std::to_string(MaxSheetBytes / 1024 / 1024) +
+              " MB of sheets and imports " + std::to_string(MaxImportDepth) + " deep";
+        break;
+    }
+    return std::string(shown) + ": the style sheet " + Quoted(sheet.Url, 200) + " was not read: " + why;
+}
+
+TSlotChoices colorsOfText(std::string_view shown, std::string_view text, const TTextOrigin& origin, std::vector<std::string>& leftOut)
+{
+    const TReadResult read = ReadColors(text, TDuplicateAttributes::Refuse, origin);
+    leftOut.clear();
+    for (const TLeftOutSheet& sheet : read.LeftOut)
+        leftOut.push_back(leftOutLine(shown, sheet));
     switch (read.Kind) {
-    case TReadKind::Failed: throw TBadInput{std::string(shown) + ": " + read.Message};
+    case TReadKind::Failed: throw TBadInput{std::string(shown) + ": " + read.Message, leftOut};
     // One bare colour names no slot; it is not a tag.
     case TReadKind::OneColor:
         throw TBadInput{std::string(shown) + ": one colour is no BODY tag; give it to --bgcolor, --text or another colour option"};
@@ -85,6 +105,7 @@ template <TColorSlot S> void setColor(TParse& p, std::string_view shown, std::st
 void setFromText(TParse& p, std::string_view shown, std::string_view value)
 {
     std::string text, error;
+    TTextOrigin origin;
     if (value == "-") {
         if (p.StandardInputRead)
             throw TBadInput{"standard input can be read only once"};
@@ -94,10 +115,17 @@ void setFromText(TParse& p, std::string_view shown, std::string_view value)
     } else if (shown == "--from-file") {
         if (!p.Sources.File(std::string(value), text, error))
             throw TBadInput{std::string(shown) + ": cannot read " + Quoted(value) + ": " + error};
+        // The page's sheets are read from beside it, as a browser reads them for a file: URL.
+        if (p.Sources.Sheets) {
+            std::error_code failed;
+            const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(value), failed);
+            if (!failed)
+                origin = TTextOrigin{absolute.lexically_normal().string(), p.Sources.Sheets};
+        }
     } else {
         text = value;
     }
-    p.Request.FromText = colorsOfText(shown, text);
+    p.Request.FromText = colorsOfText(shown, text, origin, p.Request.LeftOutSheets);
 }
 
 void setFormat(TParse& p, std::string_view shown, std::string_view value)
@@ -266,6 +294,7 @@ TArguments ParseArguments(const std::vector<std::string_view>& args, const TText
         parsed.Request = parse(args, sources);
     } catch (const TBadInput& bad) {
         parsed.Error = bad.Message;
+        parsed.ErrorNotes = bad.Notes;
     }
     return parsed;
 }

@@ -20,6 +20,8 @@
 struct TRequest {
     TSlotChoices Options;  // given as --bgcolor and the rest; these win over the text
     TSlotChoices FromText; // what --from or --from-file read
+    // The style sheets the text names that were not read, each a line for standard error.
+    std::vector<std::string> LeftOutSheets;
     TColorFormat Format = TColorFormat::Tag;
     std::string FormatOption; // "--css" or "--format" when one was given, the last of them
     bool Check = false;
@@ -33,14 +35,18 @@ struct TRequest {
 // Where --from - and --from-file find their text: the program reads standard input and files; a test
 // gives its own. Each returns false and says why in error when it cannot read; a text longer than
 // MaxReadBytes need not be read past MaxReadBytes + 1 bytes, since the reader refuses it whole.
+// A page read from a file reads the style sheets it names through Sheets; without it, or from standard input
+// or --from, data: sheets alone.
 struct TTextSources {
     std::function<bool(std::string& text, std::string& error)> StandardInput;
     std::function<bool(const std::string& path, std::string& text, std::string& error)> File;
+    TSheetSource* Sheets = nullptr;
 };
 
 struct TArguments {
     TRequest Request;
-    std::string Error; // empty when every argument is good; otherwise the line after "tintaro-tag: "
+    std::string Error;                   // empty when every argument is good; otherwise the line after "tintaro-tag: "
+    std::vector<std::string> ErrorNotes; // with it, the lines that name the style sheets not read
 };
 
 // What an option's value is, for the help and for the shells' completions.

@@ -3,6 +3,7 @@
 #include "arguments.h"
 #include "colornames.h"
 #include "output.h"
+#include "sheetfiles.h"
 #include "version.h"
 
 #include <algorithm>
@@ -85,6 +86,12 @@ std::string usage()
            "its BODY tag's attributes, read as HTML reads them, and the CSS of its style\n"
            "elements and style attributes, which win over the tag. A text has at most\n"
            "1 MB; one from which no colour is read is an error.\n"
+           "A page read with --from-file also brings the style sheets it names, as a\n"
+           "browser reads them for a file: page: <link rel=stylesheet> and @import,\n"
+           "regular files only (at most 64 sheets, 1 MB in all, imports 16 deep), and\n"
+           "data: URLs. Sheets on the web (http:, https:, //host) are never fetched;\n"
+           "a text from --from or standard input has no folder and reads data: sheets\n"
+           "alone. Each sheet not read is named on standard error, one line each.\n"
            "\n"
            "--check prints seven lines of the form PAIR RATIO:1 VERDICT, for the pairs\n"
            "text/background, link/background, visited/background, active/background,\n"
@@ -103,7 +110,8 @@ std::string usage()
            "\n"
            "Exit status: 0 when all is well, 1 when --check finds a fail or --fix\n"
            "leaves a colour failing, 2 for bad input or when the output cannot be\n"
-           "written.\n";
+           "written, 3 when the colours were read without some of the page's style\n"
+           "sheets (when neither 1 nor 2 applies).\n";
     // clang-format on
 }
 
@@ -132,10 +140,15 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    const TTextSources sources{[](std::string& text, std::string& error) { return ReadStream(stdin, text, error); }, readFile};
+    TSheetFiles sheets;
+    const TTextSources sources{[](std::string& text, std::string& error) { return ReadStream(stdin, text, error); }, readFile, &sheets};
     const TArguments parsed = ParseArguments(args, sources);
-    if (!parsed.Error.empty())
-        return fail(parsed.Error, ExitBadInput);
+    if (!parsed.Error.empty()) {
+        fail(parsed.Error, ExitBadInput);
+        for (const std::string& note : parsed.ErrorNotes)
+            fail(note, ExitBadInput);
+        return ExitBadInput;
+    }
 
     const TRequest& r = parsed.Request;
     if (r.Help)

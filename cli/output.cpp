@@ -84,7 +84,9 @@ std::pair<std::string, bool> ContrastReport(const std::array<TColor, SlotCount>&
     return {report, passed};
 }
 
-TOutcome Produce(const TRequest& request)
+namespace {
+
+TOutcome produce(const TRequest& request)
 {
     TOutcome outcome;
     std::array<TColor, SlotCount> colors = ComposeColors(request);
@@ -120,5 +122,19 @@ TOutcome Produce(const TRequest& request)
                 outcome.Notes.push_back("--links-apart: " + std::string(f.Pair) + "/text " + FormatRatio(ratio) + ":1 is below " +
                                         threshold(LinkAgainstTextRatio) + ":1");
         }
+    return outcome;
+}
+
+} // namespace
+
+TOutcome Produce(const TRequest& request)
+{
+    TOutcome outcome = produce(request);
+    // The colours read without some of the page's sheets: each is named, and the status says so.
+    if (!request.LeftOutSheets.empty()) {
+        outcome.Notes.insert(outcome.Notes.begin(), request.LeftOutSheets.begin(), request.LeftOutSheets.end());
+        if (outcome.Status == 0)
+            outcome.Status = 3;
+    }
     return outcome;
 }

@@ -11,7 +11,8 @@
 struct TOutcome {
     std::string Output;             // standard output
     std::vector<std::string> Notes; // lines for standard error, each after "tintaro-tag: "
-    int Status = 0;                 // 0, or 1 when --check finds a fail or --fix leaves a role failing
+    int Status = 0;                 // 0, or 1 when --check finds a fail or --fix leaves a role failing, else 3
+                                    // when the text's colours were read without some of its style sheets
 };
 
 // The colours are composed, fixed (--fix), then seen as a vision sees them (--simulate), then printed in the

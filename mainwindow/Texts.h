@@ -148,6 +148,24 @@ inline const TText ClipboardHoldsNoText = {u"Negli appunti non c'è testo."_s, u
 // Why a dropped file was not read.
 inline const TText NotAFile = {u"Non è un file normale."_s, u"Not a regular file."_s};
 inline const TText CannotRead = {u"Impossibile leggere il file."_s, u"The file cannot be read."_s};
+// A page's style sheets that were not read: the colours read without them, or none read. On the web they are
+// never fetched; others are past the reading's limits, or named by a text without a folder. %1 is how many.
+inline const TText ReadWithoutWebSheet = {u"Letti i colori senza 1 foglio di stile dal web."_s,
+                                          u"Colors read without 1 style sheet from the web."_s};
+inline const TText ReadWithoutWebSheets = {u"Letti i colori senza %1 fogli di stile dal web."_s,
+                                           u"Colors read without %1 style sheets from the web."_s};
+inline const TText ReadWithoutSheet = {u"Letti i colori senza 1 foglio di stile che qui non si può leggere."_s,
+                                       u"Colors read without 1 style sheet that cannot be read here."_s};
+inline const TText ReadWithoutSheets = {u"Letti i colori senza %1 fogli di stile che qui non si possono leggere."_s,
+                                        u"Colors read without %1 style sheets that cannot be read here."_s};
+inline const TText NoColorWithoutWebSheet = {u"Nessun colore letto: 1 foglio di stile dal web non è stato letto."_s,
+                                             u"No color read: 1 style sheet from the web was not read."_s};
+inline const TText NoColorWithoutWebSheets = {u"Nessun colore letto: %1 fogli di stile dal web non sono stati letti."_s,
+                                              u"No color read: %1 style sheets from the web were not read."_s};
+inline const TText NoColorWithoutSheet = {u"Nessun colore letto: 1 foglio di stile qui non si può leggere."_s,
+                                          u"No color read: 1 style sheet cannot be read here."_s};
+inline const TText NoColorWithoutSheets = {u"Nessun colore letto: %1 fogli di stile qui non si possono leggere."_s,
+                                           u"No color read: %1 style sheets cannot be read here."_s};
 // Why a pick gave no colour.
 inline const TText NoPicker = {u"Nessun servizio per prelevare un colore dallo schermo."_s,
                                u"No service to pick a color from the screen."_s};

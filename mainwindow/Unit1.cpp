@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMimeData>
@@ -503,24 +504,65 @@ const TText* refusalOf(const TReadResult& read)
 
 } // namespace
 
+namespace {
+
+// A dropped page's style sheets, read as the page is: regular files only, opened without blocking.
+class TFileSheets final : public TSheetSource {
+public:
+    TSheetFile Read(const std::string& path, std::size_t limit) override
+    {
+        TFileContents file = ReadSmallFile(QFile::decodeName(QByteArray::fromStdString(path)), qsizetype(limit));
+        TSheetFile out;
+        switch (file.Error) {
+        case TFileReadError::None:
+            out.Status = TSheetFileStatus::Read;
+            out.Bytes = file.Data.toStdString();
+            break;
+        case TFileReadError::NotRegular: out.Status = TSheetFileStatus::NotRegular; break;
+        case TFileReadError::TooLarge: out.Status = TSheetFileStatus::TooLarge; break;
+        default: out.Status = TSheetFileStatus::Missing; break;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
 void TForm1::ReadColorText(const QByteArray& text)
 {
-    const TReadResult read = ReadColors(std::string_view(text.constData(), std::size_t(text.size())), TDuplicateAttributes::TakeFirst);
-    if (const TText* why = refusalOf(read))
+    // A pasted or dropped text has no folder: it reads data: sheets alone.
+    readColors(text, TTextOrigin{});
+}
+
+void TForm1::readColors(const QByteArray& text, const TTextOrigin& origin)
+{
+    const TReadResult read =
+        ReadColors(std::string_view(text.constData(), std::size_t(text.size())), TDuplicateAttributes::TakeFirst, origin);
+    if (const TText* why = refusalOf(read)) {
+        // What the sheets not read might set is not known: never "no color in the text".
+        if (why == &Texts::NoColor && !read.LeftOut.empty()) {
+            ColorHistory.EndRun();
+            return showSheetsNote(false, read.LeftOut);
+        }
         return refuseChange(*why);
+    }
     changeColors(TColorSource::Text, [&read] {
         if (read.Kind == TReadKind::OneColor)
             ColorState.SetEditColor(read.Color);
         else
             ColorState.SetNamedSlots(read.Slots);
     });
+    if (!read.LeftOut.empty())
+        showSheetsNote(true, read.LeftOut);
 }
 
 void TForm1::ReadColorFile(const QString& path)
 {
     const TFileContents file = ReadSmallFile(path, qsizetype(MaxReadBytes));
+    TFileSheets sheets;
     switch (file.Error) {
-    case TFileReadError::None: return ReadColorText(file.Data);
+    case TFileReadError::None:
+        return readColors(file.Data, TTextOrigin{QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(), &sheets});
     case TFileReadError::NotRegular: return refuseChange(Texts::NotAFile);
     case TFileReadError::TooLarge: return refuseChange(Texts::TooLarge);
     default: return refuseChange(Texts::CannotRead);
@@ -637,9 +679,29 @@ void TForm1::PopupMenu1Popup(TObject*)
     fitVisionEntries();
 }
 
+void TForm1::showSheetsNote(bool colorsRead, const std::vector<TLeftOutSheet>& leftOut)
+{
+    shownNote_ = nullptr;
+    const bool web = std::all_of(leftOut.begin(), leftOut.end(), [](const TLeftOutSheet& s) { return s.Reason == TLeftOutReason::Web; });
+    sheetsNote_ = TSheetsNote{colorsRead, web, int(leftOut.size())};
+    NoteWindow->ActivateHint(LabelStringa->Widget()->mapToGlobal(QPoint(0, LabelStringa->Height() + 2)), sheetsNoteText(), NoteDuration);
+}
+
+QString TForm1::sheetsNoteText() const
+{
+    const TSheetsNote& n = *sheetsNote_;
+    const bool one = n.Count == 1;
+    const TText& text = n.ColorsRead ? (n.Web ? (one ? Texts::ReadWithoutWebSheet : Texts::ReadWithoutWebSheets)
+                                              : (one ? Texts::ReadWithoutSheet : Texts::ReadWithoutSheets))
+                                     : (n.Web ? (one ? Texts::NoColorWithoutWebSheet : Texts::NoColorWithoutWebSheets)
+                                              : (one ? Texts::NoColorWithoutSheet : Texts::NoColorWithoutSheets));
+    return one ? Text(text) : Text(text).arg(n.Count);
+}
+
 void TForm1::showNote(const TText& note)
 {
     shownNote_ = &note;
+    sheetsNote_.reset();
     NoteWindow->ActivateHint(LabelStringa->Widget()->mapToGlobal(QPoint(0, LabelStringa->Height() + 2)), Text(note), NoteDuration);
 }
 
@@ -892,6 +954,8 @@ void TForm1::switchLanguage(TLanguage language)
     // A note on show is reworded where it stands, and stays for the rest of its time.
     if (shownNote_ && NoteWindow->isVisible())
         NoteWindow->SetHintText(Text(*shownNote_));
+    else if (sheetsNote_ && NoteWindow->isVisible())
+        NoteWindow->SetHintText(sheetsNoteText());
 }
 
 // clang-format off

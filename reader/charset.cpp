@@ -484,3 +484,47 @@ std::string DecodeText(std::string_view bytes)
         return std::string(bytes);
     return Windows1252ToUtf8(bytes);
 }
+
+std::string PageEncodingLabel(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFE\xFF"))
+        return "utf-16be";
+    if (bytes.starts_with("\xFF\xFE"))
+        return "utf-16le";
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return "utf-8";
+    if (const TLabel* declared = TPrescan(bytes).Run())
+        return declared->encoding == TEncoding::Utf16Le || declared->encoding == TEncoding::Utf16Be ? "utf-8"
+                                                                                                    : std::string(declared->label);
+    // A page of ASCII alone is taken to be in the default encoding, as a browser takes it.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return !ascii && isUtf8(bytes) ? "utf-8" : "windows-1252";
+}
+
+std::string DecodeLinkedStyleSheet(std::string_view bytes, std::string_view protocol, std::string_view fallback, std::string& encoding)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE")) {
+        encoding = bytes.starts_with("\xEF\xBB\xBF") ? "utf-8" : bytes.starts_with("\xFE\xFF") ? "utf-16be" : "utf-16le";
+        return byOrderMark(bytes).value_or(std::string());
+    }
+    const TLabel* label = protocol.empty() ? nullptr : encodingForLabel(protocol);
+    if (!label && bytes.starts_with("@charset \"")) {
+        const std::size_t close = bytes.find("\";", 10);
+        if (close != std::string_view::npos && close - 10 < 64)
+            if ((label = encodingForLabel(bytes.substr(10, close - 10))))
+                // A sheet cannot declare itself UTF-16 in bytes it could read that in: the declaration means UTF-8.
+                if (label->encoding == TEncoding::Utf16Le || label->encoding == TEncoding::Utf16Be)
+                    label = encodingForLabel("utf-8");
+    }
+    if (!label && !fallback.empty())
+        label = encodingForLabel(fallback);
+    if (!label)
+        label = encodingForLabel("utf-8");
+    encoding = std::string(label->label);
+    return decodeAs(*label, bytes).value_or(std::string());
+}
+
+bool KnownEncodingLabel(std::string_view label)
+{
+    return encodingForLabel(label) != nullptr;
+}

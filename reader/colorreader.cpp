@@ -77,7 +77,9 @@ std::optional<TReadResult> RefusedText(std::string_view text)
     return std::nullopt;
 }
 
-TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy)
+namespace {
+
+TReadResult readColors(std::string_view text, TDuplicateAttributes policy, const TTextOrigin& origin)
 {
     if (auto refused = RefusedText(text))
         return *refused;
@@ -94,8 +96,22 @@ TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy)
         return ReadFailure(TReadError::NothingFound, "the text is empty");
 
     switch (kindOf(trimmed)) {
-    case TTextKind::Html: return utf16OrderMark(text) ? ReadPageText(utf16Decoded, policy) : ReadBodyTag(text, policy);
-    case TTextKind::Css: return utf16OrderMark(text) ? ReadStyleSheetText(utf16Decoded) : ReadCssRules(text);
+    case TTextKind::Html: {
+        if (utf16OrderMark(text))
+            return ReadPageText(utf16Decoded, policy, origin, PageEncodingLabel(text));
+        auto decoded = DecodePage(text);
+        if (!decoded)
+            return ReadFailure(TReadError::NotText, "the page declares a character set that cannot be read here");
+        return ReadPageText(std::move(*decoded), policy, origin, PageEncodingLabel(text));
+    }
+    case TTextKind::Css: {
+        if (utf16OrderMark(text))
+            return ReadStyleSheetText(utf16Decoded, origin);
+        const auto decoded = DecodeStyleSheet(text);
+        if (!decoded)
+            return ReadFailure(TReadError::NotText, "the style sheet declares a character set that cannot be read here");
+        return ReadStyleSheetText(*decoded, origin);
+    }
     case TTextKind::Other: break;
     }
 
@@ -112,4 +128,35 @@ TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy)
     if (parsed.Error != TColorError::UnknownColor || oneWord || trimmed.starts_with('#'))
         return ReadFailure(ReadErrorOf(parsed.Error), ColorErrorMessage(parsed.Error, trimmed, {}));
     return ReadFailure(TReadError::NothingFound, "no colour, BODY tag or CSS rule in the text");
+}
+
+// How the sheets left out are named in a message: the first few, and how many more.
+std::string leftOutList(const std::vector<TLeftOutSheet>& sheets)
+{
+    std::string out;
+    for (std::size_t i = 0; i < sheets.size() && i < 3; ++i)
+        out += (i ? ", " : "") + Quoted(sheets[i].Url, 80);
+    if (sheets.size() > 3)
+        out += " and " + std::to_string(sheets.size() - 3) + " more";
+    return out;
+}
+
+} // namespace
+
+TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const TTextOrigin& origin)
+{
+    TReadResult result = readColors(text, policy, origin);
+    // What a sheet not read might set is not known: the text is not said to set nothing.
+    if (result.Kind == TReadKind::Failed && result.Error == TReadError::NothingFound && !result.LeftOut.empty()) {
+        const std::size_t n = result.LeftOut.size();
+        result.Message = "no colour read from the text, but " + std::to_string(n) +
+                         (n == 1 ? " style sheet it names was" : " style sheets it names were") +
+                         " not read: " + leftOutList(result.LeftOut);
+    }
+    return result;
+}
+
+TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy)
+{
+    return ReadColors(text, policy, TTextOrigin{});
 }

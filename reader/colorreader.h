@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The colours a text names, in the order of TBodyRole; a role it does not name stays empty.
 using TSlotChoices = std::array<std::optional<TColor>, BodyRoleCount>;
@@ -50,18 +51,63 @@ enum class TReadKind : std::uint8_t {
     Slots,    // a tag, a page or CSS: Slots; all of them may be empty, as for "<body>"
 };
 
+// A style sheet the text names whose colours are not in the answer: where it could set one of the five colours,
+// it is named, never passed over as if it were not there.
+enum class TLeftOutReason : std::uint8_t {
+    Web,       // http:, https:, //host/...: no network is read
+    NoFolder,  // a local sheet named by a text without a folder (a paste, a dropped text, standard input)
+    PastLimit, // past MaxSheets, MaxSheetBytes or MaxImportDepth
+};
+struct TLeftOutSheet {
+    std::string Url; // as the text writes it
+    TLeftOutReason Reason = TLeftOutReason::Web;
+};
+
 struct TReadResult {
     TReadKind Kind = TReadKind::Failed;
     TReadError Error = TReadError::NothingFound; // None exactly when Kind is not Failed
     std::string Message;                         // Failed: one English line without control characters
     TColor Color = 0;                            // OneColor
     TSlotChoices Slots{};                        // Slots
+    std::vector<TLeftOutSheet> LeftOut;          // any kind: the sheets the text names that were not read
+};
+
+// What a sheet source answers for one file.
+enum class TSheetFileStatus : std::uint8_t {
+    Read,
+    Missing,    // missing or unreadable: left out, as the browser leaves it out
+    NotRegular, // a folder, a FIFO, a device or a socket: refused before any read
+    TooLarge,   // more than the limit asked for
+};
+struct TSheetFile {
+    TSheetFileStatus Status = TSheetFileStatus::Missing;
+    std::string Bytes; // Read: the whole file
+};
+
+// Where the local style sheets a page names are read from: the reader opens nothing itself. Read is given an
+// absolute path made from a file: URL and reads it as a regular file only, without blocking, and at most
+// limit + 1 bytes of it.
+class TSheetSource {
+public:
+    virtual ~TSheetSource() = default;
+    virtual TSheetFile Read(const std::string& path, std::size_t limit) = 0;
+};
+
+// Where a text comes from. A page or a style sheet read from a file gives its absolute path and the source of
+// its sheets: <link rel=stylesheet> and @import are read as a browser reads them for a file: page. A text
+// without a folder (a paste, a dropped text, standard input) reads data: sheets alone; the others are named in
+// LeftOut.
+struct TTextOrigin {
+    std::string Path;               // absolute; empty for a text without a folder
+    TSheetSource* Sheets = nullptr; // with a path
 };
 
 // The one entry point. Text that begins with '<' (after spaces), or holds a '<' and no '{', is HTML and goes to
 // ReadBodyTag; other text with a '{' is CSS and goes to ReadCssRules; anything else is one colour (ParseColor).
 // A leading UTF-8 byte order mark is skipped. Too large or binary text is refused before any of that.
 TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy);
+// The same for a text from origin: a page's <link> and @import sheets are read through origin.Sheets.
+TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const TTextOrigin& origin);
 
 // A BODY tag alone or in a page, as a browser reads it: a <body in a comment, a script, a style or an attribute
 // value does not count, entities are decoded, attribute names go in any case and values quoted or not. The

@@ -751,6 +751,7 @@ struct TStyleCascade::TImpl {
         // For each subject of the parent rule: the specificity its selector matches it with.
         std::array<std::optional<std::uint32_t>, 5> Matched{};
         std::map<std::string, int>* Namespaces = nullptr;
+        TImportedSheets* Imports = nullptr; // a sheet's top level: where its @import rules are read from
     };
 
     TSelectorContext context(const TScope& scope) const
@@ -798,15 +799,22 @@ struct TStyleCascade::TImpl {
     {
         std::map<std::string, int>& namespaces = *scope.Namespaces;
         const std::vector<TCssRule> list = ConsumeRuleList(range, Budget);
-        bool early = true; // @namespace only counts before the style rules
+        bool early = true;                       // @namespace only counts before the style rules
+        bool imports = scope.Imports != nullptr; // @import only before them and before @namespace
         for (const TCssRule& rule : list) {
             Budget.Spend(1);
             if (!rule.At) {
-                early = false;
+                early = imports = false;
                 styleRule(rule, scope);
                 continue;
             }
             const std::string name = AsciiLowered(rule.Name);
+            if (name == "import" && imports && !rule.HasBlock) {
+                importRule(rule.Prelude, scope);
+                continue;
+            }
+            if (name != "charset" && name != "import" && !(name == "layer" && !rule.HasBlock))
+                imports = false;
             if (name == "namespace" && early && !rule.HasBlock) {
                 namespaceRule(rule.Prelude, namespaces);
                 continue;
@@ -819,6 +827,96 @@ struct TStyleCascade::TImpl {
             early = false;
             groupRule(rule, name, scope, false);
         }
+    }
+
+    // @import URL [layer | layer(NAME)] [supports(CONDITION)] [MEDIA]: the sheet's rules in its place, when the
+    // conditions hold; an @import written otherwise is ignored whole.
+    void importRule(TCssRange prelude, const TScope& outer)
+    {
+        prelude = prelude.Trimmed();
+        std::size_t i = prelude.Begin;
+        if (i >= prelude.End)
+            return;
+        std::string url;
+        const TCssToken& first = prelude[i];
+        if (first.Kind == TCssTokenKind::String || first.Kind == TCssTokenKind::Url) {
+            url = std::string(first.Value);
+        } else if (first.Kind == TCssTokenKind::Function && EqualsAsciiNoCase(first.Value, "url")) {
+            const TCssRange inside = prelude.Inside(i).Trimmed();
+            if (inside.End != inside.Begin + 1 || inside[inside.Begin].Kind != TCssTokenKind::String)
+                return;
+            url = std::string(inside[inside.Begin].Value);
+        } else {
+            return;
+        }
+        i = prelude.SkipSpace(prelude.Next(i));
+        bool anonymousLayer = false;
+        if (i < prelude.End && prelude[i].Kind == TCssTokenKind::Ident && EqualsAsciiNoCase(prelude[i].Value, "layer")) {
+            anonymousLayer = true;
+            i = prelude.SkipSpace(i + 1);
+        } else if (i < prelude.End && prelude[i].Kind == TCssTokenKind::Function && EqualsAsciiNoCase(prelude[i].Value, "layer")) {
+            TCssRange name = prelude.Inside(i).Trimmed();
+            if (name.Empty())
+                return;
+            // Checked before it is made: an invalid name makes the whole rule invalid.
+            for (std::size_t k = name.Begin; k < name.End; ++k)
+                if (!(name[k].Kind == TCssTokenKind::Ident || (name[k].Kind == TCssTokenKind::Delim && name[k].Value == ".")))
+                    return;
+            const std::size_t at = i;
+            i = prelude.SkipSpace(prelude.Next(i));
+            if (i < prelude.End && prelude[i].Kind == TCssTokenKind::Function && EqualsAsciiNoCase(prelude[i].Value, "supports") &&
+                !importSupports(prelude, i, outer, i))
+                return;
+            if (!MediaQueryListMatches(prelude.Sub(i, prelude.End), Budget))
+                return;
+            const auto l = layerPath(outer.Layer, prelude.Inside(at));
+            if (!l)
+                return;
+            return importSheet(url, *l, outer.Imports);
+        }
+        if (i < prelude.End && prelude[i].Kind == TCssTokenKind::Function && EqualsAsciiNoCase(prelude[i].Value, "supports") &&
+            !importSupports(prelude, i, outer, i))
+            return;
+        if (!MediaQueryListMatches(prelude.Sub(i, prelude.End), Budget))
+            return;
+        int layerIndex = outer.Layer;
+        if (anonymousLayer) {
+            std::string name = std::to_string(anonymous++);
+            name.insert(name.begin(), '\x01');
+            layerIndex = layer(outer.Layer, name);
+        }
+        importSheet(url, layerIndex, outer.Imports);
+    }
+
+    // Whether the supports() at i holds; next is set past it.
+    bool importSupports(TCssRange prelude, std::size_t i, const TScope& scope, std::size_t& next)
+    {
+        const TCssRange inside = prelude.Inside(i);
+        next = prelude.SkipSpace(prelude.Next(i));
+        // A declaration alone, as in supports(color: red), or a condition.
+        const TCssRange trimmed = inside.Trimmed();
+        if (!trimmed.Empty() && trimmed[trimmed.Begin].Kind == TCssTokenKind::Ident) {
+            const std::size_t after = trimmed.SkipSpace(trimmed.Begin + 1);
+            if (after < trimmed.End && trimmed[after].Kind == TCssTokenKind::Colon) {
+                const std::string property = AsciiLowered(trimmed[trimmed.Begin].Value);
+                return questions(scope).Declaration(property, trimmed.Sub(after + 1, trimmed.End));
+            }
+        }
+        return SupportsConditionHolds(inside, questions(scope), Budget);
+    }
+
+    void importSheet(const std::string& url, int layerIndex, TImportedSheets* imports)
+    {
+        auto sheet = imports->Import(url);
+        if (!sheet)
+            return;
+        const TCssTokens tokens(sheet->Text, Budget);
+        std::map<std::string, int> namespaces;
+        TScope scope;
+        scope.Layer = layerIndex;
+        scope.Namespaces = &namespaces;
+        scope.Imports = sheet->Imports.get();
+        rules(TCssRange{&tokens, 0, tokens.Size()}, scope);
     }
 
     void namespaceRule(TCssRange prelude, std::map<std::string, int>& namespaces)
@@ -887,6 +985,7 @@ struct TStyleCascade::TImpl {
             // @font-face, @keyframes, @page, @container, @scope, @starting-style and the unknown: no colours here.
             return;
         }
+        scope.Imports = nullptr; // no @import inside a block
         if (nested)
             block(rule.Block, scope);
         else
@@ -1162,13 +1261,14 @@ struct TStyleCascade::TImpl {
 TStyleCascade::TStyleCascade(const TDocument& document, TWorkBudget& budget) : impl_(std::make_unique<TImpl>(document, budget)) {}
 TStyleCascade::~TStyleCascade() = default;
 
-void TStyleCascade::AddStyleSheet(std::string_view css)
+void TStyleCascade::AddStyleSheet(std::string_view css, TImportedSheets* imports)
 {
     TImpl& m = *impl_;
     const TCssTokens tokens(css, m.Budget);
     std::map<std::string, int> namespaces;
     TImpl::TScope scope;
     scope.Namespaces = &namespaces;
+    scope.Imports = imports;
     m.rules(TCssRange{&tokens, 0, tokens.Size()}, scope);
 }
 

@@ -3,6 +3,7 @@
 // its colours worked out as the browser's cascade works them out.
 #include "asciitext.h"
 #include "readerinternal.h"
+#include "stylesheets.h"
 
 #include <gumbo.h>
 
@@ -291,14 +292,97 @@ std::optional<std::size_t> bodyTagStart(std::string_view text, const GumboElemen
     return p - 5;
 }
 
-// A style element a browser applies: no type but text/css, and a media list that holds for the screen.
-bool applies(const GumboElement& style, TWorkBudget& budget)
+// The elements that give the page its style sheets, in tree order, and those that name the preferred set.
+struct TSheetOwner {
+    enum class TKind : std::uint8_t { Style, Link, DefaultStyle } Kind;
+    const GumboElement* Element;
+    std::string Text; // a style element's
+};
+struct TPageSheets {
+    std::vector<TSheetOwner> Owners;
+    std::optional<std::string> Base; // the first <base href>
+};
+
+std::string_view attribute(const GumboElement& e, const char* name)
 {
-    const GumboAttribute* type = gumbo_get_attribute(&style.attributes, "type");
-    if (type && !TrimAsciiSpace(type->value).empty() && !EqualIgnoringAsciiCase(TrimAsciiSpace(type->value), "text/css"))
+    const GumboAttribute* a = gumbo_get_attribute(&e.attributes, name);
+    return a ? std::string_view(a->value) : std::string_view();
+}
+bool hasAttribute(const GumboElement& e, const char* name)
+{
+    return gumbo_get_attribute(&e.attributes, name) != nullptr;
+}
+
+// A link's rel names a style sheet, and whether an alternate one.
+std::pair<bool, bool> linkRel(const GumboElement& link)
+{
+    bool sheet = false, alternate = false;
+    const std::string rel = AsciiLowered(attribute(link, "rel"));
+    for (std::size_t i = 0; i < rel.size();) {
+        while (i < rel.size() && IsAsciiSpace(rel[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < rel.size() && !IsAsciiSpace(rel[i]))
+            ++i;
+        const std::string_view token = std::string_view(rel).substr(start, i - start);
+        sheet |= token == "stylesheet";
+        alternate |= token == "alternate";
+    }
+    return {sheet, alternate};
+}
+
+// A type a browser reads as CSS: none, or text/css in any case; a style element's with nothing else, not even
+// spaces, a link's with spaces and parameters around it.
+bool cssType(const GumboElement& e)
+{
+    std::string_view type = attribute(e, "type");
+    if (e.tag == GUMBO_TAG_LINK)
+        type = TrimAsciiSpace(TrimAsciiSpace(type).substr(0, TrimAsciiSpace(type).find(';')));
+    return type.empty() || EqualIgnoringAsciiCase(type, "text/css");
+}
+
+// The name of the preferred style sheet set: the first title of a sheet, or of a default-style meta element.
+std::string preferredSet(const std::vector<TSheetOwner>& owners)
+{
+    for (const TSheetOwner& o : owners) {
+        const GumboElement& e = *o.Element;
+        std::string_view title;
+        switch (o.Kind) {
+        case TSheetOwner::TKind::Style:
+            if (cssType(e))
+                title = attribute(e, "title");
+            break;
+        case TSheetOwner::TKind::Link:
+            // An alternate sheet names no preferred set.
+            if (linkRel(e) == std::pair(true, false) && !TrimAsciiSpace(attribute(e, "href")).empty())
+                title = attribute(e, "title");
+            break;
+        case TSheetOwner::TKind::DefaultStyle: title = attribute(e, "content"); break;
+        }
+        if (!title.empty())
+            return std::string(title);
+    }
+    return {};
+}
+
+// Whether an owner's sheet applies: of a type read as CSS, not disabled, in the preferred set or, unless an
+// alternate, in none, and with a media list that holds for the screen.
+bool applies(const TSheetOwner& owner, const std::string& preferred, TWorkBudget& budget)
+{
+    const GumboElement& e = *owner.Element;
+    if (owner.Kind == TSheetOwner::TKind::DefaultStyle || !cssType(e))
         return false;
-    const GumboAttribute* media = gumbo_get_attribute(&style.attributes, "media");
-    return !media || MediaListMatches(media->value, budget);
+    if (owner.Kind == TSheetOwner::TKind::Link) {
+        const auto [sheet, alternate] = linkRel(e);
+        // An alternate sheet applies only as a member of the preferred set.
+        if (!sheet || (alternate && attribute(e, "title").empty()) || hasAttribute(e, "disabled") ||
+            TrimAsciiSpace(attribute(e, "href")).empty())
+            return false;
+    }
+    const std::string_view title = attribute(e, "title");
+    if (!title.empty() && title != preferred)
+        return false;
+    return !hasAttribute(e, "media") || MediaListMatches(attribute(e, "media"), budget);
 }
 
 // An upper bound of the tags in a text: each '<' that a letter, '/', '!' or '?' follows.
@@ -484,8 +568,7 @@ bool blankNoscripts(std::string& text, const GumboOutput& output, std::unordered
 
 // The elements of gumbo's tree as the cascade sees them, in tree order, without recursion since pages nest deep;
 // a template's contents are no children of it. The style elements a browser applies are gathered on the way.
-void buildDocument(const GumboOutput& output, TDocument& doc, std::deque<std::string>& names, std::vector<std::string>& sheets,
-                   TWorkBudget& budget)
+void buildDocument(const GumboOutput& output, TDocument& doc, std::deque<std::string>& names, TPageSheets& sheets, TWorkBudget& budget)
 {
     struct TItem {
         const GumboNode* node;
@@ -528,9 +611,14 @@ void buildDocument(const GumboOutput& output, TDocument& doc, std::deque<std::st
                 if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE || child->type == GUMBO_NODE_CDATA)
                     sheet += child->v.text.text;
             }
-            if (applies(e, budget))
-                sheets.push_back(std::move(sheet));
+            sheets.Owners.push_back({TSheetOwner::TKind::Style, &e, std::move(sheet)});
         }
+        if (ns == 0 && e.tag == GUMBO_TAG_LINK)
+            sheets.Owners.push_back({TSheetOwner::TKind::Link, &e, {}});
+        if (ns == 0 && e.tag == GUMBO_TAG_BASE && !sheets.Base && hasAttribute(e, "href"))
+            sheets.Base = std::string(attribute(e, "href"));
+        if (ns == 0 && e.tag == GUMBO_TAG_META && EqualIgnoringAsciiCase(attribute(e, "http-equiv"), "default-style"))
+            sheets.Owners.push_back({TSheetOwner::TKind::DefaultStyle, &e, {}});
         if (node->type == GUMBO_NODE_TEMPLATE)
             continue;
         for (unsigned i = e.children.length; i-- > 0;)
@@ -540,7 +628,7 @@ void buildDocument(const GumboOutput& output, TDocument& doc, std::deque<std::st
 
 constexpr std::string_view ColorAttributes[BodyRoleCount] = {"bgcolor", "text", "link", "vlink", "alink"};
 
-TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget& budget)
+TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget& budget, TSheetLoader& loader)
 {
     // Parsed again while noscript elements are found with markup in them; the parses' attribute comparisons are
     // counted together.
@@ -565,9 +653,12 @@ TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget&
 
     TDocument doc;
     std::deque<std::string> names;
-    std::vector<std::string> sheets;
+    TPageSheets sheets;
     buildDocument(output, doc, names, sheets, budget);
     doc.Quirks = output.document->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS;
+    if (sheets.Base)
+        loader.SetBase(*sheets.Base);
+    loader.SetQuirks(doc.Quirks);
 
     // gumbo always makes a body element; it was written when its tag was, or when a later BODY tag gave it attributes.
     const GumboNode* bodyNode = nullptr;
@@ -591,8 +682,16 @@ TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget&
         doc.AddAttribute(doc.Link, "href", "https://unvisited.invalid/page");
     }
     TStyleCascade cascade(doc, budget);
-    for (const std::string& sheet : sheets)
-        cascade.AddStyleSheet(sheet);
+    const std::string preferred = preferredSet(sheets.Owners);
+    for (const TSheetOwner& owner : sheets.Owners) {
+        if (!applies(owner, preferred, budget))
+            continue;
+        if (owner.Kind == TSheetOwner::TKind::Style) {
+            cascade.AddStyleSheet(owner.Text, loader.StyleElementImports().get());
+        } else if (auto sheet = loader.Link(attribute(*owner.Element, "href"), attribute(*owner.Element, "charset"))) {
+            cascade.AddStyleSheet(sheet->Text, sheet->Imports.get());
+        }
+    }
     if (const std::string_view* style = doc.Attribute(doc.Root, "style"))
         cascade.AddStyleAttribute(doc.Root, *style);
     if (isBody) {
@@ -635,11 +734,14 @@ TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy)
     return ReadPageText(std::move(*decoded), policy);
 }
 
-TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy)
+TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy, const TTextOrigin& origin, std::string encoding)
 {
     try {
         TWorkBudget budget(ReadingBudget);
-        return readPage(std::move(utf8), policy, budget);
+        TSheetLoader loader(origin, budget, std::move(encoding));
+        TReadResult result = readPage(std::move(utf8), policy, budget, loader);
+        result.LeftOut = loader.LeftOut();
+        return result;
     } catch (const TTooComplex&) {
         return ReadFailure(TReadError::TooComplex, "the page is too complex to read: it nests too deep or asks too much work");
     }
@@ -655,10 +757,11 @@ TReadResult ReadCssRules(std::string_view text)
     return ReadStyleSheetText(*decoded);
 }
 
-TReadResult ReadStyleSheetText(std::string_view css)
+TReadResult ReadStyleSheetText(std::string_view css, const TTextOrigin& origin, std::string encoding)
 {
     try {
         TWorkBudget budget(ReadingBudget);
+        TSheetLoader loader(origin, budget, std::move(encoding));
         // The page a style sheet alone is read for: <!doctype html><style>...</style><body>, in standards mode.
         TDocument doc;
         doc.Root = doc.AddElement(-1, "html", 0);
@@ -668,10 +771,11 @@ TReadResult ReadStyleSheetText(std::string_view css)
         doc.Link = doc.AddElement(doc.Body, "a", 0);
         doc.AddAttribute(doc.Link, "href", "https://unvisited.invalid/page");
         TStyleCascade cascade(doc, budget);
-        cascade.AddStyleSheet(css);
+        cascade.AddStyleSheet(css, loader.OwnImports().get());
         TReadResult result = cascade.Resolve();
         if (result.Error == TReadError::NothingFound && !cascade.FoundRule())
-            return ReadFailure(TReadError::NothingFound, "no CSS rule for the colours of the page or its links");
+            result = ReadFailure(TReadError::NothingFound, "no CSS rule for the colours of the page or its links");
+        result.LeftOut = loader.LeftOut();
         return result;
     } catch (const TTooComplex&) {
         return ReadFailure(TReadError::TooComplex, "the style sheet is too complex to read: it nests too deep or asks too much work");

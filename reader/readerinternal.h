@@ -22,9 +22,10 @@ TReadError ReadErrorOf(TColorError error);
 // TooLarge or NotText for text the reader must not look into; nothing when it may.
 std::optional<TReadResult> RefusedText(std::string_view text);
 
-// A page or a style sheet already decoded to UTF-8; ReadBodyTag and ReadCssRules decode and come here.
-TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy);
-TReadResult ReadStyleSheetText(std::string_view utf8);
+// A page or a style sheet already decoded to UTF-8; ReadBodyTag and ReadCssRules decode and come here. The
+// sheets the text names are read from origin; encoding is the label of the encoding the text was decoded in.
+TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy, const TTextOrigin& origin = {}, std::string encoding = {});
+TReadResult ReadStyleSheetText(std::string_view utf8, const TTextOrigin& origin = {}, std::string encoding = {});
 
 // An upper bound of the attribute names the HTML parser compares in reading a page: each name of a start tag with
 // the tag's earlier names, each attribute of a repeated <html> or <body> tag with the element's. Counted on the
@@ -38,6 +39,15 @@ std::optional<std::string> DecodePage(std::string_view bytes);
 // A style sheet's text as UTF-8: by its byte order mark, else by @charset, else UTF-8 where it is that, else
 // windows-1252.
 std::optional<std::string> DecodeStyleSheet(std::string_view bytes);
+// The label of the encoding DecodePage decodes bytes in ("utf-8", "windows-1252", ...).
+std::string PageEncodingLabel(std::string_view bytes);
+// Whether label names an encoding decoded here.
+bool KnownEncodingLabel(std::string_view label);
+// A linked or imported style sheet's text as UTF-8, as CSS Syntax decodes it: by its byte order mark, else by
+// the encoding its URL gives (protocol, a data: URL's charset), else by @charset, else by fallback (the link's
+// charset, else the page's or the importing sheet's encoding), else as UTF-8. The label used goes to
+// encoding, the fallback of the sheets it imports.
+std::string DecodeLinkedStyleSheet(std::string_view bytes, std::string_view protocol, std::string_view fallback, std::string& encoding);
 // Other text (one colour, a sentence): UTF-8 where it is that, else windows-1252.
 std::string DecodeText(std::string_view bytes);
 // windows-1252, as the Encoding Standard maps it, to UTF-8.
@@ -69,6 +79,18 @@ struct TDocument {
     void AddAttribute(int element, std::string_view name, std::string_view value);
 };
 
+// The sheets a style sheet's @import rules name, read by the page's sheet loader (stylesheets.h).
+class TImportedSheets {
+public:
+    virtual ~TImportedSheets() = default;
+    struct TSheet {
+        std::string Text; // UTF-8
+        std::unique_ptr<TImportedSheets> Imports;
+    };
+    // The sheet url (as written) names, once the @import's conditions hold; nothing when it is left out.
+    virtual std::optional<TSheet> Import(std::string_view url) = 0;
+};
+
 // The state of the added link whose colour is asked for.
 enum class TLinkState : std::uint8_t { Unvisited, Visited, Active };
 
@@ -81,8 +103,8 @@ public:
     TStyleCascade(const TStyleCascade&) = delete;
     TStyleCascade& operator=(const TStyleCascade&) = delete;
 
-    // A style sheet of the page, in tree order.
-    void AddStyleSheet(std::string_view css);
+    // A style sheet of the page, in tree order; its @import rules are read from imports, or skipped without.
+    void AddStyleSheet(std::string_view css, TImportedSheets* imports = nullptr);
     // An element's style attribute.
     void AddStyleAttribute(int element, std::string_view declarations);
     // The BODY tag's BGCOLOR and TEXT, below all author CSS; its LINK, VLINK and ALINK, the browser's own link colours.

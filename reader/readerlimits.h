@@ -31,3 +31,9 @@ inline constexpr std::uint64_t MaxAttributeComparisons = 16'000'000;
 // How deep CSS blocks and selector functions (:is(), :not(), ...) may nest.
 inline constexpr std::size_t MaxCssNesting = 256;
 inline constexpr int MaxSelectorNesting = 32;
+
+// The style sheets a page names (<link rel=stylesheet>, @import, data: URLs): how many one reading loads, their
+// bytes in all and how deep imports nest. A sheet past them is named as left out, never read in part.
+inline constexpr std::size_t MaxSheets = 64;
+inline constexpr std::size_t MaxSheetBytes = 1024 * 1024;
+inline constexpr int MaxImportDepth = 16;

@@ -10,7 +10,8 @@ body, unvisited, visited and active. The table is what ./test checks ReadColors 
   oracle.py --check    regenerates into memory and names the rows where the browser now answers otherwise
 
 The set-up, fixed here and written at the head of the table: each text is loaded as a file with no declared
-charset (a CSS text inside '<!doctype html><style>TEXT</style><body>'); then a link is appended to the end of
+charset (a CSS text inside '<!doctype html><style>TEXT</style><body>'), each case of kind file as the page it
+names in the tree, with the style sheets beside it (folders/, pages/); then a link is appended to the end of
 document.body; the viewport is 1280 x 800 at scale 1, the colour scheme light, scripting on, and colours are
 drawn in sRGB (--force-color-profile=srgb). :visited and :active are forced over the DevTools protocol
 (CSS.forcePseudoState), whose computed style shows the visited colour that getComputedStyle hides. A colour
@@ -36,7 +37,7 @@ TABLE = os.path.join(HERE, 'table.tsv')
 ROLES = ('bgcolor', 'text', 'link', 'vlink', 'alink')
 SETUP = ('viewport 1280x800 scale 1; prefers-color-scheme light; scripting on; --force-color-profile=srgb; '
          'each text a file:// .html with no declared charset, CSS texts inside '
-         '<!doctype html><style>TEXT</style><body>; a link <a href> appended to document.body; '
+         '<!doctype html><style>TEXT</style><body>; file cases the page in the tree with its sheets; a link <a href> appended to document.body; '
          ':visited and :active forced with CSS.forcePseudoState')
 FLAGS = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync', '--disable-quic', '--force-color-profile=srgb',
@@ -66,7 +67,8 @@ def unescape(text):
 
 
 def read_cases(path=CASES):
-    """name, kind ('html' or 'css'), note, text as written (escaped), one row a line; '#' begins a comment."""
+    """name, kind ('html', 'css' or 'file'), note, text as written (escaped) or, for a file, the page's path
+    from this folder; one row a line; '#' begins a comment."""
     cases = []
     names = set()
     with open(path, encoding='utf-8') as f:
@@ -75,8 +77,10 @@ def read_cases(path=CASES):
             if not line.strip() or line.startswith('#'):
                 continue
             fields = line.split('\t')
-            if len(fields) != 4 or fields[1] not in ('html', 'css'):
-                sys.exit(f'{path}:{number}: want name, html or css, note, text, separated by tabs')
+            if len(fields) != 4 or fields[1] not in ('html', 'css', 'file'):
+                sys.exit(f'{path}:{number}: want name, html, css or file, note, text, separated by tabs')
+            if fields[1] == 'file' and not os.path.isfile(os.path.join(HERE, fields[3])):
+                sys.exit(f'{path}:{number}: no page {fields[3]} in {HERE}')
             if fields[0] in names:
                 sys.exit(f'{path}:{number}: the name {fields[0]!r} is given twice')
             names.add(fields[0])
@@ -231,12 +235,16 @@ class Oracle:
         return png_pixel(base64.b64decode(shot['data']))
 
     def colours(self, kind, text):
-        page = unescape(text)
-        if kind == 'css':
-            page = b'<!doctype html><style>' + page + b'</style><body>'
-        path = os.path.join(self.folder, 'page.html')
-        with open(path, 'wb') as f:
-            f.write(page)
+        if kind == 'file':
+            # The page where it lies, so that its sheets are read from beside it.
+            path = os.path.join(HERE, text)
+        else:
+            page = unescape(text)
+            if kind == 'css':
+                page = b'<!doctype html><style>' + page + b'</style><body>'
+            path = os.path.join(self.folder, 'page.html')
+            with open(path, 'wb') as f:
+                f.write(page)
         b = self.browser
         b.navigate(self.session, 'file://' + path + '?' + str(time.monotonic_ns()))
         b.send('DOM.getDocument', {'depth': 0}, self.session)

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <random>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void fromStandardInput();
     void fromFile_data();
     void fromFile();
+    void fromFileWithItsSheets_data();
+    void fromFileWithItsSheets();
     void cssReadsBack_data();
     void cssReadsBack();
     void workedSequenceAgreesWithTheModel();
@@ -739,6 +742,63 @@ void tst_TintaroTag::fromFile()
     QCOMPARE(piped.status, r.status);
 }
 
+void tst_TintaroTag::fromFileWithItsSheets_data()
+{
+    // The page site/index.html, the sheets beside it as the row says; a FIFO named like a sheet is never waited on.
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("status");
+    const QString web =
+        u"tintaro-tag: --from-file: the style sheet 'https://example.invalid/a.css' was not read: nothing is read from the web\n"_s;
+    QTest::newRow("linked, imported, data: and a FIFO")
+        << QByteArray("<!doctype html><link rel=stylesheet href=css/fifo.css><link rel=stylesheet href=css/main.css>"
+                      "<link rel=stylesheet href='data:text/css;base64,Ym9keXtjb2xvcjojMTAyMDMwfQ=='><body>")
+        << QStringList() << tag("FAFAFA", "102030", "0A0B0C", "0A0B0C", "0A0B0C") << QString() << 0;
+    QTest::newRow("one on the web")
+        << QByteArray("<link rel=stylesheet href=https://example.invalid/a.css><link rel=stylesheet href=css/main.css>") << QStringList()
+        << tag("FAFAFA", "000000", "0A0B0C", "0A0B0C", "0A0B0C") << web << 3;
+    QTest::newRow("one on the web, and a fail of --check wins")
+        << QByteArray("<link rel=stylesheet href=https://example.invalid/a.css><body bgcolor=white text=white>")
+        << QStringList{u"--check"_s} << u"text/background 1.00:1 fail\n"_s << web << 1;
+    QTest::newRow("only on the web: no colour is an error that names it")
+        << QByteArray("<link rel=stylesheet href=https://example.invalid/a.css>") << QStringList() << QString()
+        << u"tintaro-tag: --from-file: no colour read from the text, but 1 style sheet it names was not read: 'https://example.invalid/a.css'\n"_s +
+               web
+        << 2;
+}
+
+void tst_TintaroTag::fromFileWithItsSheets()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(u"site/css"_s));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(u"site/css/main.css"_s, "@import 'links.css'; body { background: #fafafa }"));
+    QVERIFY(write(u"site/css/links.css"_s, "a { color: #0a0b0c }"));
+    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(u"site/css/fifo.css"_s)).constData(), 0600), 0);
+    QVERIFY(write(u"site/index.html"_s, page));
+    Run r;
+    runTag(args + QStringList{u"--from-file"_s, dir.filePath(u"site/index.html"_s)}, r);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(r.err, err);
+    if (!args.contains(u"--check"_s))
+        QCOMPARE(r.out, out);
+    else
+        QVERIFY(r.out.startsWith(out));
+    QCOMPARE(r.status, status);
+}
+
 void tst_TintaroTag::cssReadsBack_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -938,6 +998,8 @@ void tst_TintaroTag::documentation_data()
                           "--from-file",
                           "--css",
                           "--check",
+                          "data:",
+                          "@import",
                           "--help",
                           "--version",
                           "text/background",

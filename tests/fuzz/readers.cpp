@@ -132,13 +132,14 @@ std::string checkColor(std::string_view text)
     return badLine(ColorErrorMessage(parsed.Error, text, "--text"));
 }
 
-// What tintaro-tag prints for a good request holds together: a status of 0 or 1, one-line notes, every role
+// What tintaro-tag prints for a good request holds together: a status of 0 or 1 (3 with style sheets left out
+// and nothing else wrong), one-line notes, every role
 // --fix settles passes or is named, a role that passed or could not be fixed keeps its colour, and the tag and
 // the CSS rules read back to the colours printed.
 std::string checkOutcome(const TRequest& request)
 {
     const TOutcome outcome = Produce(request);
-    if (outcome.Status != 0 && outcome.Status != 1)
+    if (outcome.Status != 0 && outcome.Status != 1 && !(outcome.Status == 3 && !request.LeftOutSheets.empty()))
         return "status " + std::to_string(outcome.Status);
     for (const std::string& note : outcome.Notes)
         if (std::string problem = badLine(note); !problem.empty())
@@ -173,8 +174,9 @@ std::string checkOutcome(const TRequest& request)
         }
         colors = fixed.Colors;
     }
-    if (!request.Check && (outcome.Notes.size() != unfixable || outcome.Status != (unfixable ? 1 : 0)))
-        return "--fix's notes or status do not match the roles it could not fix";
+    const std::size_t leftOut = request.LeftOutSheets.size();
+    if (!request.Check && (outcome.Notes.size() != leftOut + unfixable || outcome.Status != (unfixable ? 1 : leftOut ? 3 : 0)))
+        return "--fix's notes or status do not match the roles it could not fix and the sheets left out";
     if (request.Check && std::count(outcome.Output.begin(), outcome.Output.end(), '\n') != 7)
         return "--check does not print seven lines";
     if (!request.Check && !request.Simulate && (request.Format == TColorFormat::Tag || request.Format == TColorFormat::CssRules))

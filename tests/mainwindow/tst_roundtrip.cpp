@@ -240,6 +240,7 @@ private Q_SLOTS:
     void aTooltipOnShowFollowsTheChange();
 
     void dropsOfTextAndFiles();
+    void dropsOfPagesWithTheirSheets();
     void dropsOfFilesThatAreNotPlain_data();
     void dropsOfFilesThatAreNotPlain();
 
@@ -1175,6 +1176,53 @@ void tst_RoundTrip::dropsOfTextAndFiles()
     QVERIFY(drop(words.get()));
     QCOMPARE(noteShown(), u"Nessun colore nel testo."_s);
     QCOMPARE(ColorHistory.UndoCount(), std::size_t(4));
+}
+
+void tst_RoundTrip::dropsOfPagesWithTheirSheets()
+{
+    QVERIFY(dir_.isValid());
+    QVERIFY(QDir(dir_.path()).mkpath(u"site/css"_s));
+    // A sheet beside the page imports one beside itself; a FIFO named as a sheet is passed over without a wait;
+    // a data: sheet is read; the web's is named.
+    QVERIFY(writeFile(dir_.filePath(u"site/css/main.css"_s), "@import 'links.css'; body { background: #fafafa }"));
+    QVERIFY(writeFile(dir_.filePath(u"site/css/links.css"_s), "a { color: #0a0b0c }"));
+    const QString fifo = dir_.filePath(u"site/css/fifo.css"_s);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString page = dir_.filePath(u"site/index.html"_s);
+    QVERIFY(writeFile(page, "<!doctype html><link rel=stylesheet href=css/fifo.css><link rel=stylesheet href=css/main.css>"
+                            "<link rel=stylesheet href='data:text/css,body%7Bcolor:%23102030%7D'>"
+                            "<link rel=stylesheet href=https://example.invalid/theme.css><body>"));
+    std::unique_ptr<QMimeData> pageDrop(fileDrop(page));
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(drop(pageDrop.get()));
+    QVERIFY(t.elapsed() < 2000);
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#FAFAFA TEXT=#102030 LINK=#0A0B0C VLINK=#0A0B0C ALINK=#0A0B0C>"_s);
+    QCOMPARE(ColorHistory.UndoCount(), std::size_t(1));
+    QCOMPARE(noteShown(), u"Letti i colori senza 1 foglio di stile dal web."_s);
+    QTest::mouseClick(Form1->RadioButton7, Qt::LeftButton);
+    QCOMPARE(noteShown(), u"Colors read without 1 style sheet from the web."_s);
+
+    // Colours that sit on the web alone are never answered as none.
+    const QString webOnly = dir_.filePath(u"site/web.html"_s);
+    QVERIFY(
+        writeFile(webOnly, "<link rel=stylesheet href=//cdn.example.invalid/a.css><style>@import 'http://example.invalid/b.css';</style>"));
+    std::unique_ptr<QMimeData> webDrop(fileDrop(webOnly));
+    QVERIFY(drop(webDrop.get()));
+    QCOMPARE(noteShown(), u"No color read: 2 style sheets from the web were not read."_s);
+    QTest::mouseClick(Form1->RadioButton6, Qt::LeftButton);
+    QCOMPARE(noteShown(), u"Nessun colore letto: 2 fogli di stile dal web non sono stati letti."_s);
+    QCOMPARE(ColorHistory.UndoCount(), std::size_t(1));
+
+    // A dropped text has no folder: its data: sheets are read, the others named.
+    std::unique_ptr<QMimeData> text(new QMimeData);
+    text->setText(u"<link rel=stylesheet href=css/main.css><link rel=stylesheet href=css/links.css>"
+                  "<style>@import 'data:text/css,a%7Bcolor:%23010203%7D';</style>"_s);
+    QVERIFY(drop(text.get()));
+    QCOMPARE(ShownTag(Form1), u"<BODY BGCOLOR=#FAFAFA TEXT=#102030 LINK=#010203 VLINK=#010203 ALINK=#010203>"_s);
+    QCOMPARE(noteShown(), u"Letti i colori senza 2 fogli di stile che qui non si possono leggere."_s);
+    QTest::mouseClick(Form1->RadioButton7, Qt::LeftButton);
+    QCOMPARE(noteShown(), u"Colors read without 2 style sheets that cannot be read here."_s);
 }
 
 void tst_RoundTrip::dropsOfFilesThatAreNotPlain_data()
