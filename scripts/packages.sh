@@ -17,14 +17,16 @@ HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # (Python's GLib bindings) and a painter of the X root window for the screen pick, and a nested X server with two
 # monitors side by side for it (Xephyr's Xinerama); qt6ct, a platform theme whose colour schemes (light, dark)
 # the windows are checked under; the browser the colour reader is checked against (ctest -L browser); Qt's GTK
-# theme, GNOME's dark theme and an XSETTINGS owner, for the windows as GNOME and Xfce show them.
-TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format python3-gi gir1.2-glib-2.0 x11-xserver-utils lintian ninja-build qt6ct chromium xserver-xephyr qt6-gtk-platformtheme gnome-themes-extra xsettingsd)
+# theme, GNOME's dark theme and an XSETTINGS owner, for the windows as GNOME and Xfce show them; dconf's
+# command-line tool, whose compile writes the settings databases GNOME's Wayland session is read from.
+TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format python3-gi gir1.2-glib-2.0 x11-xserver-utils lintian ninja-build qt6ct chromium xserver-xephyr qt6-gtk-platformtheme gnome-themes-extra xsettingsd dconf-cli libglib2.0-bin gsettings-desktop-schemas)
 
 # To benchmark it (bench/run): a private X server and session bus, callgrind and its client header,
 # the X client libraries its start-up watcher is built with, and what GNOME and Xfce give a Qt program:
-# Qt's GTK theme (which libqt6gui6 recommends), GNOME's dark theme, an XSETTINGS owner.
+# Qt's GTK theme (which libqt6gui6 recommends), GNOME's dark theme, an XSETTINGS owner, and on Wayland
+# the dconf databases (dconf compile).
 BENCH_PACKAGES=(xvfb dbus valgrind pkg-config libxcb1-dev libxcb-damage0-dev fonts-liberation qt6-gtk-platformtheme
-                gnome-themes-extra xsettingsd)
+                gnome-themes-extra xsettingsd dconf-cli libglib2.0-bin gsettings-desktop-schemas)
 # To benchmark the colour reader (bench/readers): peak memory by GNU time, callgrind, and the real page and
 # style sheet it reads (Node.js's API manual, Bootstrap 4's style sheet).
 READER_BENCH_PACKAGES=(time valgrind python3 nodejs libjs-bootstrap4)
