@@ -26,7 +26,7 @@ TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imag
 # Qt's GTK theme (which libqt6gui6 recommends), GNOME's dark theme, an XSETTINGS owner, and on Wayland
 # the dconf databases (dconf compile).
 BENCH_PACKAGES=(xvfb dbus valgrind pkg-config libxcb1-dev libxcb-damage0-dev fonts-liberation qt6-gtk-platformtheme
-                gnome-themes-extra xsettingsd dconf-cli libglib2.0-bin gsettings-desktop-schemas)
+                gnome-themes-extra xsettingsd dconf-cli)
 # To benchmark the colour reader (bench/readers): peak memory by GNU time, callgrind, and the real page and
 # style sheet it reads (Node.js's API manual, Bootstrap 4's style sheet).
 READER_BENCH_PACKAGES=(time valgrind python3 nodejs libjs-bootstrap4)
