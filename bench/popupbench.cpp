@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -14,12 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Options {
-    std::string popup = "menu";
+    std::string popup = "menu"; // or "keys"
     bool callgrind = false;
     int waitMs = 1000;
 } options;
@@ -38,6 +41,23 @@ public:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType())
             ++paints;
+        return false;
+    }
+};
+
+// The monotonic clock at each key press the program is given, for a sender outside that logs when it sent
+// each: the difference is how long the key waited for the program.
+class KeyLog : public QObject {
+public:
+    std::vector<double> pressedMs;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() && !static_cast<QKeyEvent*>(event)->isAutoRepeat() &&
+            watched == QApplication::focusWidget()) {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            pressedMs.push_back(double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6);
+        }
         return false;
     }
 };
@@ -120,8 +140,8 @@ void ParsePopupOptions(int& argc, char** argv)
         };
         if (std::strcmp(argv[i], "--popup") == 0) {
             options.popup = value();
-            if (options.popup != "menu" && options.popup != "tip" && options.popup != "dialog")
-                usage("--popup menu|tip|dialog");
+            if (options.popup != "menu" && options.popup != "tip" && options.popup != "dialog" && options.popup != "keys")
+                usage("--popup menu|tip|dialog|keys");
         } else if (std::strcmp(argv[i], "--mode") == 0) {
             const std::string m = value();
             if (m != "wall" && m != "callgrind")
@@ -139,6 +159,34 @@ void ParsePopupOptions(int& argc, char** argv)
 
 void StartPopupBench(const PopupTarget& target, std::function<void(int)> done)
 {
+    if (options.popup == "keys") {
+        // From the start: says when the window is exposed, logs every key press given to the focused
+        // widget, and after the wait prints the log.
+        auto* log = new KeyLog;
+        qApp->installEventFilter(log);
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(1);
+        QObject::connect(poll, &QTimer::timeout, qApp, [poll, target, done, log] {
+            if (!target.window->isVisible() || !target.window->windowHandle() || !target.window->windowHandle()->isExposed())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            std::printf("exposed\n");
+            std::fflush(stdout);
+            QTimer::singleShot(options.waitMs, qApp, [done, log] {
+                qApp->removeEventFilter(log);
+                std::printf("pressed_ms=");
+                for (std::size_t i = 0; i < log->pressedMs.size(); ++i)
+                    std::printf("%s%.3f", i ? "," : "", log->pressedMs[i]);
+                std::printf("\n");
+                std::fflush(stdout);
+                delete log;
+                done(0);
+            });
+        });
+        poll->start();
+        return;
+    }
     // Polled from the event loop: once the window is exposed, the program is left idle for the wait.
     auto* poll = new QTimer(qApp);
     poll->setInterval(10);

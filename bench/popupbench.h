@@ -21,7 +21,9 @@ struct PopupTarget {
 };
 
 // Parses the harness's own options (removing them from argv) before Qt sees the rest:
-//   --popup menu|tip|dialog   which one
+//   --popup menu|tip|dialog   which one; or keys: says "exposed" once the window is, logs the monotonic
+//                             time of each key press the focused widget is given, and prints the log after
+//                             the wait (a sender outside logs when it sent each)
 //   --mode wall|callgrind     what to measure
 //   --wait-ms N               how long the program runs idle after its window is drawn (default 1000)
 void ParsePopupOptions(int& argc, char** argv);

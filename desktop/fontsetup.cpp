@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
@@ -122,9 +121,6 @@ void warmFaces()
     for (const QFont& f : faces) {
         painter.setFont(f);
         painter.drawText(QPointF(0, 0), sample);
-        QFont bold = f;
-        bold.setBold(true);
-        (void)QFontMetrics(bold).horizontalAdvance(sample);
     }
 }
 
