@@ -185,8 +185,11 @@ bool switchWanted()
 
 void SwitchToSystemFontConfiguration()
 {
-    while (switchWanted())
+    // The faces' warming is for idle time only: what asks for the switch draws in them next.
+    while (switchWanted() && nextPart != SwitchPart::WarmFaces)
         runPart();
+    if (nextPart == SwitchPart::WarmFaces)
+        nextPart = SwitchPart::Done;
 }
 
 bool PrepareSystemFontConfigurationPart()

@@ -7,6 +7,7 @@
 #include "graphics.h"
 #include "hintwindow.h"
 #include "iconfile.h"
+#include "menus.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -140,7 +141,7 @@ private:
         if (!started_)
             qApp->removeEventFilter(this);
         started_ = true;
-        if (PrepareDesktopFacePart()) {
+        if (TApplication::PrepareWhileIdle()) {
             quiet_.setInterval(0);
             quiet_.start();
         } else {
@@ -153,6 +154,11 @@ private:
 };
 
 } // namespace
+
+bool TApplication::PrepareWhileIdle()
+{
+    return PrepareDesktopFacePart() || TPopupMenu::PrepareOneMenu();
+}
 
 int TApplication::Run()
 {
