@@ -33,10 +33,13 @@ namespace {
 
 constexpr quint32 noParent = 0xffffffff;
 
-quint32 le32(const char* p)
+// A little-endian 32-bit word of the data at a byte offset; 0 beyond its end.
+quint32 le32(const QByteArray& data, quint64 at)
 {
+    if (at + 4 > quint64(data.size()))
+        return 0;
     quint32 v;
-    std::memcpy(&v, p, 4);
+    std::memcpy(&v, data.constData() + at, 4);
     return qFromLittleEndian(v);
 }
 
@@ -98,10 +101,10 @@ struct Database {
 TGvdbTable TGvdbTable::FromFile(QByteArray data)
 {
     // "GVariant", version 0, then the root table's pointer.
-    if (data.size() < 24 || !data.startsWith("GVariant") || le32(data.constData() + 8) != 0)
+    if (data.size() < 24 || !data.startsWith("GVariant") || le32(data, 8) != 0)
         return {};
-    const quint32 start = le32(data.constData() + 16);
-    const quint32 end = le32(data.constData() + 20);
+    const quint32 start = le32(data, 16);
+    const quint32 end = le32(data, 20);
     return tableAt(std::move(data), start, end);
 }
 
@@ -111,8 +114,8 @@ TGvdbTable TGvdbTable::tableAt(QByteArray data, quint32 start, quint32 end)
     if (start > end || end > quint32(data.size()) || start % 4 != 0 || end - start < 8)
         return t;
     // The bloom filter's size in the low 27 bits, the buckets, then the items to the end.
-    const quint32 bloomWords = le32(data.constData() + start) & ((1u << 27) - 1);
-    const quint32 buckets = le32(data.constData() + start + 4);
+    const quint32 bloomWords = le32(data, start) & ((1u << 27) - 1);
+    const quint32 buckets = le32(data, quint64(start) + 4);
     const quint64 itemsAt = quint64(start) + 8 + 4 * quint64(bloomWords) + 4 * quint64(buckets);
     if (itemsAt > end || (end - itemsAt) % sizeof(Item) != 0)
         return t;
@@ -165,9 +168,8 @@ std::optional<TGvdbTable::Item> TGvdbTable::find(QByteArrayView key, char type) 
         return std::nullopt;
     const quint32 hash = djbHash(key);
     const quint32 bucket = hash % bucketCount_;
-    const quint32 first = le32(data_.constData() + buckets_ + 4 * bucket);
-    const quint32 last =
-        bucket + 1 < bucketCount_ ? std::min(le32(data_.constData() + buckets_ + 4 * (bucket + 1)), itemCount_) : itemCount_;
+    const quint32 first = le32(data_, buckets_ + 4 * quint64(bucket));
+    const quint32 last = bucket + 1 < bucketCount_ ? std::min(le32(data_, buckets_ + 4 * quint64(bucket + 1)), itemCount_) : itemCount_;
     for (quint32 i = first; i < last; ++i) {
         const Item item = itemAt(i);
         if (item.hash == hash && item.type == type && keyIs(item, key, 0))
