@@ -184,8 +184,6 @@ void tst_GSettingsFiles::asGSettingsReadsThem_data()
     QTest::addColumn<QString>("theme"); // what GSettings answers, written here too, so that a row means what it says
     QTest::addColumn<QString>("font");
     const QString sys = u"/usr/share/glib-2.0/schemas/gschemas.compiled"_s;
-    if (QFile::exists(u"/etc/dconf/profile/user"_s))
-        qWarning("this machine has /etc/dconf/profile/user: the rows without a profile read it");
     QTest::newRow("no database: the schema's defaults") << QString() << Dbs{} << QByteArray() << u"Adwaita"_s << u"Cantarell 11"_s;
     QTest::newRow("the user's database") << QString() << Dbs{{u"user"_s, interfaceKeys("'Adwaita-dark'", "'DejaVu Sans 9'"), {}}}
                                          << QByteArray() << u"Adwaita-dark"_s << u"DejaVu Sans 9"_s;
@@ -248,6 +246,9 @@ void tst_GSettingsFiles::asGSettingsReadsThem()
     QFETCH(QByteArray, override);
     QFETCH(QString, theme);
     QFETCH(QString, font);
+    // Without a profile of the row's own, dconf would read this machine's profile "user", if it has one.
+    if ((profile.isEmpty() || profile.startsWith(u"xdg:")) && QFile::exists(u"/etc/dconf/profile/user"_s))
+        QSKIP("this machine has /etc/dconf/profile/user");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QHash<QByteArray, QByteArray> env = setUp(dir, profile, dbs, override);
