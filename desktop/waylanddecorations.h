@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // EGL only where a window needs it. Qt 6.4's Wayland plugin asks its EGL client buffer integration whether
-// it can draw window decorations before it draws a title bar of its own, and so loads EGL and Mesa (tens of
-// megabytes, a third of the start-up) for windows that paint in shared memory. Where the compositor draws
+// it can draw window decorations before it draws a title bar of its own, and so loads EGL and Mesa for
+// windows that paint in shared memory. Where the compositor draws
 // the title bar itself (xdg-decoration in server-side mode, as KDE's and wlroots compositors do), Qt draws
 // none, and QT_WAYLAND_DISABLE_WINDOWDECORATION, Qt's own switch for buffer-integration-less systems, leaves
 // EGL out. Whether the compositor will draw it is asked of the compositor before the application object
