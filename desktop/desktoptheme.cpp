@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktoptheme.h"
 
+#include "gsettingsfiles.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -120,6 +122,45 @@ bool startsOnX11()
         return platform == "xcb";
     return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") != "wayland" &&
            !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+// Where Qt starts on Wayland: GTK reads its settings from GSettings there, not from an X property.
+bool startsOnWayland()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty())
+        return platform == "wayland" || platform == "wayland-egl";
+    return qgetenv("XDG_SESSION_TYPE") == "wayland" && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// What GTK would have over its settings.ini on this display: the XSETTINGS owner's on X11, GSettings' on
+// Wayland. False where that cannot be known here.
+bool readDisplaysSettings(bool wayland, TGtkSettings& settings)
+{
+    if (wayland) {
+        const TGnomeInterface gnome = ReadGnomeInterface();
+        if (gnome.From == TGnomeInterface::Source::Unknown) {
+            qCDebug(lcTheme) << "GSettings not read:" << gnome.Why;
+            return false;
+        }
+        // Without the schema GTK keeps its settings.ini; with it, GSettings' values (defaults included) are over them.
+        if (gnome.From == TGnomeInterface::Source::Read) {
+            settings.ThemeName = gnome.GtkTheme;
+            settings.FontName = gnome.FontName;
+        }
+        return true;
+    }
+    const std::optional<QHash<QByteArray, QByteArray>> xsettings = displaysXSettings();
+    if (!xsettings) {
+        qCDebug(lcTheme) << "the display's settings could not be read";
+        return false;
+    }
+    // The settings daemon's values are over the files', as in GTK.
+    if (const auto it = xsettings->constFind("Net/ThemeName"); it != xsettings->constEnd())
+        settings.ThemeName = QString::fromUtf8(*it);
+    if (const auto it = xsettings->constFind("Gtk/FontName"); it != xsettings->constEnd())
+        settings.FontName = QString::fromUtf8(*it);
+    return true;
 }
 
 } // namespace
@@ -243,22 +284,17 @@ TDesktopTheme LeaveOutDesktopThemeWhereItChangesNothing()
     leftOutFont.clear();
     // A platform theme the user names is the user's choice; a later Qt's GTK theme reads the theme's own
     // colours, which no light theme shares with Qt's palette.
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME") || !GtkDesktopNamedFirst(qgetenv("XDG_CURRENT_DESKTOP")) || !startsOnX11() ||
-        QVersionNumber::fromString(QLatin1StringView(qVersion())) >= QVersionNumber(6, 5)) {
+    const bool wayland = startsOnWayland();
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME") || !GtkDesktopNamedFirst(qgetenv("XDG_CURRENT_DESKTOP")) ||
+        (!wayland && !startsOnX11()) || QVersionNumber::fromString(QLatin1StringView(qVersion())) >= QVersionNumber(6, 5)) {
         qCDebug(lcTheme) << "the desktop's theme as Qt has it";
         return TDesktopTheme::Untouched;
     }
     TGtkSettings settings = settingsIniFiles();
-    const std::optional<QHash<QByteArray, QByteArray>> xsettings = displaysXSettings();
-    if (!xsettings) {
-        qCDebug(lcTheme) << "the display's settings could not be read: the desktop's theme as Qt has it";
+    if (!readDisplaysSettings(wayland, settings)) {
+        qCDebug(lcTheme) << "the desktop's theme as Qt has it";
         return TDesktopTheme::Untouched;
     }
-    // The settings daemon's values are over the files', as in GTK.
-    if (const auto it = xsettings->constFind("Net/ThemeName"); it != xsettings->constEnd())
-        settings.ThemeName = QString::fromUtf8(*it);
-    if (const auto it = xsettings->constFind("Gtk/FontName"); it != xsettings->constEnd())
-        settings.FontName = QString::fromUtf8(*it);
     const std::optional<QString> font = FontWhereThemeChangesNothing(qgetenv("GTK_THEME"), settings);
     if (!font) {
         qCDebug(lcTheme) << "the desktop's theme changes the windows:" << settings.ThemeName.value_or(u"(GTK's default)"_s);

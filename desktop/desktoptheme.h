@@ -4,9 +4,9 @@
 // (bench/README.md has the figures). Qt 6.4's GTK theme
 // takes from GTK only whether the theme is dark, and the interface font; with a light default theme it draws
 // the windows exactly as Qt does without it. So before the application object exists, the settings GTK would
-// read are read directly (GTK_THEME, the XSETTINGS owner's Net/ThemeName and Gtk/FontName, GTK's
-// settings.ini files), and where they name a light default theme Qt is told to leave the desktop's theme
-// out, and given the interface font as GTK would have given it.
+// read are read directly (GTK_THEME, the XSETTINGS owner's Net/ThemeName and Gtk/FontName on X11, GSettings'
+// gtk-theme and font-name read from dconf's files on Wayland, GTK's settings.ini files), and where they name a light default theme Qt is
+// told to leave the desktop's theme out, and given the interface font as GTK would have given it.
 #pragma once
 
 #include <QByteArray>
@@ -18,7 +18,8 @@
 
 // What start-up did about the desktop's theme.
 enum class TDesktopTheme {
-    Untouched, // Qt's own way, undecided: no GTK desktop named first, a platform theme named, not X11, a later Qt
+    Untouched, // Qt's own way, undecided: no GTK desktop named first, a platform theme named, neither X11 nor
+               // Wayland, settings not readable here, a later Qt
     Kept,      // a GTK desktop whose theme changes the windows (dark, or another theme): loaded as Qt does
     LeftOut,   // a GTK desktop whose theme would change nothing: left out
 };

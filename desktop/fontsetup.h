@@ -20,3 +20,9 @@ void UseSystemFontConfiguration(bool use);
 // database then finds and draws every face as it would have with the system's configuration from the
 // start, which draws the layouts' faces as the program's own does. Nothing where the system's is in use.
 void SwitchToSystemFontConfiguration();
+
+// The same switch in parts, one per call, each short enough to run between two input events while the
+// program is idle: reading the system's configuration, making it the one in use, Qt listing its faces.
+// Returns whether parts remain. The first menu or tooltip then finds the switch made; what is left when it
+// comes, SwitchToSystemFontConfiguration does at once.
+bool PrepareSystemFontConfigurationPart();

@@ -4,6 +4,7 @@
 #include "desktoptheme.h"
 #include "endsignals.h"
 #include "sessionbus.h"
+#include "waylanddecorations.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -113,6 +114,7 @@ int runWithQt(char* name, const std::function<int()>& life, const std::function<
     previousHandler = qInstallMessageHandler(startupMessageHandler);
     holdStderr();
     LeaveOutDesktopThemeWhereItChangesNothing();
+    LeaveOutEglWhereTheCompositorDecorates();
     QApplication qapp(qtArgc, qtArgv);
     // A platform without a screen could show no window.
     if (QGuiApplication::screens().isEmpty())

@@ -4,7 +4,7 @@
 # To build Tintaro; libgumbo-dev is the HTML5 parser the colour reader reads pages with; the screen pick on X11
 # uses the DAMAGE and Xinerama extensions, the clipboard's reader the XFixes headers.
 BUILD_PACKAGES=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xfixes0-dev libx11-dev libgumbo-dev
-                libfontconfig-dev libxcb-damage0-dev libxcb-xinerama0-dev)
+                libfontconfig-dev libxcb-damage0-dev libxcb-xinerama0-dev libwayland-dev)
 # To run it: the fonts its windows are laid out in, the X11 and Wayland platform plugins, the HTML5 parser.
 RUNTIME_PACKAGES=(fonts-liberation libqt6widgets6 libqt6gui6 qt6-wayland libgumbo1)
 # To show it when there is no display: a private virtual X server and a screenshot tool.
@@ -18,16 +18,19 @@ HEADLESS_PACKAGES=(xvfb xauth imagemagick)
 # monitors side by side for it (Xephyr's Xinerama); qt6ct, a platform theme whose colour schemes (light, dark)
 # the windows are checked under; the browser the colour reader is checked against (ctest -L browser); Qt's GTK
 # theme, GNOME's dark theme and an XSETTINGS owner, for the windows as GNOME and Xfce show them; bash-completion,
-# zsh and fish, which are asked what they complete for tintaro-tag.
-TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format python3-gi gir1.2-glib-2.0 x11-xserver-utils lintian ninja-build qt6ct chromium xserver-xephyr qt6-gtk-platformtheme gnome-themes-extra xsettingsd bash-completion zsh fish)
+# zsh and fish, which are asked what they complete for tintaro-tag; dconf's command-line tool, whose compile
+# writes the settings databases GNOME's Wayland session is read from; sway, a Wayland compositor that draws the
+# windows' title bars itself.
+TEST_PACKAGES=(fonts-dejavu-core xvfb xauth openbox xdotool xclip x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 valgrind desktop-file-utils appstream dpkg-dev file strace weston binutils libxcb-damage0-dev git clang-format python3-gi gir1.2-glib-2.0 x11-xserver-utils lintian ninja-build qt6ct chromium xserver-xephyr qt6-gtk-platformtheme gnome-themes-extra xsettingsd bash-completion zsh fish dconf-cli libglib2.0-bin gsettings-desktop-schemas sway)
 
 # To benchmark it (bench/run): a private X server and session bus, callgrind and its client header,
 # the X client libraries its start-up watcher is built with, and what GNOME and Xfce give a Qt program:
-# Qt's GTK theme (which libqt6gui6 recommends), GNOME's dark theme, an XSETTINGS owner; for a paste's hold on
-# Wayland (bench/waylandpaste.cpp), Qt's native interface header, libwayland-client's, and Weston nested in Xvfb.
+# Qt's GTK theme (which libqt6gui6 recommends), GNOME's dark theme, an XSETTINGS owner, and on Wayland
+# the dconf databases (dconf compile); for a paste's hold on Wayland (bench/waylandpaste.cpp), Qt's native
+# interface header, libwayland-client's, and Weston nested in Xvfb.
 BENCH_PACKAGES=(xvfb dbus valgrind pkg-config libxcb1-dev libxcb-damage0-dev fonts-liberation qt6-gtk-platformtheme
                 qt6-base-private-dev libwayland-dev weston xdotool
-                gnome-themes-extra xsettingsd)
+                gnome-themes-extra xsettingsd dconf-cli)
 # To benchmark the colour reader (bench/readers): peak memory by GNU time, callgrind, and the real page and
 # style sheet it reads (Node.js's API manual, Bootstrap 4's style sheet).
 READER_BENCH_PACKAGES=(time valgrind python3 nodejs libjs-bootstrap4)

@@ -5,8 +5,10 @@
 #include "closerequests.h"
 #include "endsignals.h"
 #include "forms.h"
+#include "graphics.h"
 #include "hintwindow.h"
 #include "iconfile.h"
+#include "menus.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -117,12 +120,62 @@ void TApplication::unregisterForm(TForm* form)
         mainForm_ = nullptr;
 }
 
+namespace {
+
+// Once the main window has been drawn and nothing has been drawn for a moment, what the first menu or
+// tooltip would read is read, one short part per turn of the event loop, so that input waits at most one
+// part and the first right click costs what any Qt program's does.
+class TIdlePreparation : public QObject {
+public:
+    explicit TIdlePreparation(QWidget* window) : QObject(window)
+    {
+        quiet_.setSingleShot(true);
+        quiet_.setInterval(100);
+        connect(&quiet_, &QTimer::timeout, this, &TIdlePreparation::part);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Each frame drawn puts the parts off until the windows have been quiet for a moment.
+        if (event->type() == QEvent::Paint && !started_ && watched->isWidgetType())
+            quiet_.start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void part()
+    {
+        if (!started_)
+            qApp->removeEventFilter(this);
+        started_ = true;
+        if (TApplication::PrepareWhileIdle()) {
+            quiet_.setInterval(0);
+            quiet_.start();
+        } else {
+            deleteLater();
+        }
+    }
+
+    QTimer quiet_;
+    bool started_ = false;
+};
+
+} // namespace
+
+bool TApplication::PrepareWhileIdle()
+{
+    return PrepareDesktopFacePart() || TPopupMenu::PrepareOneMenu();
+}
+
 int TApplication::Run()
 {
     // Nothing to show, or a signal during start-up that ends it before anything is shown.
     if (!mainForm_ || EndingSignal())
         return exitStatus_;
     mainForm_->setWindowIconText(title_);
+    new TIdlePreparation(mainForm_);
     mainForm_->Show();
     if (std::exchange(terminated_, false))
         return exitStatus_ = 0;

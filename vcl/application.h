@@ -42,6 +42,9 @@ public:
 
     // Shows the main form and runs the event loop until the main form closes; returns the exit status.
     int Run();
+    // One part of what the first menu or tooltip would otherwise do: their font configuration and faces, a
+    // pop-up menu made; returns whether parts remain. Run calls it in the idle time after the first frame.
+    static bool PrepareWhileIdle();
     bool Running() const { return running_; }
     // Asks the event loop to end once the input queued before the request has been dispatched.
     void Terminate();

@@ -254,6 +254,11 @@ void DesktopFaceNeeded()
     SwitchToSystemFontConfiguration();
 }
 
+bool PrepareDesktopFacePart()
+{
+    return PrepareSystemFontConfigurationPart();
+}
+
 QFont MapFont(const TFont& font)
 {
     const FaceMapping& face = mappingFor(font.Name);

@@ -69,6 +69,10 @@ void InitFontMapping();
 // that face is found with the system's, read at this first call. Nothing changes in the windows' faces.
 void DesktopFaceNeeded();
 
+// One part of what DesktopFaceNeeded reads, for the idle time after the first frame, so that the first
+// menu or tooltip finds it read; returns whether parts remain.
+bool PrepareDesktopFacePart();
+
 // The outline of a rectangle in a one-pixel pen, the pixels QPainter::drawRect gives it (one more than the
 // rectangle across and down). Where nothing scales the painting, four filled lines: the pen's stroker costs
 // ten times as much for the same pixels. Scaled, the stroker's lines fall otherwise, and it draws them.

@@ -131,10 +131,33 @@ void TMenuItem::Click()
         CallHandler([&] { OnClick(this); });
 }
 
-TPopupMenu::TPopupMenu(QWidget* owner) : owner_(owner) {}
+namespace {
+
+// Every pop-up menu alive, in the order they were made.
+std::vector<TPopupMenu*> popupMenus;
+
+} // namespace
+
+TPopupMenu::TPopupMenu(QWidget* owner) : owner_(owner)
+{
+    popupMenus.push_back(this);
+}
+
+bool TPopupMenu::PrepareOneMenu()
+{
+    for (TPopupMenu* m : popupMenus)
+        if (!m->menu_ && m->owner_) {
+            QMenu* menu = m->Menu();
+            menu->ensurePolished();
+            (void)menu->sizeHint();
+            return true;
+        }
+    return false;
+}
 
 TPopupMenu::~TPopupMenu()
 {
+    std::erase(popupMenus, this);
     // The items' actions go with them, and the menu with its entries; unless the owner took them already.
     items_.clear();
     delete menu_;

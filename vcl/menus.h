@@ -76,6 +76,10 @@ public:
 
     TMenuItem* Add();
 
+    // For the idle time after the first frame: makes the menu of one pop-up menu that has none yet and lays
+    // its entries out, so that the first opening finds them made; returns whether there was one.
+    static bool PrepareOneMenu();
+
     // Opens the menu at a point on the screen and returns at once; the choice runs its item's OnClick.
     void Popup(QPoint screen);
     // Opens it under a control's bottom-left corner, as for the keyboard.

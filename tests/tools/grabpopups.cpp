@@ -5,7 +5,8 @@
 // STEPS is the order in which they are opened in each language, a comma-separated list of "menu" (the right
 // button on the tag field), "keys" (the menu by Shift+F10), "tip" (the pointer at rest on the normal-text
 // line), "note" (a paste with no colour in it) and "bar" (the right button on the scroll bar of a window
-// made too narrow, whose menu Qt makes); "menu,tip,note,bar" unless given. Writes menu-it.png (by either
+// made too narrow, whose menu Qt makes), and "idle" (what the program prepares in its idle time after the
+// first frame, all of it, at once); "menu,tip,note,bar" unless given. Writes menu-it.png (by either
 // way of opening it), tip-it.png, note-it.png, bar-it.png, the same for en, main-after.png, and before them
 // main-it.png and about.png, the windows as shown at start; faces.txt says which font configuration the program
 // started with and which face each was drawn in; desktop.txt what start-up did about the desktop's theme and
@@ -140,6 +141,11 @@ int main(int argc, char** argv)
         if (language == u"en")
             Form1->RadioButton7->SetChecked(true);
         for (const QString& step : steps) {
+            if (step == u"idle") {
+                while (TApplication::PrepareWhileIdle()) {
+                }
+                continue;
+            }
             const QString face = grabOne(step, dir, language);
             if (face.isEmpty()) {
                 std::fprintf(stderr, "grabpopups: no %s in %s\n", qPrintable(step), qPrintable(language));
