@@ -48,7 +48,7 @@ std::size_t wordArgument(const std::string& shown, const char* what, std::string
 
 TSlotChoices colorsOfText(std::string_view shown, std::string_view text)
 {
-    const TReadResult read = ReadColors(text, TDuplicateAttributes::Refuse);
+    const TReadResult read = ReadColors(text, TDuplicateAttributes::TakeFirst);
     switch (read.Kind) {
     case TReadKind::Failed: throw TBadInput{std::string(shown) + ": " + read.Message};
     // One bare colour names no slot; it is not a tag.

@@ -34,14 +34,14 @@ enum class TReadError : std::uint8_t {
     TransparentColor,   // an alpha other than 1, or "transparent": a BODY tag's colours are opaque
     DuplicateAttribute, // the BODY tag names one attribute twice (TDuplicateAttributes::Refuse only)
     TooLarge,           // more than MaxReadBytes
-    NotText,            // a NUL byte, or bytes that are not UTF-8
+    NotText,            // a page or style sheet that declares a character set not read here
     TooComplex,         // a page the HTML parser cannot read within 256 MB and 2 seconds (real pages take milliseconds)
 };
 
 // What a BODY tag that names one attribute twice means.
 enum class TDuplicateAttributes : std::uint8_t {
-    Refuse,    // an error (a strict reading, as on a command line)
-    TakeFirst, // the first one counts, as browsers do (the window's paste)
+    Refuse,    // an error (a strict reading; kept for a reader that asks for it)
+    TakeFirst, // the first one counts, as browsers do (a paste, a drop, a command line)
 };
 
 enum class TReadKind : std::uint8_t {
@@ -59,8 +59,9 @@ struct TReadResult {
 };
 
 // The one entry point. Text that begins with '<' (after spaces), or holds a '<' and no '{', is HTML and goes to
-// ReadBodyTag; other text with a '{' is CSS and goes to ReadCssRules; anything else is one colour (ParseColor).
-// A leading UTF-8 byte order mark is skipped. Too large or binary text is refused before any of that.
+// ReadBodyTag; other text with a '{' is CSS and goes to ReadCssRules, as is a text that begins with "<!--" and
+// holds a '{' and no tag (CSS skips those markers); anything else is one colour (ParseColor). A leading UTF-8
+// byte order mark is skipped. Too large a text is refused before any of that; a NUL byte is read on.
 TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy);
 
 // A BODY tag alone or in a page, as a browser reads it: a <body in a comment, a script, a style or an attribute

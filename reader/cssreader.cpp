@@ -486,6 +486,9 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
     const TCssToken& first = value[value.Begin];
     const bool single = value.Next(value.Begin) >= value.End;
     if (first.Kind == TCssTokenKind::Ident && single) {
+        // "\#00ff00" is an identifier, and no colour, however its value reads.
+        if (!IsPlainCssName(first.Value))
+            return std::nullopt;
         const std::string name = AsciiLowered(first.Value);
         if (name == "currentcolor")
             return keywordValue(TValue::TKind::CurrentColor);

@@ -404,6 +404,13 @@ TCssToken TTokenizer::Next()
 
 } // namespace
 
+bool IsPlainCssName(std::string_view name)
+{
+    if (name.empty() || isDigit(name[0]) || (name[0] == '-' && name.size() > 1 && isDigit(name[1])))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return isName(static_cast<unsigned char>(c)); });
+}
+
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b)
 {
     return EqualIgnoringAsciiCase(a, b);
@@ -648,7 +655,11 @@ std::string CanonicalCssText(TCssRange range)
             if (!out.empty() && !out.ends_with(' '))
                 out += ' ';
             break;
-        case TCssTokenKind::Ident: out += t.Value; break;
+        case TCssTokenKind::Ident:
+            // An escape can make an identifier of what would be another token ("\#00ff00", "\31 00"): that one
+            // stays as written, so that the colour parser sees no hash or number in it.
+            out += IsPlainCssName(t.Value) ? t.Value : t.Written;
+            break;
         case TCssTokenKind::Function:
             out += t.Value;
             out += '(';

@@ -460,8 +460,11 @@ void tst_TintaroTag::run_data()
     bad("--from with an unterminated quote", {u"--from"_s, u"<body text='red>"_s}, NoBodyTag);
     bad("--from with a colour attribute lacking a value", {u"--from"_s, u"<body TEXT>"_s}, NoColourRead);
     bad("--from with nothing after =", {u"--from"_s, u"<body link= >"_s}, NoColourRead);
-    bad("--from with an attribute given twice", {u"--from"_s, u"<body text=red TEXT=red>"_s}, "--from: TEXT is given twice");
-    bad("--from with another attribute given twice", {u"--from"_s, u"<body class=a text=red class=b>"_s}, "--from: class is given twice");
+    // Of an attribute given twice the first counts, as the HTML parser has it.
+    ok("--from with an attribute given twice", {u"--from"_s, u"<body text=red TEXT=blue>"_s},
+       tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+    ok("--from with another attribute given twice", {u"--from"_s, u"<body class=a text=red class=b>"_s},
+       tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
     ok("--from with a colour of two digits, as HTML reads it", {u"--from"_s, u"<body alink=\"#ff\">"_s},
        tag("C0C0C0", "000000", "0000FF", "800080", "0F0F00"));
     bad("--from with an empty quoted colour", {u"--from"_s, u"<body vlink=''>"_s}, NoColourRead);
@@ -613,8 +616,8 @@ void tst_TintaroTag::fromStandardInput_data()
        tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
     bad("nothing", "", {u"--from"_s, u"-"_s}, "--from: the text is empty");
     bad("read twice", "<body text=red>", {u"--from"_s, u"-"_s, u"--from-file"_s, u"-"_s}, "standard input can be read only once");
-    bad("a NUL byte", QByteArray("<body text=navy>\0", 17), {u"--from"_s, u"-"_s},
-        "--from: the text holds a NUL byte at byte 17, so it is no text");
+    ok("a NUL byte, read on as HTML reads it", QByteArray("<body text=navy>\0", 17), {u"--from"_s, u"-"_s},
+       tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
     ok("Latin-1", "<body text=navy title='caf\xE9'>", {u"--from"_s, u"-"_s}, tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
     bad("one colour", "navy", {u"--from"_s, u"-"_s},
         "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
@@ -662,9 +665,9 @@ void tst_TintaroTag::fromFile_data()
     QTest::newRow("binary") << QByteArray("\x7F"
                                           "ELF\x02\x01\x01\0\0\0",
                                           10)
-                            << QString() << error("--from-file: the text holds a NUL byte at byte 8, so it is no text");
-    QTest::newRow("a duplicate attribute") << QByteArray("<body text=red TEXT=red>") << QString()
-                                           << error("--from-file: TEXT is given twice");
+                            << QString() << error("--from-file: unknown colour '\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00'");
+    QTest::newRow("a duplicate attribute, the first counts")
+        << QByteArray("<body text=red TEXT=blue>") << tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000") << QString();
 }
 
 void tst_TintaroTag::fromFile()

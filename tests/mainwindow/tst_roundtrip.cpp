@@ -1200,7 +1200,8 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain_data()
     QTest::newRow("a folder") << u"folder"_s << u"Non è un file normale."_s;
     QTest::newRow("1 MB and one byte") << u"large"_s << u"Testo troppo lungo: oltre 1 MB."_s;
     QTest::newRow("a file that is gone") << u"missing"_s << u"Impossibile leggere il file."_s;
-    QTest::newRow("binary") << u"binary"_s << u"Non è testo."_s;
+    // A NUL byte is read on, as a browser's parser reads it.
+    QTest::newRow("a NUL byte") << u"binary"_s << QString();
     QTest::newRow("exactly 1 MB of a page") << u"limit"_s << QString();
     // A regular file whose size says 0 and that holds megabytes: the read stops after 1 MB and one byte.
     QTest::newRow("more than its size says") << u"kallsyms"_s << u"Testo troppo lungo: oltre 1 MB."_s;
@@ -1223,7 +1224,7 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
     } else if (kind == u"large") {
         QVERIFY(writeFile(path, QByteArray(1024 * 1024 + 1, ' ')));
     } else if (kind == u"binary") {
-        QVERIFY(writeFile(path, QByteArray("body { color: red }\0", 20)));
+        QVERIFY(writeFile(path, QByteArray("body { color: #123456 }\0", 24)));
     } else if (kind == u"kallsyms") {
         QFile proc(u"/proc/kallsyms"_s);
         if (!proc.open(QIODevice::ReadOnly) || QFileInfo(proc).size() != 0 || proc.read(1024 * 1024 + 1).size() <= 1024 * 1024)

@@ -97,6 +97,10 @@ private Q_SLOTS:
     void legacyColours();
     void charsets_data();
     void charsets();
+    void outsideThePlaneInEveryEncoding_data();
+    void outsideThePlaneInEveryEncoding();
+    void cssEscapesOfSixDigits_data();
+    void cssEscapesOfSixDigits();
     void utf8FoundWhereverItLies_data();
     void utf8FoundWhereverItLies();
     void styleSheetLineBreaks_data();
@@ -129,6 +133,11 @@ void tst_ColorReader::readColors_data()
     row("CSS", "a:link { color: teal }", "slots - - #008080 - #008080");
     row("CSS with a '<' in a comment is still CSS", "/* <body text=red> */ body { color: navy }", "slots - #000080 - - -");
     row("braces with no rule", "{}", "NothingFound");
+    // CSS skips "<!--" and "-->" at a sheet's top level; a text with a tag beside them stays HTML.
+    row("CSS inside HTML comment markers", "<!--\nbody { color: navy }\n-->", "slots - #000080 - - -");
+    row("CSS between several markers", "<!-- --> <!-- a { color: teal } --> -->", "slots - - #008080 #008080 #008080");
+    row("HTML comment markers around a tag", "<!-- x --><body text=navy>", "slots - #000080 - - -");
+    row("a tag with braces in a comment", "<!-- {} --><body text=navy>", "slots - #000080 - - -");
     row("a byte order mark before CSS",
         "\xEF\xBB\xBF"
         "body { color: navy }",
@@ -381,7 +390,7 @@ void tst_ColorReader::messages_data()
     QTest::newRow("CSS without a rule for the page")
         << QByteArray("p { color: red }") << QByteArray("no CSS rule for the colours of the page or its links");
     QTest::newRow("a sentence") << QByteArray("hello world") << QByteArray("no colour, BODY tag or CSS rule in the text");
-    QTest::newRow("a NUL byte") << QByteArray("ab\0c", 4) << QByteArray("the text holds a NUL byte at byte 3, so it is no text");
+    QTest::newRow("a NUL byte") << QByteArray("ab\0c", 4) << QByteArray("unknown colour 'ab\\x00c'");
     QTest::newRow("a tag that sets no colour")
         << QByteArray("<body>") << QByteArray("no colour in the text: what it sets leaves the five colours at a browser's defaults");
 }
@@ -401,8 +410,14 @@ void tst_ColorReader::limits_data()
     QTest::newRow("a tag padded to 1 MB") << tag + QByteArray(1024 * 1024 - tag.size(), ' ') << QByteArray("slots - #000080 - - -");
     QTest::newRow("one byte more") << tag + QByteArray(1024 * 1024 - tag.size() + 1, ' ') << QByteArray("TooLarge");
     QTest::newRow("2 MB of a colour") << QByteArray(2 * 1024 * 1024, 'a') << QByteArray("TooLarge");
-    QTest::newRow("a NUL byte at the end") << tag + QByteArray(1, '\0') << QByteArray("NotText");
-    QTest::newRow("a NUL byte in a colour") << QByteArray("red\0", 4) << QByteArray("NotText");
+    // A NUL byte is read on as HTML and CSS read it; in one colour it is a character of no colour.
+    QTest::newRow("a NUL byte at the end") << tag + QByteArray(1, '\0') << QByteArray("slots - #000080 - - -");
+    QTest::newRow("a NUL byte in a colour") << QByteArray("red\0", 4) << QByteArray("UnknownColor");
+    QTest::newRow("a NUL byte between attributes")
+        << QByteArray("<body text=navy \0 link=red>", 27) << QByteArray("slots - #000080 #FF0000 - -");
+    QTest::newRow("a NUL byte in a style sheet") << QByteArray("body{color:navy;\0}", 19) << QByteArray("slots - #000080 - - -");
+    QTest::newRow("a NUL character in UTF-16") << QByteArray("\xFF\xFE<\0b\0o\0d\0y\0 \0t\0e\0x\0t\0=\0r\0e\0d\0>\0\0\0", 34)
+                                               << QByteArray("slots - #FF0000 - - -");
     // Bytes that are not UTF-8 are windows-1252, as a browser reads a file that names no charset.
     QTest::newRow("Latin-1") << QByteArray("<body text=navy title='caf\xE9'>") << QByteArray("slots - #000080 - - -");
     QTest::newRow("an overlong form") << QByteArray("body { color: navy } \xC0\xBC") << QByteArray("slots - #000080 - - -");
@@ -546,6 +561,77 @@ void tst_ColorReader::charsets()
     QFETCH(bool, matches);
     QCOMPARE(outcome(ReadColors(AsView(page), TDuplicateAttributes::TakeFirst)),
              matches ? QByteArray("slots #FF0000 #000080 - - -") : QByteArray("slots #FF0000 - - - -"));
+}
+
+void tst_ColorReader::outsideThePlaneInEveryEncoding_data()
+{
+    // One page with characters outside the Basic Multilingual Plane in the body's classes and in the rules that
+    // name them, literally and by escapes; written in UTF-8, UTF-16LE and UTF-16BE (each with its byte order
+    // mark), so that UTF-16's surrogate pairs must make the same characters the escapes stand for.
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("expected");
+    struct TPage {
+        const char* name;
+        QString html;
+        const char* expected;
+    };
+    const QString grin = QString::fromUcs4(U"\U0001F600"), music = QString::fromUcs4(U"\U0001D11E"),
+                  last = QString::fromUcs4(U"\U0010FFFD");
+    const TPage pages[] = {
+        {"a five-digit escape", "<style>.\\1F600{color:navy}</style><body class=\"" + grin + "\">", "slots - #000080 - - -"},
+        {"a six-digit escape", "<style>.\\01D11E{background:teal}</style><body class=\"" + music + "\">", "slots #008080 - - - -"},
+        {"the last plane", "<style>.\\10fffd{color:navy}</style><body class=\"" + last + "\">", "slots - #000080 - - -"},
+        {"literally in the selector", "<style>." + grin + music + "{color:navy}</style><body class=\"" + grin + music + "\">",
+         "slots - #000080 - - -"},
+        {"in a BODY tag's attribute", "<body title=\"" + grin + "\" text=navy class=\"" + music + "\"><style>.\\1d11e{color:teal}</style>",
+         "slots - #008080 - - -"},
+        {"a class that differs in the low surrogate", "<style>.\\1F601{color:navy}</style><body class=\"" + grin + "\" bgcolor=red>",
+         "slots #FF0000 - - - -"},
+    };
+    for (const TPage& p : pages) {
+        QTest::addRow("UTF-8, %s", p.name) << QByteArray("\xEF\xBB\xBF") + p.html.toUtf8() << QByteArray(p.expected);
+        for (const bool big : {false, true}) {
+            QByteArray bytes = big ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+            for (const QChar c : p.html) {
+                const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+                bytes += big ? QByteArray{1, high} + QByteArray{1, low} : QByteArray{1, low} + QByteArray{1, high};
+            }
+            QTest::addRow("UTF-16%s, %s", big ? "BE" : "LE", p.name) << bytes << QByteArray(p.expected);
+        }
+    }
+}
+
+void tst_ColorReader::outsideThePlaneInEveryEncoding()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(outcome(ReadColors(AsView(page), TDuplicateAttributes::TakeFirst)), expected);
+}
+
+void tst_ColorReader::cssEscapesOfSixDigits_data()
+{
+    // An escape takes at most six hexadecimal digits, and one space after them; a seventh digit is a character
+    // of its own.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("six digits in a colour name") << QByteArray("body{color:r\\000065 d}") << QByteArray("slots - #FF0000 - - -");
+    QTest::newRow("six digits, no space needed") << QByteArray("body{color:\\00006Eavy}") << QByteArray("slots - #000080 - - -");
+    QTest::newRow("a seventh digit stays literal")
+        << QByteArray("<style>.x\\0000411{color:navy}</style><body class=xA1 bgcolor=red>") << QByteArray("slots #FF0000 #000080 - - -");
+    QTest::newRow("a seventh digit is no part of the escape")
+        << QByteArray("<style>.x\\0000411{color:navy}</style><body class=x\xD0\x91 bgcolor=red>") << QByteArray("slots #FF0000 - - - -");
+    QTest::newRow("the one space after six digits belongs to the escape")
+        << QByteArray("<style>.x\\000041 1{color:navy}</style><body class=xA1 bgcolor=red>") << QByteArray("slots #FF0000 #000080 - - -");
+    QTest::newRow("the escape of a hash is an identifier, no colour") << QByteArray("body{color:\\#00ff00}") << QByteArray("NothingFound");
+    QTest::newRow("the escape of a hash in a function")
+        << QByteArray("body{color:navy;color:rgb(\\31 00 0 0)}") << QByteArray("slots - #000080 - - -");
+}
+
+void tst_ColorReader::cssEscapesOfSixDigits()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(outcome(ReadColors(AsView(text), TDuplicateAttributes::TakeFirst)), expected);
 }
 
 void tst_ColorReader::utf8FoundWhereverItLies_data()
