@@ -5,6 +5,7 @@
 #include "asciitext.h"
 #include "cssconditions.h"
 #include "cssselectors.h"
+#include "customproperties.h"
 #include "readerinternal.h"
 
 #include <algorithm>
@@ -17,11 +18,25 @@ namespace {
 enum TTarget : int { HtmlColor, HtmlBackground, BodyColor, BodyBackground, LinkColor, VisitedColor, ActiveColor, TargetCount };
 
 struct TValue {
-    enum class TKind : std::uint8_t { Color, Transparent, CurrentColor, Inherit, Initial, Unset, Revert, RevertLayer, Refused };
+    enum class TKind : std::uint8_t {
+        Color,
+        Transparent,
+        CurrentColor,
+        Inherit,
+        Initial,
+        Unset,
+        Revert,
+        RevertLayer,
+        Refused,
+        Substituted, // a value with var() in it, read once the element's custom properties are known
+    };
     TKind Kind = TKind::Color;
     TColor Color = 0;
     TReadError Error = TReadError::None;
-    std::string Message; // Refused
+    std::string Message; // Refused; Substituted: where the value stands, for messages
+    // Substituted: the value as written, and whether it is the background shorthand's or the all shorthand's.
+    std::string Text;
+    bool Background = false, All = false;
 };
 
 struct TCandidate {
@@ -690,6 +705,11 @@ struct TStyleCascade::TImpl {
     std::uint64_t Order = 1;
     bool FoundRule = false;
 
+    // The custom properties declared for the root, the body, the link and the active link (a visited link has the
+    // unvisited one's: :visited sets colours only), by name; and their registrations.
+    std::array<std::map<std::string, std::vector<TCandidate>>, 4> CustomCandidates;
+    mutable TCustomProperties Custom;
+
     // The layer tree: node 0 holds what no layer holds.
     struct TLayer {
         int Parent = -1;
@@ -702,7 +722,12 @@ struct TStyleCascade::TImpl {
     // The link colours of the user agent, from the BODY tag's LINK, VLINK and ALINK where it has them.
     std::array<TComputed, 3> LinkDefaults;
 
-    TImpl(const TDocument& d, TWorkBudget& b) : Doc(d), Budget(b)
+    TImpl(const TDocument& d, TWorkBudget& b)
+        : Doc(d), Budget(b), Custom(b, [this](const TPropertyRegistration&, const std::string& text) {
+              // A registered <color>: any colour the browser parses, kept as written; it is read where it is used.
+              const TCssTokens tokens(text, Budget);
+              return parseColor(TCssRange{&tokens, 0, tokens.Size()}, false, "", Budget) ? TCustomValue::Of(text) : TCustomValue{};
+          })
     {
         constexpr TColor defaults[3] = {0xEE0000, 0x8B1A55, 0x0000FF}; // #0000EE, #551A8B, #FF0000 as 0x00BBGGRR
         for (int s = 0; s < 3; ++s) {
@@ -770,8 +795,10 @@ struct TStyleCascade::TImpl {
             if (value.Trimmed().Empty())
                 return false;
             if (property.starts_with("--"))
-                return true;
+                return VarReferencesAreValid(value);
             const std::string p(property);
+            if ((p == "color" || p == "background-color" || p == "background" || p == "all") && MentionsVar(value))
+                return VarReferencesAreValid(value);
             if (p == "color" || p == "background-color") {
                 const auto v = parseColor(value, false, p, Budget);
                 return v.has_value() || wideKeywordOnly(value);
@@ -809,6 +836,12 @@ struct TStyleCascade::TImpl {
             const std::string name = AsciiLowered(rule.Name);
             if (name == "namespace" && early && !rule.HasBlock) {
                 namespaceRule(rule.Prelude, namespaces);
+                continue;
+            }
+            if (name == "property") {
+                early = false;
+                if (rule.HasBlock)
+                    Custom.Register(rule.Prelude, rule.Block);
                 continue;
             }
             if (name == "charset" || name == "import" || (name == "layer" && !rule.HasBlock)) {
@@ -967,6 +1000,10 @@ struct TStyleCascade::TImpl {
     void declaration(const TCssDeclaration& d, const TScope& scope, bool inlineStyle, const std::string& whereInline)
     {
         const std::string& p = d.Name;
+        if (p.starts_with("--")) {
+            customDeclaration(d, scope, inlineStyle);
+            return;
+        }
         const bool color = p == "color", backgroundColor = p == "background-color", background = p == "background", all = p == "all";
         if (!color && !backgroundColor && !background && !all)
             return;
@@ -975,16 +1012,23 @@ struct TStyleCascade::TImpl {
         const TCssRange v = d.Value.Trimmed();
         if (v.End == v.Begin + 1 && v[v.Begin].Kind == TCssTokenKind::Ident && wideKeyword(v[v.Begin].Value))
             value = keywordValue(*wideKeyword(v[v.Begin].Value));
-        else if (all)
-            value =
-                mentionsFunction(v, {"var", "env", "attr"})
-                    ? std::optional<TValue>(refused(TReadError::UnknownColor, "the value " + Quoted(shown(v), 80) +
-                                                                                  " for all depends on a CSS variable, which is not read"))
-                    : std::nullopt;
-        else if (mentionsFunction(v, {"var", "env", "attr"}))
-            value = refused(TReadError::UnknownColor, "the colour " + Quoted(shown(v), 80) + " for " + p + " in " +
+        else if (mentionsFunction(v, {"env", "attr"}))
+            value = refused(TReadError::UnknownColor, "the value " + Quoted(shown(v), 80) + " for " + p + " in " +
                                                           messageWhere(scope, inlineStyle, whereInline) +
-                                                          " depends on a CSS variable, which is not read");
+                                                          " depends on env() or attr(), which is not read");
+        else if (MentionsVar(v)) {
+            // Read once the custom properties are known; a var() written wrong drops the declaration now.
+            if (!VarReferencesAreValid(v))
+                return;
+            TValue pending;
+            pending.Kind = TValue::TKind::Substituted;
+            pending.Text = CssText(v);
+            pending.Background = background;
+            pending.All = all;
+            pending.Message = p + " in " + messageWhere(scope, inlineStyle, whereInline);
+            value = std::move(pending);
+        } else if (all)
+            value = std::nullopt;
         else if (background)
             value = parseBackground(v, Doc.Quirks, p + " in " + messageWhere(scope, inlineStyle, whereInline), Budget);
         else
@@ -1025,6 +1069,98 @@ struct TStyleCascade::TImpl {
         }
     }
 
+    // A custom property's declaration, offered to the elements its rule reaches.
+    void customDeclaration(const TCssDeclaration& d, const TScope& scope, bool inlineStyle)
+    {
+        const TCssRange v = d.Value.Trimmed();
+        if (!VarReferencesAreValid(v))
+            return;
+        TValue value;
+        if (v.End == v.Begin + 1 && v[v.Begin].Kind == TCssTokenKind::Ident && wideKeyword(v[v.Begin].Value)) {
+            value = keywordValue(*wideKeyword(v[v.Begin].Value));
+        } else {
+            value.Kind = TValue::TKind::Substituted;
+            value.Text = CssText(v);
+        }
+        Budget.Spend(1 + value.Text.size() / 64);
+        const auto offer = [&](int element, std::uint32_t specificity) {
+            TCandidate c;
+            c.Important = d.Important;
+            c.Inline = inlineStyle;
+            c.Layer = scope.Layer;
+            c.Specificity = specificity;
+            c.Order = Order++;
+            c.Value = value;
+            CustomCandidates[std::size_t(element)][d.Name].push_back(std::move(c));
+        };
+        if (inlineStyle) {
+            for (int k = 0; k < 2; ++k)
+                if (scope.Matched[std::size_t(k)])
+                    offer(k, 0);
+            return;
+        }
+        // The subjects of match(): root, body, link, visited link (no custom properties), active link.
+        constexpr int elements[5] = {0, 1, 2, -1, 3};
+        for (int k = 0; k < 5; ++k)
+            if (elements[k] >= 0 && scope.Matched[std::size_t(k)])
+                offer(elements[k], *scope.Matched[std::size_t(k)]);
+    }
+
+    // What won the cascade for each custom property of an element.
+    std::map<std::string, TCustomDeclared> customDeclared(int element, const std::vector<int>& ranks) const
+    {
+        std::map<std::string, TCustomDeclared> out;
+        for (const auto& [name, list] : CustomCandidates[std::size_t(element)]) {
+            Budget.Spend(list.size());
+            const TCandidate* best = nullptr;
+            for (const auto& c : list)
+                if (!best || key(*best, ranks) < key(c, ranks))
+                    best = &c;
+            while (best && best->Value.Kind == TValue::TKind::RevertLayer) {
+                const TKey limit = key(*best, ranks);
+                const TCandidate* lower = nullptr;
+                for (const auto& c : list) {
+                    const TKey k = key(c, ranks);
+                    if (std::tie(std::get<0>(k), std::get<1>(k), std::get<2>(k)) <
+                            std::tie(std::get<0>(limit), std::get<1>(limit), std::get<2>(limit)) &&
+                        (!lower || key(*lower, ranks) < k))
+                        lower = &c;
+                }
+                best = lower;
+            }
+            if (!best)
+                continue;
+            TCustomDeclared d;
+            switch (best->Value.Kind) {
+            case TValue::TKind::Inherit: d.Kind = TCustomDeclared::TKind::Inherit; break;
+            case TValue::TKind::Initial: d.Kind = TCustomDeclared::TKind::Initial; break;
+            case TValue::TKind::Substituted: d.Text = best->Value.Text; break;
+            default: d.Kind = TCustomDeclared::TKind::Unset; break; // unset, and revert: no origin below sets one
+            }
+            out.emplace(name, std::move(d));
+        }
+        return out;
+    }
+
+    // A value with var() in it, once the element's custom properties are known: a colour, a keyword, a refusal,
+    // or unset when it is invalid at computed-value time.
+    TValue substituted(const TValue& pending, const TCustomSet& custom) const
+    {
+        const TCustomValue r = Custom.Substitute(pending.Text, custom);
+        if (r.State == TCustomValue::TState::Refused)
+            return refused(r.Error, r.Message);
+        if (r.State == TCustomValue::TState::Invalid)
+            return keywordValue(TValue::TKind::Unset);
+        const TCssTokens tokens(*r.Text, Budget);
+        const TCssRange v = TCssRange{&tokens, 0, tokens.Size()}.Trimmed();
+        const bool keyword = v.End == v.Begin + 1 && v[v.Begin].Kind == TCssTokenKind::Ident && wideKeyword(v[v.Begin].Value);
+        if (pending.All)
+            return keyword ? keywordValue(*wideKeyword(v[v.Begin].Value)) : keywordValue(TValue::TKind::Unset);
+        const std::optional<TValue> value = pending.Background ? parseBackground(v, Doc.Quirks, pending.Message, Budget)
+                                                               : parseColor(v, Doc.Quirks, pending.Message, Budget);
+        return value ? *value : keywordValue(TValue::TKind::Unset);
+    }
+
     std::string messageWhere(const TScope&, bool inlineStyle, const std::string& whereInline) const
     {
         return inlineStyle ? whereInline : currentSelector;
@@ -1061,7 +1197,7 @@ struct TStyleCascade::TImpl {
 
     // The value of a target: the cascade's winner, worked out against the parent's and the element's own colour.
     TComputed resolve(TTarget target, const TComputed& parent, const TComputed* ownColor, const TComputed* userAgent,
-                      const std::vector<int>& ranks) const
+                      const std::vector<int>& ranks, const TCustomSet& custom) const
     {
         const bool isColor = target != HtmlBackground && target != BodyBackground;
         const auto& list = Candidates[target];
@@ -1079,7 +1215,7 @@ struct TStyleCascade::TImpl {
             return TComputed{};
         };
         while (best) {
-            const TValue& v = best->Value;
+            const TValue v = best->Value.Kind == TValue::TKind::Substituted ? substituted(best->Value, custom) : best->Value;
             TComputed out;
             out.Set = true;
             switch (v.Kind) {
@@ -1143,6 +1279,7 @@ struct TStyleCascade::TImpl {
                 out.Error = v.Error;
                 out.Message = v.Message;
                 return out;
+            case TValue::TKind::Substituted: return out; // substituted above
             }
         }
         return fallback();
@@ -1211,13 +1348,19 @@ TReadResult TStyleCascade::Resolve() const
     TComputed black;
     black.HasColor = true;
     const TComputed none;
-    const TComputed htmlColor = m.resolve(HtmlColor, black, nullptr, nullptr, ranks);
-    const TComputed htmlBackground = m.resolve(HtmlBackground, none, &htmlColor, nullptr, ranks);
-    const TComputed bodyColor = m.resolve(BodyColor, htmlColor, nullptr, nullptr, ranks);
-    const TComputed bodyBackground = m.resolve(BodyBackground, htmlBackground, &bodyColor, nullptr, ranks);
+    // Custom properties inherit from the root to the body to the link.
+    const TCustomSet rootCustom = m.Custom.Compute(m.customDeclared(0, ranks), nullptr);
+    const TCustomSet bodyCustom = m.Custom.Compute(m.customDeclared(1, ranks), &rootCustom);
+    const TCustomSet linkCustom = m.Custom.Compute(m.customDeclared(2, ranks), &bodyCustom);
+    const TCustomSet activeCustom = m.Custom.Compute(m.customDeclared(3, ranks), &bodyCustom);
+    const TComputed htmlColor = m.resolve(HtmlColor, black, nullptr, nullptr, ranks, rootCustom);
+    const TComputed htmlBackground = m.resolve(HtmlBackground, none, &htmlColor, nullptr, ranks, rootCustom);
+    const TComputed bodyColor = m.resolve(BodyColor, htmlColor, nullptr, nullptr, ranks, bodyCustom);
+    const TComputed bodyBackground = m.resolve(BodyBackground, htmlBackground, &bodyColor, nullptr, ranks, bodyCustom);
     std::array<TComputed, 3> links;
+    const TCustomSet* linkSets[3] = {&linkCustom, &linkCustom, &activeCustom};
     for (int s = 0; s < 3; ++s)
-        links[std::size_t(s)] = m.resolve(TTarget(LinkColor + s), bodyColor, nullptr, &m.LinkDefaults[std::size_t(s)], ranks);
+        links[std::size_t(s)] = m.resolve(TTarget(LinkColor + s), bodyColor, nullptr, &m.LinkDefaults[std::size_t(s)], ranks, *linkSets[s]);
     const TComputed* slots[BodyRoleCount] = {&bodyBackground, &bodyColor, &links[0], &links[1], &links[2]};
     TReadResult result;
     bool any = false;

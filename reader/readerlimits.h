@@ -23,3 +23,6 @@ inline constexpr std::uint64_t DepthWork = 250'000'000;
 // How deep CSS blocks and selector functions (:is(), :not(), ...) may nest.
 inline constexpr std::size_t MaxCssNesting = 256;
 inline constexpr int MaxSelectorNesting = 32;
+
+// How deep custom properties may refer to one another (var() in a value, in a fallback, in a property it names).
+inline constexpr int MaxSubstitutionDepth = 512;

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void styleSheetLineBreaks();
     void cssRulesOutput();
     void writtenColoursReadBack();
+    void customPropertiesWithinTheirLimits_data();
+    void customPropertiesWithinTheirLimits();
 };
 
 void tst_ColorReader::readColors_data()
@@ -351,7 +353,7 @@ void tst_ColorReader::cssRules_data()
     row("strings may hold braces and semicolons", "body { font-family: \"};{\"; color: navy }", "slots - #000080 - - -");
     row("a rule left open at the end", "body { color: navy", "slots - #000080 - - -");
     row("HTML comment markers around the sheet", "<!-- body { color: navy } -->", "slots - #000080 - - -");
-    row("a bad colour that wins", "body { color: red; color: var(--x) }", "UnknownColor");
+    row("a bad colour that wins", "body { color: red; color: var(--x, Canvas) }", "UnknownColor");
     row("a bad colour that a later one overrides", "body { color: var(--x); color: red }", "slots - #FF0000 - - -");
     row("a colour with an alpha that wins", "a:visited { color: rgba(0, 0, 0, 0.5) }", "TransparentColor");
     row("transparent as the background is none", "body { background-color: transparent }", "NothingFound");
@@ -370,8 +372,10 @@ void tst_ColorReader::messages_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("a variable in the BODY tag's style")
-        << QByteArray("<body style='color: var(--x)'>")
-        << QByteArray("the colour 'var(--x)' for color in the BODY tag's style depends on a CSS variable, which is not read");
+        << QByteArray("<body style='--c: rgba(0,0,0,.5); color: var(--x, var(--c))'>")
+        << QByteArray("colour 'rgba(0,0,0,.5)' for color in the BODY tag's style is not opaque: a BODY tag has no transparency");
+    QTest::newRow("env()") << QByteArray("body { color: env(--x, red) }")
+                           << QByteArray("the value 'env(--x, red)' for color in body depends on env() or attr(), which is not read");
     QTest::newRow("a system colour, with its property and selector")
         << QByteArray("A:Link { COLOR: Canvas }")
         << QByteArray("colour 'Canvas' for color in a:link is a system colour, which each browser sets its own way");
@@ -720,6 +724,53 @@ void tst_ColorReader::writtenColoursReadBack()
                 QFAIL(qPrintable(QString::fromStdString("round " + std::to_string(round) + ": " + text + " reads as ") + outcome(r)));
         }
     }
+}
+
+void tst_ColorReader::customPropertiesWithinTheirLimits_data()
+{
+    // Values that grow as they are substituted, or refer to each other deeply: answered within the budget, the
+    // same every time; a chain or a growth a page could need is read.
+    QTest::addColumn<QByteArray>("css");
+    QTest::addColumn<QByteArray>("expected");
+    const auto doubling = [](int levels, const char* use) {
+        QByteArray css = ":root{--v0:navy;";
+        for (int i = 1; i <= levels; ++i)
+            css += "--v" + QByteArray::number(i) + ":var(--v" + QByteArray::number(i - 1) + ") var(--v" + QByteArray::number(i - 1) + ");";
+        return css + "} body{" + use + "}";
+    };
+    QTest::newRow("doubling forty times") << doubling(40, "color:var(--v40)") << QByteArray("TooComplex");
+    QTest::newRow("doubling forty times, never used") << doubling(40, "color:navy") << QByteArray("TooComplex");
+    QTest::newRow("doubling twice, a value of no colour")
+        << doubling(2, "color:teal; background:var(--v2, red)") << QByteArray("slots - #008080 - - -");
+    QTest::newRow("doubling ten times, in a fallback")
+        << doubling(10, "color:var(--nope, var(--v0))") << QByteArray("slots - #000080 - - -");
+    const auto chain = [](int length) {
+        QByteArray css = "body{color:var(--c0);--c" + QByteArray::number(length) + ":teal;";
+        for (int i = 0; i < length; ++i)
+            css += "--c" + QByteArray::number(i) + ":var(--c" + QByteArray::number(i + 1) + ");";
+        return css + "}";
+    };
+    QTest::newRow("a chain of a hundred") << chain(100) << QByteArray("slots - #008080 - - -");
+    QTest::newRow("a chain past the depth") << chain(MaxSubstitutionDepth + 10) << QByteArray("TooComplex");
+    QByteArray fallbacks = "body{color:";
+    for (int i = 0; i < 200; ++i)
+        fallbacks += "var(--x" + QByteArray::number(i) + ",";
+    fallbacks += "teal" + QByteArray(200, ')') + "}";
+    QTest::newRow("two hundred fallbacks within each other") << fallbacks << QByteArray("slots - #008080 - - -");
+    QByteArray many = ":root{";
+    for (int i = 0; i < 20000; ++i)
+        many += "--p" + QByteArray::number(i) + ":#" + QByteArray::number(100000 + i) + ";";
+    QTest::newRow("twenty thousand properties inherited")
+        << many + "} a{color:var(--p19999)}" << QByteArray("slots - - #119999 #119999 #119999");
+}
+
+void tst_ColorReader::customPropertiesWithinTheirLimits()
+{
+    QFETCH(QByteArray, css);
+    QFETCH(QByteArray, expected);
+    const QByteArray first = outcome(ReadColors(AsView(css), TDuplicateAttributes::TakeFirst));
+    QCOMPARE(first, expected);
+    QCOMPARE(outcome(ReadColors(AsView(css), TDuplicateAttributes::TakeFirst)), first);
 }
 
 QTEST_APPLESS_MAIN(tst_ColorReader)
