@@ -1361,7 +1361,12 @@ TReadResult TStyleCascade::Resolve() const
     const TCustomSet* linkSets[3] = {&linkCustom, &linkCustom, &activeCustom};
     for (int s = 0; s < 3; ++s)
         links[std::size_t(s)] = m.resolve(TTarget(LinkColor + s), bodyColor, nullptr, &m.LinkDefaults[std::size_t(s)], ranks, *linkSets[s]);
-    const TComputed* slots[BodyRoleCount] = {&bodyBackground, &bodyColor, &links[0], &links[1], &links[2]};
+    // The page's background: the body's, which its text and links stand on; where the body has none, the
+    // root's, which then paints the canvas (the whole window). docs/reading.md says why the body's comes first.
+    const bool bodyPaints = bodyBackground.Refused || (bodyBackground.Set && bodyBackground.HasColor);
+    const bool rootPaints = htmlBackground.Refused || (htmlBackground.Set && htmlBackground.HasColor);
+    const TComputed& pageBackground = !bodyPaints && rootPaints ? htmlBackground : bodyBackground;
+    const TComputed* slots[BodyRoleCount] = {&pageBackground, &bodyColor, &links[0], &links[1], &links[2]};
     TReadResult result;
     bool any = false;
     for (int slot = 0; slot < BodyRoleCount; ++slot) {

@@ -3,8 +3,10 @@
 """The browser as the oracle of the colour reader.
 
 Reads the hand-written texts of cases.txt, has Debian's headless Chromium draw each one, and writes what it
-computes into table.tsv: the body's background and text colours and the colour of a link at the end of the
-body, unvisited, visited and active. The table is what ./test checks ReadColors against.
+computes into table.tsv: the body's background and text colours, the colour of a link at the end of the body,
+unvisited, visited and active, and the canvas as painted (a pixel of the page outside the body's box: the
+root's background, else the body's, else the browser's white). The table is what ./test checks ReadColors
+against.
 
   oracle.py            regenerates table.tsv with the installed chromium
   oracle.py --check    regenerates into memory and names the rows where the browser now answers otherwise
@@ -225,6 +227,7 @@ class Oracle:
         if re.search(r'/\s*(?!1\))[\d.]+\)$', value) or value.endswith('/ none)'):
             return 'alpha'
         self.browser.evaluate(self.probe, 'document.getElementById("p").style.backgroundColor = ' + json.dumps(value))
+        self.browser.send('Page.bringToFront', None, self.probe)
         shot = self.browser.send('Page.captureScreenshot', {'format': 'png', 'clip': {
             'x': 2, 'y': 2, 'width': 1, 'height': 1, 'scale': 1}}, self.probe)
         import base64
@@ -256,13 +259,23 @@ class Oracle:
             style = b.send('CSS.getComputedStyleForNode', {'nodeId': node}, self.session)['computedStyle']
             link.append(next(p['value'] for p in style if p['name'] == 'color'))
         background = '-' if body[0] == 'rgba(0, 0, 0, 0)' else self.drawn(body[0])
-        return [background] + [self.drawn(v) for v in [body[1]] + link]
+        # The canvas where nothing else is drawn: within the body's margin, at the top left of the window.
+        # A frameset has no canvas of its own to show: its frames cover the window ('-').
+        canvas = '-'
+        if b.evaluate(self.session, 'document.body.localName') == 'body':
+            b.send('Page.bringToFront', None, self.session)
+            shot = b.send('Page.captureScreenshot', {'format': 'png', 'clip': {
+                'x': 1, 'y': 1, 'width': 1, 'height': 1, 'scale': 1}}, self.session)
+            import base64
+            canvas = png_pixel(base64.b64decode(shot['data']))
+        return [background] + [self.drawn(v) for v in [body[1]] + link] + [canvas]
 
 
 def header(version):
     return [f'# Made by tests/browser/oracle.py from cases.txt with {version}; do not edit by hand.',
             f'# Set-up: {SETUP}.',
-            '# name, kind, note, background (- for transparent), text, link, visited link, active link, text']
+            '# name, kind, note, background (- for transparent), text, link, visited link, active link, canvas (- for a frameset), '
+            'text']
 
 
 def generate():

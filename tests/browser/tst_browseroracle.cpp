@@ -16,6 +16,7 @@ namespace {
 struct TRow {
     std::string name, kind, note;
     std::array<std::string, BodyRoleCount> browser; // #RRGGBB, '-' for a transparent background, 'alpha'
+    std::string canvas;                             // the page's canvas as painted: #RRGGBB, '-' for a frameset
     std::string text;                               // as the table writes it, escapes and all
 };
 
@@ -49,12 +50,12 @@ std::vector<TRow> table()
             continue;
         std::vector<std::string> fields;
         std::size_t start = 0;
-        for (int k = 0; k < 8; ++k) {
+        for (int k = 0; k < 9; ++k) {
             const std::size_t tab = line.find('\t', start);
             fields.push_back(line.substr(start, tab - start));
             start = tab + 1;
         }
-        TRow row{fields[0], fields[1], fields[2], {fields[3], fields[4], fields[5], fields[6], fields[7]}, line.substr(start)};
+        TRow row{fields[0], fields[1], fields[2], {fields[3], fields[4], fields[5], fields[6], fields[7]}, fields[8], line.substr(start)};
         rows.push_back(row);
     }
     return rows;
@@ -114,11 +115,15 @@ void tst_BrowserOracle::agreesWithTheBrowser()
     QVERIFY2(r.Kind != TReadKind::Slots || std::any_of(r.Slots.begin(), r.Slots.end(), [](const auto& s) { return s.has_value(); }),
              "read with no colour set, not reported as no colour");
     for (int slot = 0; slot < BodyRoleCount; ++slot) {
-        const std::string& drawn = row.browser[std::size_t(slot)];
+        // The page's background is the body's where it has one, else the canvas the root paints (white when
+        // nothing does, the browser's default).
+        const bool canvas = slot == brBackground && row.browser[0] == "-" && row.canvas != "-";
+        const std::string& drawn = canvas ? row.canvas : row.browser[std::size_t(slot)];
+        const std::string unset = canvas ? "#FFFFFF" : Defaults[slot];
         const auto& read = r.Kind == TReadKind::Slots ? r.Slots[std::size_t(slot)] : std::optional<TColor>();
         const QByteArray got = read ? html(*read) : QByteArray("unset");
         // A colour left unset is the browser's default; a colour set to that default may be either.
-        const bool agrees = read ? got == QByteArray::fromStdString(drawn) : drawn == Defaults[slot];
+        const bool agrees = read ? got == QByteArray::fromStdString(drawn) : drawn == unset;
         QVERIFY2(agrees, qPrintable(QStringLiteral("slot %1: the browser drew %2, the reader read %3")
                                         .arg(slot)
                                         .arg(QString::fromStdString(drawn), QString::fromLatin1(got))));

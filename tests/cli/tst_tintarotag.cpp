@@ -362,8 +362,10 @@ void tst_TintaroTag::run_data()
         "malformed colour 'hsl(x)' for --link: hsl() takes a hue, a saturation and a lightness, then an optional alpha");
     bad("an alpha in CSS", {u"--from"_s, u"body { color: rgba(0,0,0,.5) }"_s},
         "--from: colour 'rgba(0,0,0,.5)' for color in body is not opaque: a BODY tag has no transparency");
-    bad("a colour that depends on a variable", {u"--from"_s, u"a:visited { color: var(--x) }"_s},
-        "--from: the colour 'var(--x)' for color in a:visited depends on a CSS variable, which is not read");
+    ok("a colour that depends on a variable", {u"--from"_s, u":root { --x: teal } a:visited { color: var(--x) }"_s},
+       tag("C0C0C0", "000000", "0000FF", "008080", "FF0000"));
+    bad("a variable that gives an alpha", {u"--from"_s, u"a { --x: #0008 } a:visited { color: var(--x) }"_s},
+        "--from: colour '#0008' for color in a:visited is not opaque: a BODY tag has no transparency");
     bad("a bad colour in CSS is dropped, as a browser drops it", {u"--from"_s, u"a:visited { color: nosuch }"_s}, NoColourRead);
     bad("--from one colour", {u"--from"_s, u"#fff"_s},
         "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
