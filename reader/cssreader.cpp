@@ -3,6 +3,7 @@
 // its end: the user agent's link colours, the BODY tag's attributes as presentational hints, author style sheets
 // and style attributes, with !important, @layer, @media, @supports, nesting, specificity and order.
 #include "asciitext.h"
+#include "colorfunctions.h"
 #include "cssconditions.h"
 #include "cssselectors.h"
 #include "customproperties.h"
@@ -28,7 +29,8 @@ struct TValue {
         Revert,
         RevertLayer,
         Refused,
-        Substituted, // a value with var() in it, read once the element's custom properties are known
+        Substituted,       // a value with var() in it, read once the element's custom properties are known
+        NeedsCurrentColor, // a colour function with currentcolor inside, read where the current colour is known
     };
     TKind Kind = TKind::Color;
     TColor Color = 0;
@@ -492,7 +494,8 @@ bool mentionsFunction(TCssRange r, std::initializer_list<std::string_view> names
 }
 
 // One colour of a declaration's value, as the browser would take it; nothing when the browser drops the value.
-std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string& where, TWorkBudget& budget)
+std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string& where, TWorkBudget& budget,
+                                 const std::optional<TColor>& current = std::nullopt)
 {
     budget.Spend(1);
     value = value.Trimmed();
@@ -555,27 +558,36 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
             second = inside.Next(second);
         if (second < inside.End)
             return std::nullopt;
-        const auto light = parseColor(inside.Sub(inside.Begin, comma), false, where, budget);
-        const auto dark = parseColor(inside.Sub(comma + 1, inside.End), false, where, budget);
+        const auto light = parseColor(inside.Sub(inside.Begin, comma), false, where, budget, current);
+        const auto dark = parseColor(inside.Sub(comma + 1, inside.End), false, where, budget, current);
         if (!light || !dark)
             return std::nullopt;
         return light;
     }
-    if (function == "color-mix" || function == "contrast-color")
+    if (function == "contrast-color")
         return refused(TReadError::UnknownColor,
                        "colour " + Quoted(shown(value), 80) + " for " + where + " is a colour form not read here");
-    if (!among(function, ColorFunctions))
+    if (function != "color-mix" && !among(function, ColorFunctions))
         return std::nullopt;
-    // Relative colours and arithmetic inside a colour function are valid, and not worked out here.
-    const std::size_t firstArgument = inside.SkipSpace(inside.Begin);
-    const bool relative = firstArgument < inside.End && inside[firstArgument].Kind == TCssTokenKind::Ident &&
-                          EqualsAsciiNoCase(inside[firstArgument].Value, "from");
-    bool nested = false;
-    for (std::size_t i = inside.Begin; i < inside.End; ++i)
-        nested = nested || inside[i].Kind == TCssTokenKind::Function;
-    if (relative || nested)
-        return refused(TReadError::UnknownColor,
-                       "colour " + Quoted(shown(value), 80) + " for " + where + " is a colour form not read here");
+    // color-mix(), relative colours and arithmetic inside a colour function are worked out from the tokens.
+    if (IsComputedColorFunction(value)) {
+        // A system colour or a form not read here inside one: refused, as where it stands alone.
+        for (std::size_t i = inside.Begin; i < inside.End; ++i)
+            if ((inside[i].Kind == TCssTokenKind::Ident && among(AsciiLowered(inside[i].Value), SystemColors)) ||
+                (inside[i].Kind == TCssTokenKind::Function && EqualsAsciiNoCase(inside[i].Value, "contrast-color")))
+                return refused(TReadError::UnknownColor,
+                               "colour " + Quoted(shown(value), 80) + " for " + where + " holds a colour not read here");
+        const TColorFunctionResult r = EvaluateColorFunction(value, current, budget);
+        switch (r.Kind) {
+        case TColorFunctionResult::TKind::Color: return colorValue(r.Color);
+        case TColorFunctionResult::TKind::Clear: return keywordValue(TValue::TKind::Transparent);
+        case TColorFunctionResult::TKind::SeeThrough:
+            return refused(TReadError::TransparentColor, ColorErrorMessage(TColorError::TransparentColor, shown(value), where));
+        case TColorFunctionResult::TKind::NeedsCurrentColor: return keywordValue(TValue::TKind::NeedsCurrentColor);
+        case TColorFunctionResult::TKind::Invalid: break;
+        }
+        return std::nullopt;
+    }
     const std::string text = CanonicalCssText(value);
     const TParsedColor parsed = ParseCssColor(text);
     if (parsed.Error == TColorError::None)
@@ -587,7 +599,8 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
 }
 
 // The background shorthand's colour: the one its last layer names, or transparent for none.
-std::optional<TValue> parseBackground(TCssRange value, bool quirks, const std::string& where, TWorkBudget& budget)
+std::optional<TValue> parseBackground(TCssRange value, bool quirks, const std::string& where, TWorkBudget& budget,
+                                      const std::optional<TColor>& current = std::nullopt)
 {
     value = value.Trimmed();
     if (value.Empty())
@@ -643,7 +656,7 @@ std::optional<TValue> parseBackground(TCssRange value, bool quirks, const std::s
             case TCssTokenKind::Hash: break;
             default: return std::nullopt;
             }
-            auto c = parseColor(one, false, where, budget);
+            auto c = parseColor(one, false, where, budget, current);
             if (!c || !lastLayer || color)
                 return std::nullopt;
             color = std::move(c);
@@ -1035,6 +1048,15 @@ struct TStyleCascade::TImpl {
             value = parseColor(v, Doc.Quirks, p + " in " + messageWhere(scope, inlineStyle, whereInline), Budget);
         if (!value)
             return;
+        if (value->Kind == TValue::TKind::NeedsCurrentColor) {
+            // Read again where the colour currentcolor stands for is known, as a value with var() is.
+            TValue pending;
+            pending.Kind = TValue::TKind::Substituted;
+            pending.Text = CssText(v);
+            pending.Background = background;
+            pending.Message = p + " in " + messageWhere(scope, inlineStyle, whereInline);
+            value = std::move(pending);
+        }
         const auto offer = [&](TTarget target, std::uint32_t specificity) {
             TCandidate c;
             c.Important = d.Important;
@@ -1144,7 +1166,7 @@ struct TStyleCascade::TImpl {
 
     // A value with var() in it, once the element's custom properties are known: a colour, a keyword, a refusal,
     // or unset when it is invalid at computed-value time.
-    TValue substituted(const TValue& pending, const TCustomSet& custom) const
+    TValue substituted(const TValue& pending, const TCustomSet& custom, const TComputed* current) const
     {
         const TCustomValue r = Custom.Substitute(pending.Text, custom);
         if (r.State == TCustomValue::TState::Refused)
@@ -1156,8 +1178,15 @@ struct TStyleCascade::TImpl {
         const bool keyword = v.End == v.Begin + 1 && v[v.Begin].Kind == TCssTokenKind::Ident && wideKeyword(v[v.Begin].Value);
         if (pending.All)
             return keyword ? keywordValue(*wideKeyword(v[v.Begin].Value)) : keywordValue(TValue::TKind::Unset);
-        const std::optional<TValue> value = pending.Background ? parseBackground(v, Doc.Quirks, pending.Message, Budget)
-                                                               : parseColor(v, Doc.Quirks, pending.Message, Budget);
+        std::optional<TColor> currentColor;
+        if (current && current->Refused)
+            return refused(current->Error, current->Message);
+        if (current && current->HasColor)
+            currentColor = current->Color;
+        const std::optional<TValue> value = pending.Background ? parseBackground(v, Doc.Quirks, pending.Message, Budget, currentColor)
+                                                               : parseColor(v, Doc.Quirks, pending.Message, Budget, currentColor);
+        if (value && value->Kind == TValue::TKind::NeedsCurrentColor)
+            return refused(TReadError::UnknownColor, "the colour for " + pending.Message + " depends on a current colour that is none");
         return value ? *value : keywordValue(TValue::TKind::Unset);
     }
 
@@ -1215,7 +1244,9 @@ struct TStyleCascade::TImpl {
             return TComputed{};
         };
         while (best) {
-            const TValue v = best->Value.Kind == TValue::TKind::Substituted ? substituted(best->Value, custom) : best->Value;
+            // currentcolor inside a colour function is the inherited colour for color, the element's own for a background.
+            const TComputed* current = isColor ? &parent : ownColor;
+            const TValue v = best->Value.Kind == TValue::TKind::Substituted ? substituted(best->Value, custom, current) : best->Value;
             TComputed out;
             out.Set = true;
             switch (v.Kind) {
@@ -1279,7 +1310,8 @@ struct TStyleCascade::TImpl {
                 out.Error = v.Error;
                 out.Message = v.Message;
                 return out;
-            case TValue::TKind::Substituted: return out; // substituted above
+            case TValue::TKind::Substituted:
+            case TValue::TKind::NeedsCurrentColor: return out; // substituted above
             }
         }
         return fallback();

@@ -217,8 +217,22 @@ class Oracle:
         self.browser.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
+    def painted(self, value):
+        """The pixel of a box painted in a colour on a page of its own."""
+        self.browser.evaluate(self.probe, 'document.getElementById("p").style.backgroundColor = ' + json.dumps(value))
+        self.browser.send('Page.bringToFront', None, self.probe)
+        shot = self.browser.send('Page.captureScreenshot', {'format': 'png', 'clip': {
+            'x': 2, 'y': 2, 'width': 1, 'height': 1, 'scale': 1}}, self.probe)
+        import base64
+        return png_pixel(base64.b64decode(shot['data']))
+
     def drawn(self, value):
-        """A computed colour as drawn: #RRGGBB, or 'alpha' for one that is not opaque."""
+        """A computed colour as drawn: #RRGGBB, or 'alpha' for one that is not opaque.
+
+        A colour the browser computes in floating point (color-mix(), a relative colour) is serialized with five
+        or six significant digits, too few to tell on which side of a half its 8-bit channels fall. Each such
+        number is painted at both ends of what it may stand for, and every colour that comes out is given,
+        separated by '|': the browser's own colour is one of them."""
         m = RGB.match(value)
         if m:
             if m.group(4) is not None and float(m.group(4)) < 1:
@@ -226,12 +240,20 @@ class Oracle:
             return '#%02X%02X%02X' % tuple(int(m.group(k)) for k in (1, 2, 3))
         if re.search(r'/\s*(?!1\))[\d.]+\)$', value) or value.endswith('/ none)'):
             return 'alpha'
-        self.browser.evaluate(self.probe, 'document.getElementById("p").style.backgroundColor = ' + json.dumps(value))
-        self.browser.send('Page.bringToFront', None, self.probe)
-        shot = self.browser.send('Page.captureScreenshot', {'format': 'png', 'clip': {
-            'x': 2, 'y': 2, 'width': 1, 'height': 1, 'scale': 1}}, self.probe)
-        import base64
-        return png_pixel(base64.b64decode(shot['data']))
+        numbers = list(re.finditer(r'-?\d+\.(\d+)', value))
+        cut = [n for n in numbers if len(n.group(0).lstrip('-0.').replace('.', '')) >= 5]
+        if not cut:
+            return self.painted(value)
+        import itertools
+        seen = set()
+        for signs in itertools.product((-1, 1), repeat=len(cut)):
+            text, last = '', 0
+            for n, sign in zip(cut, signs):
+                half = 0.5 * 10 ** -len(n.group(1))
+                text += value[last:n.start()] + repr(float(n.group(0)) + sign * half)
+                last = n.end()
+            seen.add(self.painted(text + value[last:]))
+        return '|'.join(sorted(seen))
 
     def colours(self, kind, text):
         page = unescape(text)

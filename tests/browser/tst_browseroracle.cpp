@@ -71,6 +71,15 @@ QByteArray html(TColor c)
            QByteArray::number(c >> 16 & 0xFF, 16).rightJustified(2, '0').toUpper();
 }
 
+// Whether two #RRGGBB colours differ by at most one in each channel.
+bool withinOne(const QByteArray& a, const QByteArray& b)
+{
+    for (int i = 1; i < 7; i += 2)
+        if (std::abs(a.mid(i, 2).toInt(nullptr, 16) - b.mid(i, 2).toInt(nullptr, 16)) > 1)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class tst_BrowserOracle : public QObject {
@@ -122,8 +131,14 @@ void tst_BrowserOracle::agreesWithTheBrowser()
         const std::string unset = canvas ? "#FFFFFF" : Defaults[slot];
         const auto& read = r.Kind == TReadKind::Slots ? r.Slots[std::size_t(slot)] : std::optional<TColor>();
         const QByteArray got = read ? html(*read) : QByteArray("unset");
-        // A colour left unset is the browser's default; a colour set to that default may be either.
-        const bool agrees = read ? got == QByteArray::fromStdString(drawn) : drawn == unset;
+        // A colour left unset is the browser's default; a colour set to that default may be either. A colour the
+        // browser computes in floating point may be given as the few it can stand for ("#80BF40|#80C040").
+        const QList<QByteArray> alternatives = QByteArray::fromStdString(drawn).split('|');
+        bool agrees = read ? alternatives.contains(got) : alternatives.contains(QByteArray::fromStdString(unset));
+        // A row noted near: one unit in a channel, the browser's single precision against the reader's double.
+        if (!agrees && read && row.note.starts_with("near:"))
+            for (const QByteArray& a : alternatives)
+                agrees = agrees || (a.size() == 7 && a.startsWith('#') && withinOne(a, got));
         QVERIFY2(agrees, qPrintable(QStringLiteral("slot %1: the browser drew %2, the reader read %3")
                                         .arg(slot)
                                         .arg(QString::fromStdString(drawn), QString::fromLatin1(got))));
