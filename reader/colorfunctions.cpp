@@ -359,7 +359,9 @@ struct TNumeric {
 
 class TEvaluator {
 public:
-    TEvaluator(const std::optional<TColor>& current, TWorkBudget& budget) : current_(current), budget_(budget) {}
+    TEvaluator(const std::optional<TColor>& current, std::optional<bool> dark, TWorkBudget& budget)
+        : current_(current), dark_(dark), budget_(budget)
+    {}
 
     std::optional<TColorValue> color(TCssRange value);
     bool NeedsCurrentColor = false;
@@ -376,6 +378,7 @@ private:
     std::optional<TColorValue> colorMix(TCssRange inside);
 
     const std::optional<TColor>& current_;
+    const std::optional<bool> dark_;
     TWorkBudget& budget_;
     int depth_ = 0;      // of math functions: constants and parentheses belong inside them
     int colorDepth_ = 0; // of colours within colours
@@ -801,7 +804,7 @@ std::optional<TColorValue> TEvaluator::colorFunction(const std::string& name, TC
     else if (name == "color")
         space = TSpace::Srgb; // named below
     else if (name == "light-dark") {
-        // The light scheme the colours are read for takes the first.
+        // The first in a light scheme, the second in a dark one.
         const std::vector<TCssRange> parts = splitCommas(inside);
         if (parts.size() != 2)
             return std::nullopt;
@@ -811,7 +814,11 @@ std::optional<TColorValue> TEvaluator::colorFunction(const std::string& name, TC
         NeedsCurrentColor = needed || NeedsCurrentColor;
         if (!light || !dark)
             return std::nullopt;
-        return light;
+        if (!dark_) {
+            NeedsCurrentColor = true;
+            return std::nullopt;
+        }
+        return *dark_ ? dark : light;
     } else
         return std::nullopt;
 
@@ -1091,9 +1098,10 @@ bool IsComputedColorFunction(TCssRange value)
     return false;
 }
 
-TColorFunctionResult EvaluateColorFunction(TCssRange value, const std::optional<TColor>& currentColor, TWorkBudget& budget)
+TColorFunctionResult EvaluateColorFunction(TCssRange value, const std::optional<TColor>& currentColor, std::optional<bool> dark,
+                                           TWorkBudget& budget)
 {
-    TEvaluator e(currentColor, budget);
+    TEvaluator e(currentColor, dark, budget);
     const std::optional<TColorValue> c = e.color(value);
     TColorFunctionResult r;
     if (!c) {

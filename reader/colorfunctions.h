@@ -18,7 +18,8 @@ struct TColorFunctionResult {
         Clear,             // an alpha of 0: nothing drawn
         SeeThrough,        // an alpha between 0 and 1
         Invalid,           // no colour: a browser drops the declaration
-        NeedsCurrentColor, // it holds currentcolor and none was given: to be worked out where it is used
+        NeedsCurrentColor, // it holds currentcolor or light-dark() and what they stand for was not given: to be
+                           // worked out where it is used
     };
     TKind Kind = TKind::Invalid;
     TColor Color = 0;
@@ -29,5 +30,7 @@ struct TColorFunctionResult {
 bool IsComputedColorFunction(TCssRange value);
 
 // The colour a value of one colour function stands for, drawn in sRGB with the components clipped to its
-// gamut as the browser draws them. currentColor is the colour currentcolor stands for, where it is known.
-TColorFunctionResult EvaluateColorFunction(TCssRange value, const std::optional<TColor>& currentColor, TWorkBudget& budget);
+// gamut as the browser draws them. currentColor is the colour currentcolor stands for, and dark whether the
+// element's colour scheme is dark (for light-dark()), where they are known.
+TColorFunctionResult EvaluateColorFunction(TCssRange value, const std::optional<TColor>& currentColor, std::optional<bool> dark,
+                                           TWorkBudget& budget);

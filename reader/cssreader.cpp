@@ -16,7 +16,18 @@
 namespace {
 
 // The colours the cascade is asked for.
-enum TTarget : int { HtmlColor, HtmlBackground, BodyColor, BodyBackground, LinkColor, VisitedColor, ActiveColor, TargetCount };
+enum TTarget : int {
+    HtmlColor,
+    HtmlBackground,
+    BodyColor,
+    BodyBackground,
+    LinkColor,
+    VisitedColor,
+    ActiveColor,
+    HtmlScheme, // color-scheme
+    BodyScheme,
+    TargetCount
+};
 
 struct TValue {
     enum class TKind : std::uint8_t {
@@ -30,7 +41,9 @@ struct TValue {
         RevertLayer,
         Refused,
         Substituted,       // a value with var() in it, read once the element's custom properties are known
-        NeedsCurrentColor, // a colour function with currentcolor inside, read where the current colour is known
+        NeedsCurrentColor, // currentcolor inside a colour function, light-dark() or a system colour: read where the
+                           // current colour and the colour scheme are known
+        Scheme,            // color-scheme: Color is 1 for a dark scheme used, 0 for a light one
     };
     TKind Kind = TKind::Color;
     TColor Color = 0;
@@ -105,6 +118,28 @@ constexpr std::string_view SystemColors[] = {"accentcolor",
                                              "-webkit-activelink",
                                              "-webkit-focus-ring-color",
                                              "-webkit-text"};
+
+// The system colours whose values Chromium gives in its light and its dark scheme (0x00BBGGRR), and the link
+// colours of its own style sheet in each.
+struct TSystemColor {
+    std::string_view Name;
+    TColor Light, Dark;
+};
+constexpr TSystemColor SchemeColors[] = {
+    {"canvas", 0xFFFFFF, 0x121212},      {"canvastext", 0x000000, 0xFFFFFF},   {"linktext", 0xEE0000, 0xFF9E9E},
+    {"visitedtext", 0x8B1A55, 0xF0ADD0}, {"activetext", 0x0000FF, 0x0000FF},   {"buttonface", 0xEFEFEF, 0x6B6B6B},
+    {"buttontext", 0x000000, 0xFFFFFF},  {"buttonborder", 0x000000, 0xFFFFFF}, {"field", 0xFFFFFF, 0x3B3B3B},
+    {"fieldtext", 0x000000, 0xFFFFFF},   {"graytext", 0x808080, 0x808080},     {"mark", 0x00FFFF, 0x00FFFF},
+    {"marktext", 0x000000, 0x000000},    {"-webkit-link", 0xEE0000, 0xFF9E9E}, {"-webkit-activelink", 0x0000FF, 0x9E9EFF}};
+constexpr TColor DarkLinkDefaults[3] = {0xFF9E9E, 0xF0ADD0, 0x9E9EFF}; // #9E9EFF, #D0ADF0, #FF9E9E
+
+const TSystemColor* schemeColor(std::string_view lowered)
+{
+    for (const TSystemColor& c : SchemeColors)
+        if (c.Name == lowered)
+            return &c;
+    return nullptr;
+}
 
 constexpr std::string_view ColorFunctions[] = {"rgb", "rgba", "hsl", "hsla", "hwb", "lab", "lch", "oklab", "oklch", "color"};
 
@@ -494,8 +529,9 @@ bool mentionsFunction(TCssRange r, std::initializer_list<std::string_view> names
 }
 
 // One colour of a declaration's value, as the browser would take it; nothing when the browser drops the value.
+// dark: whether the element's used colour scheme is dark, where it is known; a value that depends on it waits.
 std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string& where, TWorkBudget& budget,
-                                 const std::optional<TColor>& current = std::nullopt)
+                                 const std::optional<TColor>& current = std::nullopt, std::optional<bool> dark = std::nullopt)
 {
     budget.Spend(1);
     value = value.Trimmed();
@@ -510,6 +546,11 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
         const std::string name = AsciiLowered(first.Value);
         if (name == "currentcolor")
             return keywordValue(TValue::TKind::CurrentColor);
+        if (const TSystemColor* system = schemeColor(name)) {
+            if (!dark)
+                return keywordValue(TValue::TKind::NeedsCurrentColor);
+            return colorValue(*dark ? system->Dark : system->Light);
+        }
         if (among(name, SystemColors))
             return refused(TReadError::UnknownColor, "colour " + Quoted(first.Value, 80) + " for " + where +
                                                          " is a system colour, which each browser sets its own way");
@@ -558,11 +599,14 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
             second = inside.Next(second);
         if (second < inside.End)
             return std::nullopt;
-        const auto light = parseColor(inside.Sub(inside.Begin, comma), false, where, budget, current);
-        const auto dark = parseColor(inside.Sub(comma + 1, inside.End), false, where, budget, current);
-        if (!light || !dark)
+        const auto light = parseColor(inside.Sub(inside.Begin, comma), false, where, budget, current, dark);
+        const auto darkValue = parseColor(inside.Sub(comma + 1, inside.End), false, where, budget, current, dark);
+        if (!light || !darkValue)
             return std::nullopt;
-        return light;
+        // Which one is known where the element's colour scheme is.
+        if (!dark)
+            return keywordValue(TValue::TKind::NeedsCurrentColor);
+        return *dark ? darkValue : light;
     }
     if (function == "contrast-color")
         return refused(TReadError::UnknownColor,
@@ -577,7 +621,7 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
                 (inside[i].Kind == TCssTokenKind::Function && EqualsAsciiNoCase(inside[i].Value, "contrast-color")))
                 return refused(TReadError::UnknownColor,
                                "colour " + Quoted(shown(value), 80) + " for " + where + " holds a colour not read here");
-        const TColorFunctionResult r = EvaluateColorFunction(value, current, budget);
+        const TColorFunctionResult r = EvaluateColorFunction(value, current, dark, budget);
         switch (r.Kind) {
         case TColorFunctionResult::TKind::Color: return colorValue(r.Color);
         case TColorFunctionResult::TKind::Clear: return keywordValue(TValue::TKind::Transparent);
@@ -600,7 +644,7 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
 
 // The background shorthand's colour: the one its last layer names, or transparent for none.
 std::optional<TValue> parseBackground(TCssRange value, bool quirks, const std::string& where, TWorkBudget& budget,
-                                      const std::optional<TColor>& current = std::nullopt)
+                                      const std::optional<TColor>& current = std::nullopt, std::optional<bool> dark = std::nullopt)
 {
     value = value.Trimmed();
     if (value.Empty())
@@ -656,7 +700,7 @@ std::optional<TValue> parseBackground(TCssRange value, bool quirks, const std::s
             case TCssTokenKind::Hash: break;
             default: return std::nullopt;
             }
-            auto c = parseColor(one, false, where, budget, current);
+            auto c = parseColor(one, false, where, budget, current, dark);
             if (!c || !lastLayer || color)
                 return std::nullopt;
             color = std::move(c);
@@ -1017,6 +1061,10 @@ struct TStyleCascade::TImpl {
             customDeclaration(d, scope, inlineStyle);
             return;
         }
+        if (p == "color-scheme") {
+            schemeDeclaration(d, scope, inlineStyle);
+            return;
+        }
         const bool color = p == "color", backgroundColor = p == "background-color", background = p == "background", all = p == "all";
         if (!color && !backgroundColor && !background && !all)
             return;
@@ -1088,6 +1136,70 @@ struct TStyleCascade::TImpl {
                 offer(colorTargets[k], *m);
             if (!color && k < 2)
                 offer(k == 0 ? HtmlBackground : BodyBackground, *m);
+        }
+    }
+
+    // color-scheme for the root and the body: the scheme the browser uses of those the page supports, for a
+    // reader who prefers light (normal, light, light dark: light; dark, only dark: dark).
+    void schemeDeclaration(const TCssDeclaration& d, const TScope& scope, bool inlineStyle)
+    {
+        const TCssRange v = d.Value.Trimmed();
+        TValue value;
+        if (v.End == v.Begin + 1 && v[v.Begin].Kind == TCssTokenKind::Ident && wideKeyword(v[v.Begin].Value)) {
+            value = keywordValue(*wideKeyword(v[v.Begin].Value));
+        } else {
+            bool light = false, dark = false, only = false, normal = false, any = false;
+            for (std::size_t i = v.Begin; i < v.End; ++i) {
+                if (v[i].Kind == TCssTokenKind::Whitespace)
+                    continue;
+                if (v[i].Kind != TCssTokenKind::Ident)
+                    return;
+                const std::string w = AsciiLowered(v[i].Value);
+                if (w == "normal")
+                    normal = true;
+                else if (w == "only")
+                    only = true;
+                else if (w == "light")
+                    light = true;
+                else if (w == "dark")
+                    dark = true;
+                else if (wideKeyword(w) || w == "default")
+                    return;
+                any = true;
+            }
+            if (!any || (normal && (light || dark || only)))
+                return;
+            value.Kind = TValue::TKind::Scheme;
+            value.Color = dark && !light ? 1 : 0;
+        }
+        FoundRule = true;
+        for (int k = 0; k < 2; ++k)
+            if (scope.Matched[std::size_t(k)]) {
+                TCandidate c;
+                c.Important = d.Important;
+                c.Inline = inlineStyle;
+                c.Layer = scope.Layer;
+                c.Specificity = inlineStyle ? 0 : *scope.Matched[std::size_t(k)];
+                c.Order = Order++;
+                c.Value = value;
+                Candidates[k == 0 ? HtmlScheme : BodyScheme].push_back(std::move(c));
+            }
+    }
+
+    // Whether an element's used colour scheme is dark: what wins for it, else its parent's.
+    bool darkScheme(TTarget target, bool parentDark, const std::vector<int>& ranks) const
+    {
+        const TCandidate* best = nullptr;
+        for (const auto& c : Candidates[target])
+            if (!best || key(*best, ranks) < key(c, ranks))
+                best = &c;
+        if (!best)
+            return parentDark;
+        switch (best->Value.Kind) {
+        case TValue::TKind::Scheme: return best->Value.Color == 1;
+        case TValue::TKind::Inherit:
+        case TValue::TKind::Unset: return parentDark;
+        default: return false;
         }
     }
 
@@ -1166,7 +1278,7 @@ struct TStyleCascade::TImpl {
 
     // A value with var() in it, once the element's custom properties are known: a colour, a keyword, a refusal,
     // or unset when it is invalid at computed-value time.
-    TValue substituted(const TValue& pending, const TCustomSet& custom, const TComputed* current) const
+    TValue substituted(const TValue& pending, const TCustomSet& custom, const TComputed* current, bool dark) const
     {
         const TCustomValue r = Custom.Substitute(pending.Text, custom);
         if (r.State == TCustomValue::TState::Refused)
@@ -1183,8 +1295,8 @@ struct TStyleCascade::TImpl {
             return refused(current->Error, current->Message);
         if (current && current->HasColor)
             currentColor = current->Color;
-        const std::optional<TValue> value = pending.Background ? parseBackground(v, Doc.Quirks, pending.Message, Budget, currentColor)
-                                                               : parseColor(v, Doc.Quirks, pending.Message, Budget, currentColor);
+        const std::optional<TValue> value = pending.Background ? parseBackground(v, Doc.Quirks, pending.Message, Budget, currentColor, dark)
+                                                               : parseColor(v, Doc.Quirks, pending.Message, Budget, currentColor, dark);
         if (value && value->Kind == TValue::TKind::NeedsCurrentColor)
             return refused(TReadError::UnknownColor, "the colour for " + pending.Message + " depends on a current colour that is none");
         return value ? *value : keywordValue(TValue::TKind::Unset);
@@ -1226,7 +1338,7 @@ struct TStyleCascade::TImpl {
 
     // The value of a target: the cascade's winner, worked out against the parent's and the element's own colour.
     TComputed resolve(TTarget target, const TComputed& parent, const TComputed* ownColor, const TComputed* userAgent,
-                      const std::vector<int>& ranks, const TCustomSet& custom) const
+                      const std::vector<int>& ranks, const TCustomSet& custom, bool dark) const
     {
         const bool isColor = target != HtmlBackground && target != BodyBackground;
         const auto& list = Candidates[target];
@@ -1246,7 +1358,7 @@ struct TStyleCascade::TImpl {
         while (best) {
             // currentcolor inside a colour function is the inherited colour for color, the element's own for a background.
             const TComputed* current = isColor ? &parent : ownColor;
-            const TValue v = best->Value.Kind == TValue::TKind::Substituted ? substituted(best->Value, custom, current) : best->Value;
+            const TValue v = best->Value.Kind == TValue::TKind::Substituted ? substituted(best->Value, custom, current, dark) : best->Value;
             TComputed out;
             out.Set = true;
             switch (v.Kind) {
@@ -1288,7 +1400,7 @@ struct TStyleCascade::TImpl {
             case TValue::TKind::Initial:
                 if (isColor) {
                     out.HasColor = true;
-                    out.Color = 0; // CanvasText in a light scheme
+                    out.Color = dark ? 0xFFFFFF : 0; // CanvasText in the element's scheme
                 }
                 return out;
             case TValue::TKind::Revert: return fallback();
@@ -1311,7 +1423,8 @@ struct TStyleCascade::TImpl {
                 out.Message = v.Message;
                 return out;
             case TValue::TKind::Substituted:
-            case TValue::TKind::NeedsCurrentColor: return out; // substituted above
+            case TValue::TKind::NeedsCurrentColor:
+            case TValue::TKind::Scheme: return out; // substituted above; no colour
             }
         }
         return fallback();
@@ -1377,27 +1490,46 @@ TReadResult TStyleCascade::Resolve() const
 {
     const TImpl& m = *impl_;
     const std::vector<int> ranks = m.layerRanks();
-    TComputed black;
-    black.HasColor = true;
+    // The used colour schemes: the root's paints the canvas and gives the root its text colour (CanvasText);
+    // the body's, which the link inherits, gives the browser's link colours and what initial and the system
+    // colours stand for there.
+    const bool rootDark = m.darkScheme(HtmlScheme, false, ranks);
+    const bool bodyDark = m.darkScheme(BodyScheme, rootDark, ranks);
+    TComputed canvasText;
+    canvasText.HasColor = true;
+    canvasText.Color = rootDark ? 0xFFFFFF : 0;
+    canvasText.Set = rootDark;
+    std::array<TComputed, 3> linkDefaults = m.LinkDefaults;
+    if (bodyDark)
+        for (int s = 0; s < 3; ++s)
+            if (!linkDefaults[std::size_t(s)].Set) {
+                linkDefaults[std::size_t(s)].Color = DarkLinkDefaults[s];
+                linkDefaults[std::size_t(s)].Set = true;
+            }
     const TComputed none;
     // Custom properties inherit from the root to the body to the link.
     const TCustomSet rootCustom = m.Custom.Compute(m.customDeclared(0, ranks), nullptr);
     const TCustomSet bodyCustom = m.Custom.Compute(m.customDeclared(1, ranks), &rootCustom);
     const TCustomSet linkCustom = m.Custom.Compute(m.customDeclared(2, ranks), &bodyCustom);
     const TCustomSet activeCustom = m.Custom.Compute(m.customDeclared(3, ranks), &bodyCustom);
-    const TComputed htmlColor = m.resolve(HtmlColor, black, nullptr, nullptr, ranks, rootCustom);
-    const TComputed htmlBackground = m.resolve(HtmlBackground, none, &htmlColor, nullptr, ranks, rootCustom);
-    const TComputed bodyColor = m.resolve(BodyColor, htmlColor, nullptr, nullptr, ranks, bodyCustom);
-    const TComputed bodyBackground = m.resolve(BodyBackground, htmlBackground, &bodyColor, nullptr, ranks, bodyCustom);
+    const TComputed htmlColor = m.resolve(HtmlColor, canvasText, nullptr, nullptr, ranks, rootCustom, rootDark);
+    const TComputed htmlBackground = m.resolve(HtmlBackground, none, &htmlColor, nullptr, ranks, rootCustom, rootDark);
+    const TComputed bodyColor = m.resolve(BodyColor, htmlColor, nullptr, nullptr, ranks, bodyCustom, bodyDark);
+    const TComputed bodyBackground = m.resolve(BodyBackground, htmlBackground, &bodyColor, nullptr, ranks, bodyCustom, bodyDark);
     std::array<TComputed, 3> links;
     const TCustomSet* linkSets[3] = {&linkCustom, &linkCustom, &activeCustom};
     for (int s = 0; s < 3; ++s)
-        links[std::size_t(s)] = m.resolve(TTarget(LinkColor + s), bodyColor, nullptr, &m.LinkDefaults[std::size_t(s)], ranks, *linkSets[s]);
+        links[std::size_t(s)] =
+            m.resolve(TTarget(LinkColor + s), bodyColor, nullptr, &linkDefaults[std::size_t(s)], ranks, *linkSets[s], bodyDark);
     // The page's background: the body's, which its text and links stand on; where the body has none, the
     // root's, which then paints the canvas (the whole window). docs/reading.md says why the body's comes first.
     const bool bodyPaints = bodyBackground.Refused || (bodyBackground.Set && bodyBackground.HasColor);
     const bool rootPaints = htmlBackground.Refused || (htmlBackground.Set && htmlBackground.HasColor);
-    const TComputed& pageBackground = !bodyPaints && rootPaints ? htmlBackground : bodyBackground;
+    // With neither, the canvas is the browser's own, dark in a dark scheme of the root's.
+    TComputed darkCanvas;
+    darkCanvas.HasColor = darkCanvas.Set = true;
+    darkCanvas.Color = 0x121212;
+    const TComputed& pageBackground = !bodyPaints && rootPaints ? htmlBackground : !bodyPaints && rootDark ? darkCanvas : bodyBackground;
     const TComputed* slots[BodyRoleCount] = {&pageBackground, &bodyColor, &links[0], &links[1], &links[2]};
     TReadResult result;
     bool any = false;

@@ -353,7 +353,7 @@ void tst_ColorReader::cssRules_data()
     row("strings may hold braces and semicolons", "body { font-family: \"};{\"; color: navy }", "slots - #000080 - - -");
     row("a rule left open at the end", "body { color: navy", "slots - #000080 - - -");
     row("HTML comment markers around the sheet", "<!-- body { color: navy } -->", "slots - #000080 - - -");
-    row("a bad colour that wins", "body { color: red; color: var(--x, Canvas) }", "UnknownColor");
+    row("a bad colour that wins", "body { color: red; color: var(--x, Highlight) }", "UnknownColor");
     row("a bad colour that a later one overrides", "body { color: var(--x); color: red }", "slots - #FF0000 - - -");
     row("a colour with an alpha that wins", "a:visited { color: rgba(0, 0, 0, 0.5) }", "TransparentColor");
     row("transparent as the background is none", "body { background-color: transparent }", "NothingFound");
@@ -377,8 +377,8 @@ void tst_ColorReader::messages_data()
     QTest::newRow("env()") << QByteArray("body { color: env(--x, red) }")
                            << QByteArray("the value 'env(--x, red)' for color in body depends on env() or attr(), which is not read");
     QTest::newRow("a system colour, with its property and selector")
-        << QByteArray("A:Link { COLOR: Canvas }")
-        << QByteArray("colour 'Canvas' for color in a:link is a system colour, which each browser sets its own way");
+        << QByteArray("A:Link { COLOR: AccentColor }")
+        << QByteArray("colour 'AccentColor' for color in a:link is a system colour, which each browser sets its own way");
     QTest::newRow("a colour of the body's style attribute")
         << QByteArray("<body style='color: rgba(0,0,0,.5)'>")
         << QByteArray("colour 'rgba(0,0,0,.5)' for color in the BODY tag's style is not opaque: a BODY tag has no transparency");
