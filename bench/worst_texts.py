@@ -40,6 +40,16 @@ def texts():
     yield 'open-blocks', fill('body{color:navy}', '{')
     yield 'attribute-colour', fill('<body bgcolor="', 'f', '">')
     yield 'many-style-elements', fill('<body text=navy>', '<style>body{color:teal}</style>')
+    # Custom properties whose values double as they are substituted, and many that refer to one long value.
+    yield 'custom-properties-doubling', ':root{--v0:navy;' + ''.join(
+        '--v%d:var(--v%d) var(--v%d);' % (i, i - 1, i - 1) for i in range(1, 41)) + '} body{color:var(--v40)}'
+    yield 'custom-properties-fan-out', (':root{--a:' + 'x' * 1000 + ';' + ''.join(
+        '--b%d:var(--a) var(--a) var(--a) var(--a);' % i for i in range(40000)))[: MB - 20] + '}body{color:red}'
+    yield 'custom-properties-chain', 'body{color:var(--c0);' + ''.join(
+        '--c%d:var(--c%d);' % (i, i + 1) for i in range(500)) + '--c500:teal}'
+    # Colour functions: color-mix() within color-mix() as deep as they may go, and long arithmetic.
+    yield 'color-mix-nested', 'body{color:' + 'color-mix(in oklch, ' * 60 + 'red' + ', blue)' * 60 + '}'
+    yield 'calc-in-a-colour', fill('body{color:rgb(calc(1', ' + 1', ') 0 0)}')
 
 
 def main():

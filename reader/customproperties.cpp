@@ -305,12 +305,10 @@ TCustomValue TCustomProperties::Substitute(std::string_view text, const TCustomS
 
 TCustomValue TCustomProperties::substitute(std::string_view text, const TLookup& lookup)
 {
-    if (++depth_ > MaxSubstitutionDepth)
-        throw TTooComplex{};
+    // The depth is counted where a property refers to another and where a fallback holds a var().
     const TCssTokens tokens(text, budget_);
     std::string out;
     TCustomValue r = substituteRange(TCssRange{&tokens, 0, tokens.Size()}, lookup, out);
-    --depth_;
     if (r.State != TCustomValue::TState::Value)
         return r;
     return TCustomValue::Of(std::string(trimmedText(out)));
