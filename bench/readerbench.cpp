@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads one file as the window and tintaro-tag read a text, and says what came of it and how long it took:
-//   tintaro_bench_reader read FILE    ReadColors, as the program calls it
+//   tintaro_bench_reader read FILE    ReadColors, as the program calls it for a paste
+//   tintaro_bench_reader window FILE  with the limits of a file dropped on the window
+//   tintaro_bench_reader file FILE    with the limits of a file named to tintaro-tag --from-file
 //   tintaro_bench_reader gumbo FILE   the HTML parser alone on the same bytes, for comparison
 // The bench measures peak memory around it with /usr/bin/time and instructions with callgrind.
 #include "colornames.h"
@@ -17,7 +19,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fputs("usage: tintaro_bench_reader read|gumbo FILE\n", stderr);
+        std::fputs("usage: tintaro_bench_reader read|window|file|gumbo FILE\n", stderr);
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -31,7 +33,8 @@ int main(int argc, char** argv)
         // Freeing a deep tree is gumbo's own recursive walk: left to the process's end.
         (void)output;
     } else {
-        const TReadResult r = ReadColors(text, TDuplicateAttributes::TakeFirst);
+        const TReadingLimits& limits = mode == "window" ? WindowFileLimits : mode == "file" ? CommandLineFileLimits : PasteLimits;
+        const TReadResult r = ReadColors(text, TDuplicateAttributes::TakeFirst, limits);
         if (r.Kind == TReadKind::Failed) {
             outcome = "refused(" + std::to_string(int(r.Error)) + "): " + r.Message;
         } else if (r.Kind == TReadKind::OneColor) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Writes the texts of at most 1 MB that make the colour reader work hardest, one file each, into a folder:
+"""Writes the texts of at most 1 MB (or of another size) that make the colour reader work hardest, one file each,
+into a folder:
 the ways the HTML parser's work grows faster than the text (deep nesting walked by every later tag and
 character, formatting elements re-opened with attributes, noscript elements that hide one another), and
 the CSS reader's (a megabyte of rules that all apply, selectors that search the whole page, nesting)."""
@@ -53,6 +54,10 @@ def texts():
 
 
 def main():
+    # worst_texts.py FOLDER [MEGABYTES]: the same shapes at another size, for the limits of a file.
+    global MB
+    if len(sys.argv) > 2:
+        MB = int(sys.argv[2]) * 1024 * 1024
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, text in texts():

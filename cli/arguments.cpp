@@ -46,9 +46,9 @@ std::size_t wordArgument(const std::string& shown, const char* what, std::string
     throw TBadInput{"unknown " + std::string(what) + " " + Quoted(value) + " for " + shown + " (use " + choices + ")"};
 }
 
-TSlotChoices colorsOfText(std::string_view shown, std::string_view text)
+TSlotChoices colorsOfText(std::string_view shown, std::string_view text, const TReadingLimits& limits)
 {
-    const TReadResult read = ReadColors(text, TDuplicateAttributes::TakeFirst);
+    const TReadResult read = ReadColors(text, TDuplicateAttributes::TakeFirst, limits);
     switch (read.Kind) {
     case TReadKind::Failed: throw TBadInput{std::string(shown) + ": " + read.Message};
     // One bare colour names no slot; it is not a tag.
@@ -157,7 +157,8 @@ TRequest parse(const std::vector<std::string_view>& args, const TTextSources& so
         } else {
             text = value;
         }
-        r.FromText = colorsOfText(shown, text);
+        // A file, or standard input (a file piped in), may be as large as a file; a text in an argument, a paste's.
+        r.FromText = colorsOfText(shown, text, fromFile || value == "-" ? CommandLineFileLimits : PasteLimits);
     }
     if (!r.FormatOption.empty() && r.Check)
         throw TBadInput{r.FormatOption + " and --check cannot be used together"};
@@ -202,7 +203,7 @@ bool ReadStream(std::FILE* stream, std::string& text, std::string& error)
     text.clear();
     errno = 0;
     char buffer[65536];
-    while (text.size() <= MaxReadBytes) {
+    while (text.size() <= CommandLineFileLimits.MaxBytes) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
         text.append(buffer, n);
         if (n < sizeof buffer)
@@ -213,7 +214,7 @@ bool ReadStream(std::FILE* stream, std::string& text, std::string& error)
         return false;
     }
     // Past the limit the reader refuses the text whole; the rest need not be read.
-    if (text.size() > MaxReadBytes + 1)
-        text.resize(MaxReadBytes + 1);
+    if (text.size() > CommandLineFileLimits.MaxBytes + 1)
+        text.resize(CommandLineFileLimits.MaxBytes + 1);
     return true;
 }

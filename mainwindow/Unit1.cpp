@@ -503,9 +503,10 @@ const TText* refusalOf(const TReadResult& read)
 
 } // namespace
 
-void TForm1::ReadColorText(const QByteArray& text)
+void TForm1::ReadColorText(const QByteArray& text, const TReadingLimits& limits)
 {
-    const TReadResult read = ReadColors(std::string_view(text.constData(), std::size_t(text.size())), TDuplicateAttributes::TakeFirst);
+    const TReadResult read =
+        ReadColors(std::string_view(text.constData(), std::size_t(text.size())), TDuplicateAttributes::TakeFirst, limits);
     if (const TText* why = refusalOf(read))
         return refuseChange(*why);
     changeColors(TColorSource::Text, [&read] {
@@ -518,11 +519,13 @@ void TForm1::ReadColorText(const QByteArray& text)
 
 void TForm1::ReadColorFile(const QString& path)
 {
-    const TFileContents file = ReadSmallFile(path, qsizetype(MaxReadBytes));
+    // A file may be larger than a paste, as large as the window reads within its half a second.
+    static_assert(WindowFileLimits.MaxBytes == std::size_t(4) << 20, "Texts::FileTooLarge names the limit");
+    const TFileContents file = ReadSmallFile(path, qsizetype(WindowFileLimits.MaxBytes));
     switch (file.Error) {
-    case TFileReadError::None: return ReadColorText(file.Data);
+    case TFileReadError::None: return ReadColorText(file.Data, WindowFileLimits);
     case TFileReadError::NotRegular: return refuseChange(Texts::NotAFile);
-    case TFileReadError::TooLarge: return refuseChange(Texts::TooLarge);
+    case TFileReadError::TooLarge: return refuseChange(Texts::FileTooLarge);
     default: return refuseChange(Texts::CannotRead);
     }
 }

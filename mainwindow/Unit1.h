@@ -169,8 +169,8 @@ public:
 
     // Colours in text, as a paste or a drop brings them: a tag or CSS sets the slots it names, one bare
     // colour the slot being edited; text without colours changes nothing and says so in a note.
-    void ReadColorText(const QByteArray& text);
-    // The same from a dropped file, which must be a regular file of at most 1 MB.
+    void ReadColorText(const QByteArray& text, const TReadingLimits& limits = PasteLimits);
+    // The same from a dropped file, which must be a regular file of at most 4 MB (WindowFileLimits).
     void ReadColorFile(const QString& path);
     // Where Pick takes its colour from; the platform's picker unless a test puts another here.
     void SetScreenColorSource(std::unique_ptr<TScreenColorSource> source);

@@ -91,11 +91,11 @@ TTextKind kindOf(std::string_view trimmed)
 
 } // namespace
 
-std::optional<TReadResult> RefusedText(std::string_view text)
+std::optional<TReadResult> RefusedText(std::string_view text, const TReadingLimits& limits)
 {
-    if (text.size() > MaxReadBytes)
-        return ReadFailure(TReadError::TooLarge,
-                           "the text has more than " + std::to_string(MaxReadBytes) + " bytes (1 MB); none of it was read");
+    if (text.size() > limits.MaxBytes)
+        return ReadFailure(TReadError::TooLarge, "the text has more than " + std::to_string(limits.MaxBytes) + " bytes (" +
+                                                     std::to_string(limits.MaxBytes >> 20) + " MB); none of it was read");
     // A NUL byte is read on, as the HTML parser and CSS's preprocessing read it: dropped from the page's text,
     // U+FFFD in a name or a value. It is no reason to refuse the rest.
     return std::nullopt;
@@ -103,7 +103,12 @@ std::optional<TReadResult> RefusedText(std::string_view text)
 
 TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy)
 {
-    if (auto refused = RefusedText(text))
+    return ReadColors(text, policy, PasteLimits);
+}
+
+TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const TReadingLimits& limits)
+{
+    if (auto refused = RefusedText(text, limits))
         return *refused;
     std::string utf16Decoded;
     if (utf16OrderMark(text)) {
@@ -116,8 +121,8 @@ TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy)
         return ReadFailure(TReadError::NothingFound, "the text is empty");
 
     switch (kindOf(trimmed)) {
-    case TTextKind::Html: return utf16OrderMark(text) ? ReadPageText(utf16Decoded, policy) : ReadBodyTag(text, policy);
-    case TTextKind::Css: return utf16OrderMark(text) ? ReadStyleSheetText(utf16Decoded) : ReadCssRules(text);
+    case TTextKind::Html: return utf16OrderMark(text) ? ReadPageText(utf16Decoded, policy, limits) : ReadBodyTag(text, policy, limits);
+    case TTextKind::Css: return utf16OrderMark(text) ? ReadStyleSheetText(utf16Decoded, limits) : ReadCssRules(text, limits);
     case TTextKind::Other: break;
     }
 

@@ -33,7 +33,7 @@ enum class TReadError : std::uint8_t {
     MalformedColor,     // rgb(), rgba(), hsl() or hsla() with the wrong number or kind of values
     TransparentColor,   // an alpha other than 1, or "transparent": a BODY tag's colours are opaque
     DuplicateAttribute, // the BODY tag names one attribute twice (TDuplicateAttributes::Refuse only)
-    TooLarge,           // more than MaxReadBytes
+    TooLarge,           // more than MaxReadBytes (a file: more than its limits' MaxBytes)
     NotText,            // a page or style sheet that declares a character set not read here
     TooComplex,         // a page the HTML parser cannot read within 256 MB and 2 seconds (real pages take milliseconds)
 };
@@ -63,16 +63,18 @@ struct TReadResult {
 // holds a '{' and no tag (CSS skips those markers); anything else is one colour (ParseColor). A leading UTF-8
 // byte order mark is skipped. Too large a text is refused before any of that; a NUL byte is read on.
 TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy);
+// The same with the limits of where the text comes from (readerlimits.h): a file may be larger than a paste.
+TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const TReadingLimits& limits);
 
 // A BODY tag alone or in a page, as a browser reads it: a <body in a comment, a script, a style or an attribute
 // value does not count, entities are decoded, attribute names go in any case and values quoted or not. The
 // attributes BGCOLOR, TEXT, LINK, VLINK and ALINK take ParseColor's forms. CSS in <style> elements and in the
 // body's style attribute reads as ReadCssRules does and wins over the attributes. Text without a written BODY
 // tag and without such CSS gives NothingFound.
-TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy);
+TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy, const TReadingLimits& limits = PasteLimits);
 
 // CSS rules for body (background-color, background when it is one colour, color), a and a:link (the unvisited
 // link; a:link wins over a), a:visited and a:active (color). Comments, !important, selector lists and any
 // whitespace are read; as in a browser the last declaration of equal weight wins; other rules are ignored.
 // A winning value that is not a colour read here is an error; text with no rule for these gives NothingFound.
-TReadResult ReadCssRules(std::string_view text);
+TReadResult ReadCssRules(std::string_view text, const TReadingLimits& limits = PasteLimits);

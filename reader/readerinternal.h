@@ -20,11 +20,11 @@ TReadResult ReadFailure(TReadError error, std::string message);
 TReadError ReadErrorOf(TColorError error);
 
 // TooLarge or NotText for text the reader must not look into; nothing when it may.
-std::optional<TReadResult> RefusedText(std::string_view text);
+std::optional<TReadResult> RefusedText(std::string_view text, const TReadingLimits& limits = PasteLimits);
 
 // A page or a style sheet already decoded to UTF-8; ReadBodyTag and ReadCssRules decode and come here.
-TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy);
-TReadResult ReadStyleSheetText(std::string_view utf8);
+TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy, const TReadingLimits& limits = PasteLimits);
+TReadResult ReadStyleSheetText(std::string_view utf8, const TReadingLimits& limits = PasteLimits);
 
 // The text of a page as UTF-8, decoded as a browser decodes a file that declares no charset in its headers: by
 // its byte order mark, else by the charset its first 1024 bytes declare, else as UTF-8 where it is that, else as

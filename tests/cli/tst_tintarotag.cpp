@@ -658,12 +658,15 @@ void tst_TintaroTag::fromFile_data()
         << fixture("page.html") << tag("FFFFEE", "333333", "0000CC", "551A8B", "EE0000") << QString();
     QTest::newRow("a style sheet") << fixture("rules.css") << tag("000080", "FFFFFF", "008080", "800080", "008080") << QString();
     const QByteArray page = "<body text=navy>";
-    QTest::newRow("a page of exactly 1 MB") << page + QByteArray(1024 * 1024 - page.size(), '\n')
-                                            << tag("C0C0C0", "000080", "0000FF", "800080", "FF0000") << QString();
-    QTest::newRow("one byte more") << page + QByteArray(1024 * 1024 - page.size() + 1, '\n') << QString()
-                                   << error("--from-file: the text has more than 1048576 bytes (1 MB); none of it was read");
-    QTest::newRow("2 MB") << QByteArray(2 * 1024 * 1024, 'x') << QString()
-                          << error("--from-file: the text has more than 1048576 bytes (1 MB); none of it was read");
+    // A file may hold 16 MB, more than a text on the command line.
+    QTest::newRow("a page of 2 MB") << page + QByteArray(2 * 1024 * 1024 - page.size(), '\n')
+                                    << tag("C0C0C0", "000080", "0000FF", "800080", "FF0000") << QString();
+    QTest::newRow("a page of exactly 16 MB") << page + QByteArray(16 * 1024 * 1024 - page.size(), '\n')
+                                             << tag("C0C0C0", "000080", "0000FF", "800080", "FF0000") << QString();
+    QTest::newRow("one byte more") << page + QByteArray(16 * 1024 * 1024 - page.size() + 1, '\n') << QString()
+                                   << error("--from-file: the text has more than 16777216 bytes (16 MB); none of it was read");
+    QTest::newRow("17 MB") << QByteArray(17 * 1024 * 1024, 'x') << QString()
+                           << error("--from-file: the text has more than 16777216 bytes (16 MB); none of it was read");
     QTest::newRow("binary") << QByteArray("\x7F"
                                           "ELF\x02\x01\x01\0\0\0",
                                           10)

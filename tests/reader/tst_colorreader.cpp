@@ -107,6 +107,8 @@ private Q_SLOTS:
     void styleSheetLineBreaks();
     void cssRulesOutput();
     void writtenColoursReadBack();
+    void filesHaveLimitsOfTheirOwn_data();
+    void filesHaveLimitsOfTheirOwn();
     void customPropertiesWithinTheirLimits_data();
     void customPropertiesWithinTheirLimits();
 };
@@ -724,6 +726,38 @@ void tst_ColorReader::writtenColoursReadBack()
                 QFAIL(qPrintable(QString::fromStdString("round " + std::to_string(round) + ": " + text + " reads as ") + outcome(r)));
         }
     }
+}
+
+void tst_ColorReader::filesHaveLimitsOfTheirOwn_data()
+{
+    // A file may be larger than a paste, and a page of several megabytes gets the room of its megabytes: 150
+    // elements deep in 3 MB of text passes the depth a megabyte's work allows (about 80 there), not three's.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("limits"); // 0 a paste, 1 the window's file, 2 tintaro-tag's file
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray tag = "<body text=navy>";
+    const QByteArray deep = tag + QByteArray("<div>").repeated(150) + QByteArray(3 * 1024 * 1024, 'x');
+    QTest::newRow("2 MB pasted") << tag + QByteArray(2 * 1024 * 1024, ' ') << 0 << QByteArray("TooLarge");
+    QTest::newRow("2 MB in the window") << tag + QByteArray(2 * 1024 * 1024, ' ') << 1 << QByteArray("slots - #000080 - - -");
+    QTest::newRow("4 MB in the window") << tag + QByteArray(4 * 1024 * 1024 - tag.size(), ' ') << 1 << QByteArray("slots - #000080 - - -");
+    QTest::newRow("4 MB and a byte in the window")
+        << tag + QByteArray(4 * 1024 * 1024 - tag.size() + 1, ' ') << 1 << QByteArray("TooLarge");
+    QTest::newRow("16 MB on the command line") << tag + QByteArray(16 * 1024 * 1024 - tag.size(), ' ') << 2
+                                               << QByteArray("slots - #000080 - - -");
+    QTest::newRow("16 MB and a byte") << tag + QByteArray(16 * 1024 * 1024 - tag.size() + 1, ' ') << 2 << QByteArray("TooLarge");
+    QTest::newRow("deep in 3 MB, in the window") << deep << 1 << QByteArray("slots - #000080 - - -");
+    QTest::newRow("deep in 3 MB, on the command line") << deep << 2 << QByteArray("slots - #000080 - - -");
+    QTest::newRow("a style sheet of 2 MB") << QByteArray("body{color:navy}") + QByteArray("p{color:red}").repeated(160000) << 2
+                                           << QByteArray("slots - #000080 - - -");
+}
+
+void tst_ColorReader::filesHaveLimitsOfTheirOwn()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, limits);
+    QFETCH(QByteArray, expected);
+    const TReadingLimits& l = limits == 0 ? PasteLimits : limits == 1 ? WindowFileLimits : CommandLineFileLimits;
+    QCOMPARE(outcome(ReadColors(AsView(text), TDuplicateAttributes::TakeFirst, l)), expected);
 }
 
 void tst_ColorReader::customPropertiesWithinTheirLimits_data()
