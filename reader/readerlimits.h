@@ -43,7 +43,7 @@ inline constexpr TReadingLimits PasteLimits = {MaxReadBytes, 1, ParseMemoryLimit
 // A file dropped on the window or opened in it, read on the window's one thread: the worst shapes of this
 // size are refused within the window's half a second, so each parse costs more of a budget that grows less.
 inline constexpr TReadingLimits WindowFileLimits = {std::size_t(4) << 20, 2, std::size_t(128) << 20, 32};
-// A file named to tintaro-tag --from-file: Node.js's API manual in one page (8.4 MB) and larger.
+// A file named on a command line: a single-page manual of several megabytes, and larger.
 inline constexpr TReadingLimits CommandLineFileLimits = {std::size_t(16) << 20, 12, std::size_t(192) << 20, 1};
 
 // What the per-megabyte limits are multiplied by for a text of this size: its megabytes begun, at least one,
