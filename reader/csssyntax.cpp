@@ -440,7 +440,7 @@ TCssTokens::TCssTokens(std::string_view css, TWorkBudget& budget) : text_(prepro
         if (t.Written.empty() && tokenizer.AtEnd())
             break;
         budget.Spend(1);
-        if (tokens_.size() >= MaxCssTokens)
+        if (tokens_.size() >= budget.MaxCssTokens())
             throw TTooComplex{};
         const auto index = static_cast<std::uint32_t>(tokens_.size());
         if (!open.empty() && closes(tokens_[open.back()].Kind, t.Kind)) {

@@ -541,7 +541,7 @@ TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy, cons
 TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy, const TReadingLimits& limits)
 {
     try {
-        TWorkBudget budget(StepsFor(limits, utf8.size()));
+        TWorkBudget budget(StepsFor(limits, utf8.size()), limits.MaxSheetTokens);
         return readPage(std::move(utf8), policy, budget, limits);
     } catch (const TTooComplex&) {
         return ReadFailure(TReadError::TooComplex, "the page is too complex to read: it nests too deep or asks too much work");
@@ -561,7 +561,7 @@ TReadResult ReadCssRules(std::string_view text, const TReadingLimits& limits)
 TReadResult ReadStyleSheetText(std::string_view css, const TReadingLimits& limits)
 {
     try {
-        TWorkBudget budget(StepsFor(limits, css.size()));
+        TWorkBudget budget(StepsFor(limits, css.size()), limits.MaxSheetTokens);
         // The page a style sheet alone is read for: <!doctype html><style>...</style><body>, in standards mode.
         TDocument doc;
         doc.Root = doc.AddElement(-1, "html", 0);

@@ -21,8 +21,10 @@ inline constexpr int MaxDepth = 512;                                   // as dee
 inline constexpr std::uint64_t DepthWork = 250'000'000;
 
 // The tokens one style sheet, style attribute or value may have: a text of a megabyte has at most one a byte, so
-// this bounds only a file's, whose tokens would otherwise take far more memory than its text.
+// this bounds only a file's, whose tokens would otherwise take far more memory than its text (and, in the
+// window, more time than its half a second).
 inline constexpr std::size_t MaxCssTokens = 2'000'000;
+inline constexpr std::size_t MaxWindowCssTokens = 1'000'000;
 
 // How deep CSS blocks and selector functions (:is(), :not(), ...) may nest.
 inline constexpr std::size_t MaxCssNesting = 256;
@@ -37,14 +39,15 @@ struct TReadingLimits {
     std::uint64_t MaxScale;       // ReadingBudget, DepthWork and ParseMemoryLimit times this at most
     std::size_t MaxParseMemory;   // the HTML parser's live memory, at most
     std::uint64_t ParseStepsPer8; // the steps each parse of the page costs for each eight of its bytes
+    std::size_t MaxSheetTokens;   // the tokens of one style sheet, at most
 };
 // A paste, and any text ReadColors reads without limits of its own.
-inline constexpr TReadingLimits PasteLimits = {MaxReadBytes, 1, ParseMemoryLimit, 1};
+inline constexpr TReadingLimits PasteLimits = {MaxReadBytes, 1, ParseMemoryLimit, 1, MaxCssTokens};
 // A file dropped on the window or opened in it, read on the window's one thread: the worst shapes of this
 // size are refused within the window's half a second, so each parse costs more of a budget that grows less.
-inline constexpr TReadingLimits WindowFileLimits = {std::size_t(4) << 20, 2, std::size_t(128) << 20, 32};
+inline constexpr TReadingLimits WindowFileLimits = {std::size_t(4) << 20, 2, std::size_t(96) << 20, 32, MaxWindowCssTokens};
 // A file named on a command line: a single-page manual of several megabytes, and larger.
-inline constexpr TReadingLimits CommandLineFileLimits = {std::size_t(16) << 20, 12, std::size_t(192) << 20, 1};
+inline constexpr TReadingLimits CommandLineFileLimits = {std::size_t(16) << 20, 12, std::size_t(192) << 20, 1, MaxCssTokens};
 
 // What the per-megabyte limits are multiplied by for a text of this size: its megabytes begun, at least one,
 // at most the limits' MaxScale.

@@ -3,6 +3,7 @@
 // on every run and every machine. Not for use outside reader/.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Thrown when a reading would pass its budget; ReadColors answers TooComplex.
@@ -10,7 +11,8 @@ struct TTooComplex {};
 
 class TWorkBudget {
 public:
-    explicit TWorkBudget(std::uint64_t steps) : left_(steps) {}
+    // maxCssTokens: the tokens one style sheet, style attribute or value may have in this reading.
+    explicit TWorkBudget(std::uint64_t steps, std::size_t maxCssTokens = std::size_t(-1)) : left_(steps), maxCssTokens_(maxCssTokens) {}
 
     // Spends n steps; throws TTooComplex when they are not there.
     void Spend(std::uint64_t n)
@@ -20,7 +22,9 @@ public:
         left_ -= n;
     }
     std::uint64_t Left() const { return left_; }
+    std::size_t MaxCssTokens() const { return maxCssTokens_; }
 
 private:
     std::uint64_t left_;
+    std::size_t maxCssTokens_;
 };

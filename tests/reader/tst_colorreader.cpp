@@ -747,6 +747,10 @@ void tst_ColorReader::filesHaveLimitsOfTheirOwn_data()
     QTest::newRow("16 MB and a byte") << tag + QByteArray(16 * 1024 * 1024 - tag.size() + 1, ' ') << 2 << QByteArray("TooLarge");
     QTest::newRow("deep in 3 MB, in the window") << deep << 1 << QByteArray("slots - #000080 - - -");
     QTest::newRow("deep in 3 MB, on the command line") << deep << 2 << QByteArray("slots - #000080 - - -");
+    // The window reads at most a million tokens of one sheet, the command line two.
+    const QByteArray list = "body" + QByteArray(",body").repeated(600000) + "{color:navy}";
+    QTest::newRow("a selector list of 1.2 million tokens in the window") << list << 1 << QByteArray("TooComplex");
+    QTest::newRow("the same on the command line") << list << 2 << QByteArray("slots - #000080 - - -");
     QTest::newRow("a style sheet of 2 MB") << QByteArray("body{color:navy}") + QByteArray("p{color:red}").repeated(160000) << 2
                                            << QByteArray("slots - #000080 - - -");
 }
