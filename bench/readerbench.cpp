@@ -3,6 +3,8 @@
 // of the reading's steps it spent:
 //   tintaro_bench_reader read FILE    ReadColors, as the program calls it for a paste
 //   tintaro_bench_reader page FILE    ReadColors for a page read from FILE, with the sheets beside it
+//   tintaro_bench_reader window FILE  with the limits of a file dropped on the window, and its sheets
+//   tintaro_bench_reader file FILE    with the limits of a file named to tintaro-tag --from-file, and its sheets
 //   tintaro_bench_reader gumbo FILE   the HTML parser alone on the same bytes, for comparison
 // The bench measures peak memory around it with /usr/bin/time and instructions with callgrind.
 #include "colornames.h"
@@ -46,7 +48,7 @@ public:
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fputs("usage: tintaro_bench_reader read|page|gumbo FILE\n", stderr);
+        std::fputs("usage: tintaro_bench_reader read|page|window|file|gumbo FILE\n", stderr);
         return 2;
     }
     std::ifstream in(argv[2], std::ios::binary);
@@ -62,9 +64,11 @@ int main(int argc, char** argv)
     } else {
         TBenchSheets sheets;
         char* absolute = realpath(argv[2], nullptr);
-        const TTextOrigin origin = mode == "page" && absolute ? TTextOrigin{absolute, &sheets} : TTextOrigin{};
+        const bool fromFile = mode == "page" || mode == "window" || mode == "file";
+        const TTextOrigin origin = fromFile && absolute ? TTextOrigin{absolute, &sheets} : TTextOrigin{};
         std::free(absolute);
-        const TReadResult r = ReadColors(text, TDuplicateAttributes::TakeFirst, origin);
+        const TReadingLimits& limits = mode == "window" ? WindowFileLimits : mode == "file" ? CommandLineFileLimits : PasteLimits;
+        const TReadResult r = ReadColors(text, TDuplicateAttributes::TakeFirst, origin, limits);
         if (r.Kind == TReadKind::Failed) {
             outcome = "refused(" + std::to_string(int(r.Error)) + "): " + r.Message;
         } else if (r.Kind == TReadKind::OneColor) {

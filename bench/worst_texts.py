@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Writes the texts of at most 1 MB that make the colour reader work hardest, one file each, into a folder:
+"""Writes the texts of at most 1 MB (or of another size) that make the colour reader work hardest, one file each,
+into a folder:
 the ways the HTML parser's work grows faster than the text (deep nesting walked by every later tag and
 character, formatting elements re-opened with attributes, noscript elements that hide one another), and
 the CSS reader's (a megabyte of rules that all apply, selectors that search the whole page, nesting). Pages
@@ -67,9 +68,23 @@ def texts():
     yield 'open-blocks', fill('body{color:navy}', '{')
     yield 'attribute-colour', fill('<body bgcolor="', 'f', '">')
     yield 'many-style-elements', fill('<body text=navy>', '<style>body{color:teal}</style>')
+    # Custom properties whose values double as they are substituted, and many that refer to one long value.
+    yield 'custom-properties-doubling', ':root{--v0:navy;' + ''.join(
+        '--v%d:var(--v%d) var(--v%d);' % (i, i - 1, i - 1) for i in range(1, 41)) + '} body{color:var(--v40)}'
+    yield 'custom-properties-fan-out', (':root{--a:' + 'x' * 1000 + ';' + ''.join(
+        '--b%d:var(--a) var(--a) var(--a) var(--a);' % i for i in range(40000)))[: MB - 20] + '}body{color:red}'
+    yield 'custom-properties-chain', 'body{color:var(--c0);' + ''.join(
+        '--c%d:var(--c%d);' % (i, i + 1) for i in range(500)) + '--c500:teal}'
+    # Colour functions: color-mix() within color-mix() as deep as they may go, and long arithmetic.
+    yield 'color-mix-nested', 'body{color:' + 'color-mix(in oklch, ' * 60 + 'red' + ', blue)' * 60 + '}'
+    yield 'calc-in-a-colour', fill('body{color:rgb(calc(1', ' + 1', ') 0 0)}')
 
 
 def main():
+    # worst_texts.py FOLDER [MEGABYTES]: the same shapes at another size, for the limits of a file.
+    global MB
+    if len(sys.argv) > 2:
+        MB = int(sys.argv[2]) * 1024 * 1024
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, files in sheets():

@@ -70,9 +70,10 @@ std::string leftOutLine(std::string_view shown, const TLeftOutSheet& sheet)
     return std::string(shown) + ": the style sheet " + Quoted(sheet.Url, 200) + " was not read: " + why;
 }
 
-TSlotChoices colorsOfText(std::string_view shown, std::string_view text, const TTextOrigin& origin, std::vector<std::string>& leftOut)
+TSlotChoices colorsOfText(std::string_view shown, std::string_view text, const TTextOrigin& origin, const TReadingLimits& limits,
+                          std::vector<std::string>& leftOut)
 {
-    const TReadResult read = ReadColors(text, TDuplicateAttributes::Refuse, origin);
+    const TReadResult read = ReadColors(text, TDuplicateAttributes::TakeFirst, origin, limits);
     leftOut.clear();
     for (const TLeftOutSheet& sheet : read.LeftOut)
         leftOut.push_back(leftOutLine(shown, sheet));
@@ -125,7 +126,9 @@ void setFromText(TParse& p, std::string_view shown, std::string_view value)
     } else {
         text = value;
     }
-    p.Request.FromText = colorsOfText(shown, text, origin, p.Request.LeftOutSheets);
+    // A file, or standard input (a file piped in), may be as large as a file; a text in an argument, a paste's.
+    const TReadingLimits& limits = shown == "--from-file" || value == "-" ? CommandLineFileLimits : PasteLimits;
+    p.Request.FromText = colorsOfText(shown, text, origin, limits, p.Request.LeftOutSheets);
 }
 
 void setFormat(TParse& p, std::string_view shown, std::string_view value)
@@ -322,7 +325,7 @@ bool ReadStream(std::FILE* stream, std::string& text, std::string& error)
     text.clear();
     errno = 0;
     char buffer[65536];
-    while (text.size() <= MaxReadBytes) {
+    while (text.size() <= CommandLineFileLimits.MaxBytes) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
         text.append(buffer, n);
         if (n < sizeof buffer)
@@ -333,7 +336,7 @@ bool ReadStream(std::FILE* stream, std::string& text, std::string& error)
         return false;
     }
     // Past the limit the reader refuses the text whole; the rest need not be read.
-    if (text.size() > MaxReadBytes + 1)
-        text.resize(MaxReadBytes + 1);
+    if (text.size() > CommandLineFileLimits.MaxBytes + 1)
+        text.resize(CommandLineFileLimits.MaxBytes + 1);
     return true;
 }

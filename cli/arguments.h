@@ -33,8 +33,8 @@ struct TRequest {
 };
 
 // Where --from - and --from-file find their text: the program reads standard input and files; a test
-// gives its own. Each returns false and says why in error when it cannot read; a text longer than
-// MaxReadBytes need not be read past MaxReadBytes + 1 bytes, since the reader refuses it whole.
+// gives its own. Each returns false and says why in error when it cannot read; a text longer than a file's
+// limit (CommandLineFileLimits.MaxBytes) need not be read past one byte more, since the reader refuses it whole.
 // A page read from a file reads the style sheets it names through Sheets; without it, or from standard input
 // or --from, data: sheets alone.
 struct TTextSources {
@@ -88,5 +88,6 @@ TArguments ParseArguments(const std::vector<std::string_view>& args, const TText
 // picked one by one: the defaults, then the text's colours, then the options'.
 std::array<TColor, SlotCount> ComposeColors(const TRequest& request);
 
-// The text a file or standard input holds, read up to MaxReadBytes + 1 bytes; false and a reason when it fails.
+// The text a file or standard input holds, read up to CommandLineFileLimits.MaxBytes + 1 bytes; false and a
+// reason when it fails.
 bool ReadStream(std::FILE* stream, std::string& text, std::string& error);

@@ -140,6 +140,8 @@ inline const TText TransparentColor = {u"Colore trasparente: i colori di una pag
                                        u"Transparent color: a page's colors are opaque."_s};
 inline const TText RepeatedAttribute = {u"Un attributo del tag è ripetuto."_s, u"An attribute of the tag is repeated."_s};
 inline const TText TooLarge = {u"Testo troppo lungo: oltre 1 MB."_s, u"Text too long: over 1 MB."_s};
+// A dropped or opened file past the window's limit for files (WindowFileLimits), which is larger than a paste's.
+inline const TText FileTooLarge = {u"File troppo grande: oltre 4 MB."_s, u"File too large: over 4 MB."_s};
 inline const TText NotText = {u"Non è testo."_s, u"This is not text."_s};
 inline const TText TooComplex = {u"Pagina troppo complessa da leggere."_s, u"Page too complex to read."_s};
 // Why a paste found nothing to read.

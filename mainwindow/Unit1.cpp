@@ -531,13 +531,13 @@ public:
 void TForm1::ReadColorText(const QByteArray& text)
 {
     // A pasted or dropped text has no folder: it reads data: sheets alone.
-    readColors(text, TTextOrigin{});
+    readColors(text, TTextOrigin{}, PasteLimits);
 }
 
-void TForm1::readColors(const QByteArray& text, const TTextOrigin& origin)
+void TForm1::readColors(const QByteArray& text, const TTextOrigin& origin, const TReadingLimits& limits)
 {
     const TReadResult read =
-        ReadColors(std::string_view(text.constData(), std::size_t(text.size())), TDuplicateAttributes::TakeFirst, origin);
+        ReadColors(std::string_view(text.constData(), std::size_t(text.size())), TDuplicateAttributes::TakeFirst, origin, limits);
     if (const TText* why = refusalOf(read)) {
         // What the sheets not read might set is not known: never "no color in the text".
         if (why == &Texts::NoColor && !read.LeftOut.empty()) {
@@ -558,13 +558,16 @@ void TForm1::readColors(const QByteArray& text, const TTextOrigin& origin)
 
 void TForm1::ReadColorFile(const QString& path)
 {
-    const TFileContents file = ReadSmallFile(path, qsizetype(MaxReadBytes));
+    // A file may be larger than a paste, as large as the window reads within its half a second.
+    static_assert(WindowFileLimits.MaxBytes == std::size_t(4) << 20, "Texts::FileTooLarge names the limit");
+    const TFileContents file = ReadSmallFile(path, qsizetype(WindowFileLimits.MaxBytes));
     TFileSheets sheets;
     switch (file.Error) {
     case TFileReadError::None:
-        return readColors(file.Data, TTextOrigin{QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(), &sheets});
+        return readColors(file.Data, TTextOrigin{QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(), &sheets},
+                          WindowFileLimits);
     case TFileReadError::NotRegular: return refuseChange(Texts::NotAFile);
-    case TFileReadError::TooLarge: return refuseChange(Texts::TooLarge);
+    case TFileReadError::TooLarge: return refuseChange(Texts::FileTooLarge);
     default: return refuseChange(Texts::CannotRead);
     }
 }

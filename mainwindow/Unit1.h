@@ -170,8 +170,8 @@ public:
     // Colours in text, as a paste or a drop brings them: a tag or CSS sets the slots it names, one bare
     // colour the slot being edited; text without colours changes nothing and says so in a note.
     void ReadColorText(const QByteArray& text);
-    // The same from a dropped file, which must be a regular file of at most 1 MB; a page's style sheets are read
-    // from beside it, regular files only, never from the web.
+    // The same from a dropped file, which must be a regular file of at most 4 MB (WindowFileLimits); a page's
+    // style sheets are read from beside it, regular files only, never from the web.
     void ReadColorFile(const QString& path);
     // Where Pick takes its colour from; the platform's picker unless a test puts another here.
     void SetScreenColorSource(std::unique_ptr<TScreenColorSource> source);
@@ -239,7 +239,7 @@ private:
     // The note of a page's sheets left out: with the colours read or without any.
     void showSheetsNote(bool colorsRead, const std::vector<TLeftOutSheet>& leftOut);
     QString sheetsNoteText() const;
-    void readColors(const QByteArray& text, const TTextOrigin& origin);
+    void readColors(const QByteArray& text, const TTextOrigin& origin, const TReadingLimits& limits);
     void refreshShownHint();
     // Moves the lines that fail the level, or the one line given, to the nearest colours that pass.
     void fixLines(TContrastLevel level, std::optional<TColorSlot> line);

@@ -36,8 +36,34 @@ enum class TTextKind : std::uint8_t { Html, Css, Other };
 
 // HTML when the text begins with '<', or a tag comes before any '{' (CSS comments aside), or it holds a '<'
 // and no '{'; CSS when a '{' comes first; anything else is one colour or a sentence.
+// A style sheet may wrap its rules in "<!--" and "-->", which CSS skips at the top level (they once hid a style
+// element's text from browsers that did not know it): such a text is CSS when, without them, it holds a '{'
+// and no tag.
+bool cssInHtmlComment(std::string_view trimmed)
+{
+    if (!trimmed.starts_with("<!--"))
+        return false;
+    bool brace = false;
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+        if (trimmed.substr(i).starts_with("<!--")) {
+            i += 3;
+            continue;
+        }
+        const char c = trimmed[i];
+        brace = brace || c == '{';
+        if (c == '<' && i + 1 < trimmed.size()) {
+            const char n = trimmed[i + 1];
+            if ((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z') || n == '!' || n == '/' || n == '?')
+                return false;
+        }
+    }
+    return brace;
+}
+
 TTextKind kindOf(std::string_view trimmed)
 {
+    if (cssInHtmlComment(trimmed))
+        return TTextKind::Css;
     if (trimmed.starts_with('<'))
         return TTextKind::Html;
     for (std::size_t i = 0; i < trimmed.size(); ++i) {
@@ -65,29 +91,25 @@ TTextKind kindOf(std::string_view trimmed)
 
 } // namespace
 
-std::optional<TReadResult> RefusedText(std::string_view text)
+std::optional<TReadResult> RefusedText(std::string_view text, const TReadingLimits& limits)
 {
-    if (text.size() > MaxReadBytes)
-        return ReadFailure(TReadError::TooLarge,
-                           "the text has more than " + std::to_string(MaxReadBytes) + " bytes (1 MB); none of it was read");
-    // Text in UTF-16 is full of NUL bytes; other text with one is no text.
-    if (!utf16OrderMark(text))
-        if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-            return ReadFailure(TReadError::NotText, "the text holds a NUL byte at byte " + std::to_string(nul + 1) + ", so it is no text");
+    if (text.size() > limits.MaxBytes)
+        return ReadFailure(TReadError::TooLarge, "the text has more than " + std::to_string(limits.MaxBytes) + " bytes (" +
+                                                     std::to_string(limits.MaxBytes >> 20) + " MB); none of it was read");
+    // A NUL byte is read on, as the HTML parser and CSS's preprocessing read it: dropped from the page's text,
+    // U+FFFD in a name or a value. It is no reason to refuse the rest.
     return std::nullopt;
 }
 
 namespace {
 
-TReadResult readColors(std::string_view text, TDuplicateAttributes policy, const TTextOrigin& origin)
+TReadResult readColors(std::string_view text, TDuplicateAttributes policy, const TTextOrigin& origin, const TReadingLimits& limits)
 {
-    if (auto refused = RefusedText(text))
+    if (auto refused = RefusedText(text, limits))
         return *refused;
     std::string utf16Decoded;
     if (utf16OrderMark(text)) {
         utf16Decoded = DecodePage(text).value_or(std::string());
-        if (utf16Decoded.find('\0') != std::string::npos)
-            return ReadFailure(TReadError::NotText, "the text holds a NUL character, so it is no text");
     }
     const std::string_view source = utf16OrderMark(text) ? std::string_view(utf16Decoded) : text;
     const std::string_view withoutMark = source.starts_with("\xEF\xBB\xBF") ? source.substr(3) : source;
@@ -98,19 +120,19 @@ TReadResult readColors(std::string_view text, TDuplicateAttributes policy, const
     switch (kindOf(trimmed)) {
     case TTextKind::Html: {
         if (utf16OrderMark(text))
-            return ReadPageText(utf16Decoded, policy, origin, PageEncodingLabel(text));
+            return ReadPageText(utf16Decoded, policy, origin, PageEncodingLabel(text), limits);
         auto decoded = DecodePage(text);
         if (!decoded)
             return ReadFailure(TReadError::NotText, "the page declares a character set that cannot be read here");
-        return ReadPageText(std::move(*decoded), policy, origin, PageEncodingLabel(text));
+        return ReadPageText(std::move(*decoded), policy, origin, PageEncodingLabel(text), limits);
     }
     case TTextKind::Css: {
         if (utf16OrderMark(text))
-            return ReadStyleSheetText(utf16Decoded, origin);
+            return ReadStyleSheetText(utf16Decoded, origin, {}, limits);
         const auto decoded = DecodeStyleSheet(text);
         if (!decoded)
             return ReadFailure(TReadError::NotText, "the style sheet declares a character set that cannot be read here");
-        return ReadStyleSheetText(*decoded, origin);
+        return ReadStyleSheetText(*decoded, origin, {}, limits);
     }
     case TTextKind::Other: break;
     }
@@ -143,9 +165,9 @@ std::string leftOutList(const std::vector<TLeftOutSheet>& sheets)
 
 } // namespace
 
-TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const TTextOrigin& origin)
+TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const TTextOrigin& origin, const TReadingLimits& limits)
 {
-    TReadResult result = readColors(text, policy, origin);
+    TReadResult result = readColors(text, policy, origin, limits);
     // What a sheet not read might set is not known: the text is not said to set nothing.
     if (result.Kind == TReadKind::Failed && result.Error == TReadError::NothingFound && !result.LeftOut.empty()) {
         const std::size_t n = result.LeftOut.size();
@@ -159,4 +181,9 @@ TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const
 TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy)
 {
     return ReadColors(text, policy, TTextOrigin{});
+}
+
+TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const TReadingLimits& limits)
+{
+    return ReadColors(text, policy, TTextOrigin{}, limits);
 }

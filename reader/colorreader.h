@@ -34,15 +34,15 @@ enum class TReadError : std::uint8_t {
     MalformedColor,     // rgb(), rgba(), hsl() or hsla() with the wrong number or kind of values
     TransparentColor,   // an alpha other than 1, or "transparent": a BODY tag's colours are opaque
     DuplicateAttribute, // the BODY tag names one attribute twice (TDuplicateAttributes::Refuse only)
-    TooLarge,           // more than MaxReadBytes
-    NotText,            // a NUL byte, or bytes that are not UTF-8
+    TooLarge,           // more than MaxReadBytes (a file: more than its limits' MaxBytes)
+    NotText,            // a page or style sheet that declares a character set not read here
     TooComplex,         // past one of the limits of work, memory or nesting in readerlimits.h (real pages are far within)
 };
 
 // What a BODY tag that names one attribute twice means.
 enum class TDuplicateAttributes : std::uint8_t {
-    Refuse,    // an error (a strict reading, as on a command line)
-    TakeFirst, // the first one counts, as browsers do (the window's paste)
+    Refuse,    // an error (a strict reading; kept for a reader that asks for it)
+    TakeFirst, // the first one counts, as browsers do (a paste, a drop, a command line)
 };
 
 enum class TReadKind : std::uint8_t {
@@ -103,21 +103,26 @@ struct TTextOrigin {
 };
 
 // The one entry point. Text that begins with '<' (after spaces), or holds a '<' and no '{', is HTML and goes to
-// ReadBodyTag; other text with a '{' is CSS and goes to ReadCssRules; anything else is one colour (ParseColor).
-// A leading UTF-8 byte order mark is skipped. Too large or binary text is refused before any of that.
+// ReadBodyTag; other text with a '{' is CSS and goes to ReadCssRules, as is a text that begins with "<!--" and
+// holds a '{' and no tag (CSS skips those markers); anything else is one colour (ParseColor). A leading UTF-8
+// byte order mark is skipped. Too large a text is refused before any of that; a NUL byte is read on.
 TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy);
-// The same for a text from origin: a page's <link> and @import sheets are read through origin.Sheets.
-TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const TTextOrigin& origin);
+// The same for a text from origin, with the limits of where it comes from (readerlimits.h: a file may be larger
+// than a paste): a page's <link> and @import sheets are read through origin.Sheets.
+TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const TTextOrigin& origin,
+                       const TReadingLimits& limits = PasteLimits);
+// The same for a text without a folder, with the limits of where it comes from.
+TReadResult ReadColors(std::string_view text, TDuplicateAttributes policy, const TReadingLimits& limits);
 
 // A BODY tag alone or in a page, as a browser reads it: a <body in a comment, a script, a style or an attribute
 // value does not count, entities are decoded, attribute names go in any case and values quoted or not. The
 // attributes BGCOLOR, TEXT, LINK, VLINK and ALINK take ParseColor's forms. CSS in <style> elements and in the
 // body's style attribute reads as ReadCssRules does and wins over the attributes. Text without a written BODY
 // tag and without such CSS gives NothingFound.
-TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy);
+TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy, const TReadingLimits& limits = PasteLimits);
 
 // CSS rules for body (background-color, background when it is one colour, color), a and a:link (the unvisited
 // link; a:link wins over a), a:visited and a:active (color). Comments, !important, selector lists and any
 // whitespace are read; as in a browser the last declaration of equal weight wins; other rules are ignored.
 // A winning value that is not a colour read here is an error; text with no rule for these gives NothingFound.
-TReadResult ReadCssRules(std::string_view text);
+TReadResult ReadCssRules(std::string_view text, const TReadingLimits& limits = PasteLimits);

@@ -3,8 +3,10 @@
 // its end: the user agent's link colours, the BODY tag's attributes as presentational hints, author style sheets
 // and style attributes, with !important, @layer, @media, @supports, nesting, specificity and order.
 #include "asciitext.h"
+#include "colorfunctions.h"
 #include "cssconditions.h"
 #include "cssselectors.h"
+#include "customproperties.h"
 #include "readerinternal.h"
 
 #include <algorithm>
@@ -15,14 +17,42 @@
 namespace {
 
 // The colours the cascade is asked for.
-enum TTarget : int { HtmlColor, HtmlBackground, BodyColor, BodyBackground, LinkColor, VisitedColor, ActiveColor, TargetCount };
+enum TTarget : int {
+    HtmlColor,
+    HtmlBackground,
+    BodyColor,
+    BodyBackground,
+    LinkColor,
+    VisitedColor,
+    ActiveColor,
+    HtmlScheme, // color-scheme
+    BodyScheme,
+    TargetCount
+};
 
 struct TValue {
-    enum class TKind : std::uint8_t { Color, Transparent, CurrentColor, Inherit, Initial, Unset, Revert, RevertLayer, Refused };
+    enum class TKind : std::uint8_t {
+        Color,
+        Transparent,
+        CurrentColor,
+        Inherit,
+        Initial,
+        Unset,
+        Revert,
+        RevertLayer,
+        Refused,
+        Substituted,       // a value with var() in it, read once the element's custom properties are known
+        NeedsCurrentColor, // currentcolor inside a colour function, light-dark() or a system colour: read where the
+                           // current colour and the colour scheme are known
+        Scheme,            // color-scheme: Color is 1 for a dark scheme used, 0 for a light one
+    };
     TKind Kind = TKind::Color;
     TColor Color = 0;
     TReadError Error = TReadError::None;
-    std::string Message; // Refused
+    std::string Message; // Refused; Substituted: where the value stands, for messages
+    // Substituted: the value as written, and whether it is the background shorthand's or the all shorthand's.
+    std::string Text;
+    bool Background = false, All = false;
 };
 
 struct TCandidate {
@@ -89,6 +119,28 @@ constexpr std::string_view SystemColors[] = {"accentcolor",
                                              "-webkit-activelink",
                                              "-webkit-focus-ring-color",
                                              "-webkit-text"};
+
+// The system colours whose values Chromium gives in its light and its dark scheme (0x00BBGGRR), and the link
+// colours of its own style sheet in each.
+struct TSystemColor {
+    std::string_view Name;
+    TColor Light, Dark;
+};
+constexpr TSystemColor SchemeColors[] = {
+    {"canvas", 0xFFFFFF, 0x121212},      {"canvastext", 0x000000, 0xFFFFFF},   {"linktext", 0xEE0000, 0xFF9E9E},
+    {"visitedtext", 0x8B1A55, 0xF0ADD0}, {"activetext", 0x0000FF, 0x0000FF},   {"buttonface", 0xEFEFEF, 0x6B6B6B},
+    {"buttontext", 0x000000, 0xFFFFFF},  {"buttonborder", 0x000000, 0xFFFFFF}, {"field", 0xFFFFFF, 0x3B3B3B},
+    {"fieldtext", 0x000000, 0xFFFFFF},   {"graytext", 0x808080, 0x808080},     {"mark", 0x00FFFF, 0x00FFFF},
+    {"marktext", 0x000000, 0x000000},    {"-webkit-link", 0xEE0000, 0xFF9E9E}, {"-webkit-activelink", 0x0000FF, 0x9E9EFF}};
+constexpr TColor DarkLinkDefaults[3] = {0xFF9E9E, 0xF0ADD0, 0x9E9EFF}; // #9E9EFF, #D0ADF0, #FF9E9E
+
+const TSystemColor* schemeColor(std::string_view lowered)
+{
+    for (const TSystemColor& c : SchemeColors)
+        if (c.Name == lowered)
+            return &c;
+    return nullptr;
+}
 
 constexpr std::string_view ColorFunctions[] = {"rgb", "rgba", "hsl", "hsla", "hwb", "lab", "lch", "oklab", "oklch", "color"};
 
@@ -478,7 +530,9 @@ bool mentionsFunction(TCssRange r, std::initializer_list<std::string_view> names
 }
 
 // One colour of a declaration's value, as the browser would take it; nothing when the browser drops the value.
-std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string& where, TWorkBudget& budget)
+// dark: whether the element's used colour scheme is dark, where it is known; a value that depends on it waits.
+std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string& where, TWorkBudget& budget,
+                                 const std::optional<TColor>& current = std::nullopt, std::optional<bool> dark = std::nullopt)
 {
     budget.Spend(1);
     value = value.Trimmed();
@@ -487,9 +541,17 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
     const TCssToken& first = value[value.Begin];
     const bool single = value.Next(value.Begin) >= value.End;
     if (first.Kind == TCssTokenKind::Ident && single) {
+        // "\#00ff00" is an identifier, and no colour, however its value reads.
+        if (!IsPlainCssName(first.Value))
+            return std::nullopt;
         const std::string name = AsciiLowered(first.Value);
         if (name == "currentcolor")
             return keywordValue(TValue::TKind::CurrentColor);
+        if (const TSystemColor* system = schemeColor(name)) {
+            if (!dark)
+                return keywordValue(TValue::TKind::NeedsCurrentColor);
+            return colorValue(*dark ? system->Dark : system->Light);
+        }
         if (among(name, SystemColors))
             return refused(TReadError::UnknownColor, "colour " + Quoted(first.Value, 80) + " for " + where +
                                                          " is a system colour, which each browser sets its own way");
@@ -538,27 +600,39 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
             second = inside.Next(second);
         if (second < inside.End)
             return std::nullopt;
-        const auto light = parseColor(inside.Sub(inside.Begin, comma), false, where, budget);
-        const auto dark = parseColor(inside.Sub(comma + 1, inside.End), false, where, budget);
-        if (!light || !dark)
+        const auto light = parseColor(inside.Sub(inside.Begin, comma), false, where, budget, current, dark);
+        const auto darkValue = parseColor(inside.Sub(comma + 1, inside.End), false, where, budget, current, dark);
+        if (!light || !darkValue)
             return std::nullopt;
-        return light;
+        // Which one is known where the element's colour scheme is.
+        if (!dark)
+            return keywordValue(TValue::TKind::NeedsCurrentColor);
+        return *dark ? darkValue : light;
     }
-    if (function == "color-mix" || function == "contrast-color")
+    if (function == "contrast-color")
         return refused(TReadError::UnknownColor,
                        "colour " + Quoted(shown(value), 80) + " for " + where + " is a colour form not read here");
-    if (!among(function, ColorFunctions))
+    if (function != "color-mix" && !among(function, ColorFunctions))
         return std::nullopt;
-    // Relative colours and arithmetic inside a colour function are valid, and not worked out here.
-    const std::size_t firstArgument = inside.SkipSpace(inside.Begin);
-    const bool relative = firstArgument < inside.End && inside[firstArgument].Kind == TCssTokenKind::Ident &&
-                          EqualsAsciiNoCase(inside[firstArgument].Value, "from");
-    bool nested = false;
-    for (std::size_t i = inside.Begin; i < inside.End; ++i)
-        nested = nested || inside[i].Kind == TCssTokenKind::Function;
-    if (relative || nested)
-        return refused(TReadError::UnknownColor,
-                       "colour " + Quoted(shown(value), 80) + " for " + where + " is a colour form not read here");
+    // color-mix(), relative colours and arithmetic inside a colour function are worked out from the tokens.
+    if (IsComputedColorFunction(value)) {
+        // A system colour or a form not read here inside one: refused, as where it stands alone.
+        for (std::size_t i = inside.Begin; i < inside.End; ++i)
+            if ((inside[i].Kind == TCssTokenKind::Ident && among(AsciiLowered(inside[i].Value), SystemColors)) ||
+                (inside[i].Kind == TCssTokenKind::Function && EqualsAsciiNoCase(inside[i].Value, "contrast-color")))
+                return refused(TReadError::UnknownColor,
+                               "colour " + Quoted(shown(value), 80) + " for " + where + " holds a colour not read here");
+        const TColorFunctionResult r = EvaluateColorFunction(value, current, dark, budget);
+        switch (r.Kind) {
+        case TColorFunctionResult::TKind::Color: return colorValue(r.Color);
+        case TColorFunctionResult::TKind::Clear: return keywordValue(TValue::TKind::Transparent);
+        case TColorFunctionResult::TKind::SeeThrough:
+            return refused(TReadError::TransparentColor, ColorErrorMessage(TColorError::TransparentColor, shown(value), where));
+        case TColorFunctionResult::TKind::NeedsCurrentColor: return keywordValue(TValue::TKind::NeedsCurrentColor);
+        case TColorFunctionResult::TKind::Invalid: break;
+        }
+        return std::nullopt;
+    }
     const std::string text = CanonicalCssText(value);
     const TParsedColor parsed = ParseCssColor(text);
     if (parsed.Error == TColorError::None)
@@ -570,7 +644,8 @@ std::optional<TValue> parseColor(TCssRange value, bool quirky, const std::string
 }
 
 // The background shorthand's colour: the one its last layer names, or transparent for none.
-std::optional<TValue> parseBackground(TCssRange value, bool quirks, const std::string& where, TWorkBudget& budget)
+std::optional<TValue> parseBackground(TCssRange value, bool quirks, const std::string& where, TWorkBudget& budget,
+                                      const std::optional<TColor>& current = std::nullopt, std::optional<bool> dark = std::nullopt)
 {
     value = value.Trimmed();
     if (value.Empty())
@@ -626,7 +701,7 @@ std::optional<TValue> parseBackground(TCssRange value, bool quirks, const std::s
             case TCssTokenKind::Hash: break;
             default: return std::nullopt;
             }
-            auto c = parseColor(one, false, where, budget);
+            auto c = parseColor(one, false, where, budget, current, dark);
             if (!c || !lastLayer || color)
                 return std::nullopt;
             color = std::move(c);
@@ -688,6 +763,11 @@ struct TStyleCascade::TImpl {
     std::uint64_t Order = 1;
     bool FoundRule = false;
 
+    // The custom properties declared for the root, the body, the link and the active link (a visited link has the
+    // unvisited one's: :visited sets colours only), by name; and their registrations.
+    std::array<std::map<std::string, std::vector<TCandidate>>, 4> CustomCandidates;
+    mutable TCustomProperties Custom;
+
     // The layer tree: node 0 holds what no layer holds.
     struct TLayer {
         int Parent = -1;
@@ -702,7 +782,12 @@ struct TStyleCascade::TImpl {
     // The link colours of the user agent, from the BODY tag's LINK, VLINK and ALINK where it has them.
     std::array<TComputed, 3> LinkDefaults;
 
-    TImpl(const TDocument& d, TWorkBudget& b) : Doc(d), Budget(b)
+    TImpl(const TDocument& d, TWorkBudget& b)
+        : Doc(d), Budget(b), Custom(b, [this](const TPropertyRegistration&, const std::string& text) {
+              // A registered <color>: any colour the browser parses, kept as written; it is read where it is used.
+              const TCssTokens tokens(text, Budget);
+              return parseColor(TCssRange{&tokens, 0, tokens.Size()}, false, "", Budget) ? TCustomValue::Of(text) : TCustomValue{};
+          })
     {
         constexpr TColor defaults[3] = {0xEE0000, 0x8B1A55, 0x0000FF}; // #0000EE, #551A8B, #FF0000 as 0x00BBGGRR
         for (int s = 0; s < 3; ++s) {
@@ -771,8 +856,10 @@ struct TStyleCascade::TImpl {
             if (value.Trimmed().Empty())
                 return false;
             if (property.starts_with("--"))
-                return true;
+                return VarReferencesAreValid(value);
             const std::string p(property);
+            if ((p == "color" || p == "background-color" || p == "background" || p == "all") && MentionsVar(value))
+                return VarReferencesAreValid(value);
             if (p == "color" || p == "background-color") {
                 const auto v = parseColor(value, false, p, Budget);
                 return v.has_value() || wideKeywordOnly(value);
@@ -817,6 +904,12 @@ struct TStyleCascade::TImpl {
                 imports = false;
             if (name == "namespace" && early && !rule.HasBlock) {
                 namespaceRule(rule.Prelude, namespaces);
+                continue;
+            }
+            if (name == "property") {
+                early = false;
+                if (rule.HasBlock)
+                    Custom.Register(rule.Prelude, rule.Block);
                 continue;
             }
             if (name == "charset" || name == "import" || (name == "layer" && !rule.HasBlock)) {
@@ -1066,6 +1159,14 @@ struct TStyleCascade::TImpl {
     void declaration(const TCssDeclaration& d, const TScope& scope, bool inlineStyle, const std::string& whereInline)
     {
         const std::string& p = d.Name;
+        if (p.starts_with("--")) {
+            customDeclaration(d, scope, inlineStyle);
+            return;
+        }
+        if (p == "color-scheme") {
+            schemeDeclaration(d, scope, inlineStyle);
+            return;
+        }
         const bool color = p == "color", backgroundColor = p == "background-color", background = p == "background", all = p == "all";
         if (!color && !backgroundColor && !background && !all)
             return;
@@ -1074,22 +1175,38 @@ struct TStyleCascade::TImpl {
         const TCssRange v = d.Value.Trimmed();
         if (v.End == v.Begin + 1 && v[v.Begin].Kind == TCssTokenKind::Ident && wideKeyword(v[v.Begin].Value))
             value = keywordValue(*wideKeyword(v[v.Begin].Value));
-        else if (all)
-            value =
-                mentionsFunction(v, {"var", "env", "attr"})
-                    ? std::optional<TValue>(refused(TReadError::UnknownColor, "the value " + Quoted(shown(v), 80) +
-                                                                                  " for all depends on a CSS variable, which is not read"))
-                    : std::nullopt;
-        else if (mentionsFunction(v, {"var", "env", "attr"}))
-            value = refused(TReadError::UnknownColor, "the colour " + Quoted(shown(v), 80) + " for " + p + " in " +
+        else if (mentionsFunction(v, {"env", "attr"}))
+            value = refused(TReadError::UnknownColor, "the value " + Quoted(shown(v), 80) + " for " + p + " in " +
                                                           messageWhere(scope, inlineStyle, whereInline) +
-                                                          " depends on a CSS variable, which is not read");
+                                                          " depends on env() or attr(), which is not read");
+        else if (MentionsVar(v)) {
+            // Read once the custom properties are known; a var() written wrong drops the declaration now.
+            if (!VarReferencesAreValid(v))
+                return;
+            TValue pending;
+            pending.Kind = TValue::TKind::Substituted;
+            pending.Text = CssText(v);
+            pending.Background = background;
+            pending.All = all;
+            pending.Message = p + " in " + messageWhere(scope, inlineStyle, whereInline);
+            value = std::move(pending);
+        } else if (all)
+            value = std::nullopt;
         else if (background)
             value = parseBackground(v, Doc.Quirks, p + " in " + messageWhere(scope, inlineStyle, whereInline), Budget);
         else
             value = parseColor(v, Doc.Quirks, p + " in " + messageWhere(scope, inlineStyle, whereInline), Budget);
         if (!value)
             return;
+        if (value->Kind == TValue::TKind::NeedsCurrentColor) {
+            // Read again where the colour currentcolor stands for is known, as a value with var() is.
+            TValue pending;
+            pending.Kind = TValue::TKind::Substituted;
+            pending.Text = CssText(v);
+            pending.Background = background;
+            pending.Message = p + " in " + messageWhere(scope, inlineStyle, whereInline);
+            value = std::move(pending);
+        }
         const auto offer = [&](TTarget target, std::uint32_t specificity) {
             TCandidate c;
             c.Important = d.Important;
@@ -1122,6 +1239,169 @@ struct TStyleCascade::TImpl {
             if (!color && k < 2)
                 offer(k == 0 ? HtmlBackground : BodyBackground, *m);
         }
+    }
+
+    // color-scheme for the root and the body: the scheme the browser uses of those the page supports, for a
+    // reader who prefers light (normal, light, light dark: light; dark, only dark: dark).
+    void schemeDeclaration(const TCssDeclaration& d, const TScope& scope, bool inlineStyle)
+    {
+        const TCssRange v = d.Value.Trimmed();
+        TValue value;
+        if (v.End == v.Begin + 1 && v[v.Begin].Kind == TCssTokenKind::Ident && wideKeyword(v[v.Begin].Value)) {
+            value = keywordValue(*wideKeyword(v[v.Begin].Value));
+        } else {
+            bool light = false, dark = false, only = false, normal = false, any = false;
+            for (std::size_t i = v.Begin; i < v.End; ++i) {
+                if (v[i].Kind == TCssTokenKind::Whitespace)
+                    continue;
+                if (v[i].Kind != TCssTokenKind::Ident)
+                    return;
+                const std::string w = AsciiLowered(v[i].Value);
+                if (w == "normal")
+                    normal = true;
+                else if (w == "only")
+                    only = true;
+                else if (w == "light")
+                    light = true;
+                else if (w == "dark")
+                    dark = true;
+                else if (wideKeyword(w) || w == "default")
+                    return;
+                any = true;
+            }
+            if (!any || (normal && (light || dark || only)))
+                return;
+            value.Kind = TValue::TKind::Scheme;
+            value.Color = dark && !light ? 1 : 0;
+        }
+        FoundRule = true;
+        for (int k = 0; k < 2; ++k)
+            if (scope.Matched[std::size_t(k)]) {
+                TCandidate c;
+                c.Important = d.Important;
+                c.Inline = inlineStyle;
+                c.Layer = scope.Layer;
+                c.Specificity = inlineStyle ? 0 : *scope.Matched[std::size_t(k)];
+                c.Order = Order++;
+                c.Value = value;
+                Candidates[k == 0 ? HtmlScheme : BodyScheme].push_back(std::move(c));
+            }
+    }
+
+    // Whether an element's used colour scheme is dark: what wins for it, else its parent's.
+    bool darkScheme(TTarget target, bool parentDark, const std::vector<int>& ranks) const
+    {
+        const TCandidate* best = nullptr;
+        for (const auto& c : Candidates[target])
+            if (!best || key(*best, ranks) < key(c, ranks))
+                best = &c;
+        if (!best)
+            return parentDark;
+        switch (best->Value.Kind) {
+        case TValue::TKind::Scheme: return best->Value.Color == 1;
+        case TValue::TKind::Inherit:
+        case TValue::TKind::Unset: return parentDark;
+        default: return false;
+        }
+    }
+
+    // A custom property's declaration, offered to the elements its rule reaches.
+    void customDeclaration(const TCssDeclaration& d, const TScope& scope, bool inlineStyle)
+    {
+        const TCssRange v = d.Value.Trimmed();
+        if (!VarReferencesAreValid(v))
+            return;
+        TValue value;
+        if (v.End == v.Begin + 1 && v[v.Begin].Kind == TCssTokenKind::Ident && wideKeyword(v[v.Begin].Value)) {
+            value = keywordValue(*wideKeyword(v[v.Begin].Value));
+        } else {
+            value.Kind = TValue::TKind::Substituted;
+            value.Text = CssText(v);
+        }
+        Budget.Spend(1 + value.Text.size() / 64);
+        const auto offer = [&](int element, std::uint32_t specificity) {
+            TCandidate c;
+            c.Important = d.Important;
+            c.Inline = inlineStyle;
+            c.Layer = scope.Layer;
+            c.Specificity = specificity;
+            c.Order = Order++;
+            c.Value = value;
+            CustomCandidates[std::size_t(element)][d.Name].push_back(std::move(c));
+        };
+        if (inlineStyle) {
+            for (int k = 0; k < 2; ++k)
+                if (scope.Matched[std::size_t(k)])
+                    offer(k, 0);
+            return;
+        }
+        // The subjects of match(): root, body, link, visited link (no custom properties), active link.
+        constexpr int elements[5] = {0, 1, 2, -1, 3};
+        for (int k = 0; k < 5; ++k)
+            if (elements[k] >= 0 && scope.Matched[std::size_t(k)])
+                offer(elements[k], *scope.Matched[std::size_t(k)]);
+    }
+
+    // What won the cascade for each custom property of an element.
+    std::map<std::string, TCustomDeclared> customDeclared(int element, const std::vector<int>& ranks) const
+    {
+        std::map<std::string, TCustomDeclared> out;
+        for (const auto& [name, list] : CustomCandidates[std::size_t(element)]) {
+            Budget.Spend(list.size());
+            const TCandidate* best = nullptr;
+            for (const auto& c : list)
+                if (!best || key(*best, ranks) < key(c, ranks))
+                    best = &c;
+            while (best && best->Value.Kind == TValue::TKind::RevertLayer) {
+                const TKey limit = key(*best, ranks);
+                const TCandidate* lower = nullptr;
+                for (const auto& c : list) {
+                    const TKey k = key(c, ranks);
+                    if (std::tie(std::get<0>(k), std::get<1>(k), std::get<2>(k)) <
+                            std::tie(std::get<0>(limit), std::get<1>(limit), std::get<2>(limit)) &&
+                        (!lower || key(*lower, ranks) < k))
+                        lower = &c;
+                }
+                best = lower;
+            }
+            if (!best)
+                continue;
+            TCustomDeclared d;
+            switch (best->Value.Kind) {
+            case TValue::TKind::Inherit: d.Kind = TCustomDeclared::TKind::Inherit; break;
+            case TValue::TKind::Initial: d.Kind = TCustomDeclared::TKind::Initial; break;
+            case TValue::TKind::Substituted: d.Text = best->Value.Text; break;
+            default: d.Kind = TCustomDeclared::TKind::Unset; break; // unset, and revert: no origin below sets one
+            }
+            out.emplace(name, std::move(d));
+        }
+        return out;
+    }
+
+    // A value with var() in it, once the element's custom properties are known: a colour, a keyword, a refusal,
+    // or unset when it is invalid at computed-value time.
+    TValue substituted(const TValue& pending, const TCustomSet& custom, const TComputed* current, bool dark) const
+    {
+        const TCustomValue r = Custom.Substitute(pending.Text, custom);
+        if (r.State == TCustomValue::TState::Refused)
+            return refused(r.Error, r.Message);
+        if (r.State == TCustomValue::TState::Invalid)
+            return keywordValue(TValue::TKind::Unset);
+        const TCssTokens tokens(*r.Text, Budget);
+        const TCssRange v = TCssRange{&tokens, 0, tokens.Size()}.Trimmed();
+        const bool keyword = v.End == v.Begin + 1 && v[v.Begin].Kind == TCssTokenKind::Ident && wideKeyword(v[v.Begin].Value);
+        if (pending.All)
+            return keyword ? keywordValue(*wideKeyword(v[v.Begin].Value)) : keywordValue(TValue::TKind::Unset);
+        std::optional<TColor> currentColor;
+        if (current && current->Refused)
+            return refused(current->Error, current->Message);
+        if (current && current->HasColor)
+            currentColor = current->Color;
+        const std::optional<TValue> value = pending.Background ? parseBackground(v, Doc.Quirks, pending.Message, Budget, currentColor, dark)
+                                                               : parseColor(v, Doc.Quirks, pending.Message, Budget, currentColor, dark);
+        if (value && value->Kind == TValue::TKind::NeedsCurrentColor)
+            return refused(TReadError::UnknownColor, "the colour for " + pending.Message + " depends on a current colour that is none");
+        return value ? *value : keywordValue(TValue::TKind::Unset);
     }
 
     std::string messageWhere(const TScope&, bool inlineStyle, const std::string& whereInline) const
@@ -1163,7 +1443,7 @@ struct TStyleCascade::TImpl {
 
     // The value of a target: the cascade's winner, worked out against the parent's and the element's own colour.
     TComputed resolve(TTarget target, const TComputed& parent, const TComputed* ownColor, const TComputed* userAgent,
-                      const std::vector<int>& ranks) const
+                      const std::vector<int>& ranks, const TCustomSet& custom, bool dark) const
     {
         const bool isColor = target != HtmlBackground && target != BodyBackground;
         const auto& candidates = Candidates[target];
@@ -1185,7 +1465,9 @@ struct TStyleCascade::TImpl {
             return TComputed{};
         };
         while (best) {
-            const TValue& v = best->Value;
+            // currentcolor inside a colour function is the inherited colour for color, the element's own for a background.
+            const TComputed* current = isColor ? &parent : ownColor;
+            const TValue v = best->Value.Kind == TValue::TKind::Substituted ? substituted(best->Value, custom, current, dark) : best->Value;
             TComputed out;
             out.Set = true;
             switch (v.Kind) {
@@ -1227,7 +1509,7 @@ struct TStyleCascade::TImpl {
             case TValue::TKind::Initial:
                 if (isColor) {
                     out.HasColor = true;
-                    out.Color = 0; // CanvasText in a light scheme
+                    out.Color = dark ? 0xFFFFFF : 0; // CanvasText in the element's scheme
                 }
                 return out;
             case TValue::TKind::Revert: return fallback();
@@ -1252,6 +1534,9 @@ struct TStyleCascade::TImpl {
                 out.Error = v.Error;
                 out.Message = v.Message;
                 return out;
+            case TValue::TKind::Substituted:
+            case TValue::TKind::NeedsCurrentColor:
+            case TValue::TKind::Scheme: return out; // substituted above; no colour
             }
         }
         return fallback();
@@ -1318,17 +1603,47 @@ TReadResult TStyleCascade::Resolve() const
 {
     const TImpl& m = *impl_;
     const std::vector<int> ranks = m.layerRanks();
-    TComputed black;
-    black.HasColor = true;
+    // The used colour schemes: the root's paints the canvas and gives the root its text colour (CanvasText);
+    // the body's, which the link inherits, gives the browser's link colours and what initial and the system
+    // colours stand for there.
+    const bool rootDark = m.darkScheme(HtmlScheme, false, ranks);
+    const bool bodyDark = m.darkScheme(BodyScheme, rootDark, ranks);
+    TComputed canvasText;
+    canvasText.HasColor = true;
+    canvasText.Color = rootDark ? 0xFFFFFF : 0;
+    canvasText.Set = rootDark;
+    std::array<TComputed, 3> linkDefaults = m.LinkDefaults;
+    if (bodyDark)
+        for (int s = 0; s < 3; ++s)
+            if (!linkDefaults[std::size_t(s)].Set) {
+                linkDefaults[std::size_t(s)].Color = DarkLinkDefaults[s];
+                linkDefaults[std::size_t(s)].Set = true;
+            }
     const TComputed none;
-    const TComputed htmlColor = m.resolve(HtmlColor, black, nullptr, nullptr, ranks);
-    const TComputed htmlBackground = m.resolve(HtmlBackground, none, &htmlColor, nullptr, ranks);
-    const TComputed bodyColor = m.resolve(BodyColor, htmlColor, nullptr, nullptr, ranks);
-    const TComputed bodyBackground = m.resolve(BodyBackground, htmlBackground, &bodyColor, nullptr, ranks);
+    // Custom properties inherit from the root to the body to the link.
+    const TCustomSet rootCustom = m.Custom.Compute(m.customDeclared(0, ranks), nullptr);
+    const TCustomSet bodyCustom = m.Custom.Compute(m.customDeclared(1, ranks), &rootCustom);
+    const TCustomSet linkCustom = m.Custom.Compute(m.customDeclared(2, ranks), &bodyCustom);
+    const TCustomSet activeCustom = m.Custom.Compute(m.customDeclared(3, ranks), &bodyCustom);
+    const TComputed htmlColor = m.resolve(HtmlColor, canvasText, nullptr, nullptr, ranks, rootCustom, rootDark);
+    const TComputed htmlBackground = m.resolve(HtmlBackground, none, &htmlColor, nullptr, ranks, rootCustom, rootDark);
+    const TComputed bodyColor = m.resolve(BodyColor, htmlColor, nullptr, nullptr, ranks, bodyCustom, bodyDark);
+    const TComputed bodyBackground = m.resolve(BodyBackground, htmlBackground, &bodyColor, nullptr, ranks, bodyCustom, bodyDark);
     std::array<TComputed, 3> links;
+    const TCustomSet* linkSets[3] = {&linkCustom, &linkCustom, &activeCustom};
     for (int s = 0; s < 3; ++s)
-        links[std::size_t(s)] = m.resolve(TTarget(LinkColor + s), bodyColor, nullptr, &m.LinkDefaults[std::size_t(s)], ranks);
-    const TComputed* slots[BodyRoleCount] = {&bodyBackground, &bodyColor, &links[0], &links[1], &links[2]};
+        links[std::size_t(s)] =
+            m.resolve(TTarget(LinkColor + s), bodyColor, nullptr, &linkDefaults[std::size_t(s)], ranks, *linkSets[s], bodyDark);
+    // The page's background: the body's, which its text and links stand on; where the body has none, the
+    // root's, which then paints the canvas (the whole window). docs/reading.md says why the body's comes first.
+    const bool bodyPaints = bodyBackground.Refused || (bodyBackground.Set && bodyBackground.HasColor);
+    const bool rootPaints = htmlBackground.Refused || (htmlBackground.Set && htmlBackground.HasColor);
+    // With neither, the canvas is the browser's own, dark in a dark scheme of the root's.
+    TComputed darkCanvas;
+    darkCanvas.HasColor = darkCanvas.Set = true;
+    darkCanvas.Color = 0x121212;
+    const TComputed& pageBackground = !bodyPaints && rootPaints ? htmlBackground : !bodyPaints && rootDark ? darkCanvas : bodyBackground;
+    const TComputed* slots[BodyRoleCount] = {&pageBackground, &bodyColor, &links[0], &links[1], &links[2]};
     TReadResult result;
     bool any = false;
     for (int slot = 0; slot < BodyRoleCount; ++slot) {

@@ -404,6 +404,13 @@ TCssToken TTokenizer::Next()
 
 } // namespace
 
+bool IsPlainCssName(std::string_view name)
+{
+    if (name.empty() || isDigit(name[0]) || (name[0] == '-' && name.size() > 1 && isDigit(name[1])))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) { return isName(static_cast<unsigned char>(c)); });
+}
+
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b)
 {
     return EqualIgnoringAsciiCase(a, b);
@@ -433,6 +440,8 @@ TCssTokens::TCssTokens(std::string_view css, TWorkBudget& budget) : text_(prepro
         if (t.Written.empty() && tokenizer.AtEnd())
             break;
         budget.Spend(1);
+        if (tokens_.size() >= budget.MaxCssTokens())
+            throw TTooComplex{};
         const auto index = static_cast<std::uint32_t>(tokens_.size());
         if (!open.empty() && closes(tokens_[open.back()].Kind, t.Kind)) {
             tokens_[open.back()].Close = index;
@@ -454,8 +463,9 @@ TCssTokens::TCssTokens(std::string_view css, TWorkBudget& budget) : text_(prepro
 std::size_t TCssRange::Next(std::size_t i) const
 {
     const TCssToken& t = (*Tokens)[i];
+    // A block left open runs to the end of the sheet, which a trimmed range may stop short of: no further than End.
     if (OpensBlock(t.Kind))
-        return std::min<std::size_t>(std::size_t(t.Close) + 1, Tokens->Size());
+        return std::min<std::size_t>(std::size_t(t.Close) + 1, End);
     return i + 1;
 }
 
@@ -468,7 +478,7 @@ std::size_t TCssRange::SkipSpace(std::size_t i) const
 
 TCssRange TCssRange::Inside(std::size_t i) const
 {
-    return {Tokens, i + 1, std::min<std::size_t>((*Tokens)[i].Close, Tokens->Size())};
+    return {Tokens, i + 1, std::min<std::size_t>((*Tokens)[i].Close, End)};
 }
 
 TCssRange TCssRange::Trimmed() const
@@ -648,7 +658,11 @@ std::string CanonicalCssText(TCssRange range)
             if (!out.empty() && !out.ends_with(' '))
                 out += ' ';
             break;
-        case TCssTokenKind::Ident: out += t.Value; break;
+        case TCssTokenKind::Ident:
+            // An escape can make an identifier of what would be another token ("\#00ff00", "\31 00"): that one
+            // stays as written, so that the colour parser sees no hash or number in it.
+            out += IsPlainCssName(t.Value) ? t.Value : t.Written;
+            break;
         case TCssTokenKind::Function:
             out += t.Value;
             out += '(';

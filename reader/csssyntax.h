@@ -122,3 +122,6 @@ std::string CssText(TCssRange range);
 std::string CanonicalCssText(TCssRange range);
 
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+// Whether an identifier's value would be read back as the same identifier without escapes: name characters
+// only, and no digit where a number would begin.
+bool IsPlainCssName(std::string_view name);

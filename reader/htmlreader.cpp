@@ -50,6 +50,7 @@ struct TParseArena {
     TWorkBudget* budget = nullptr;
     std::size_t allocatedSinceSpend = 0;
     int depthLimit = MaxDepth;
+    std::size_t memoryLimit = ParseMemoryLimit;
     int deepest = 0;
     // The nodes gumbo made whose parent is not known yet; nodes are found by their size, and told from other
     // blocks of that size by their type (a string's first bytes are no small number) and their parent.
@@ -165,7 +166,7 @@ static void* arenaAllocate(void* userdata, std::size_t size)
         arena->budget->Spend(arena->allocatedSinceSpend / 64);
         arena->allocatedSinceSpend %= 64;
     }
-    if (size > ParseMemoryLimit - arena->live || !arena->measure())
+    if (size > arena->memoryLimit - arena->live || !arena->measure())
         std::longjmp(arena->escape, 1);
     TBlock* block = arena->take(size);
     if (!block)
@@ -487,15 +488,17 @@ struct TParsed {
     const GumboOutput* output = nullptr;
 };
 
-// One parse of text within the budget; nothing when a limit is passed.
-TParsed parse(std::string_view text, TWorkBudget& budget)
+// One parse of text within the budget; nothing when a limit is passed. The depth work and the memory grow
+// with the megabytes of the text, as its budget does.
+TParsed parse(std::string_view text, TWorkBudget& budget, const TReadingLimits& limits)
 {
     TParsed p;
     p.arena = std::make_unique<TParseArena>();
     p.arena->budget = &budget;
+    p.arena->memoryLimit = ParseMemoryFor(limits, text.size());
     const std::uint64_t weight = 20 * std::uint64_t(tagsIn(text)) + text.size() + 1;
-    p.arena->depthLimit = int(std::min<std::uint64_t>(MaxDepth, DepthWork / weight));
-    budget.Spend(text.size() / 8);
+    p.arena->depthLimit = int(std::min<std::uint64_t>(MaxDepth, DepthWork * LimitScale(limits, text.size()) / weight));
+    budget.Spend(text.size() / 8 * limits.ParseStepsPer8);
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = arenaAllocate;
     options.deallocator = arenaFree;
@@ -628,7 +631,7 @@ void buildDocument(const GumboOutput& output, TDocument& doc, std::deque<std::st
 
 constexpr std::string_view ColorAttributes[BodyRoleCount] = {"bgcolor", "text", "link", "vlink", "alink"};
 
-TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget& budget, TSheetLoader& loader)
+TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget& budget, TSheetLoader& loader, const TReadingLimits& limits)
 {
     // Parsed again while noscript elements are found with markup in them; the parses' attribute comparisons are
     // counted together.
@@ -639,7 +642,8 @@ TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget&
         comparisons += AttributeComparisons(text);
         if (comparisons > MaxAttributeComparisons)
             throw TTooComplex{};
-        parsed = parse(text, budget);
+        parsed = {}; // the last parse's memory goes before the next is made
+        parsed = parse(text, budget, limits);
         if (!parsed.output)
             throw TTooComplex{};
         parsed.arena->pending = {};
@@ -724,22 +728,23 @@ TReadResult readPage(std::string text, TDuplicateAttributes policy, TWorkBudget&
 
 } // namespace
 
-TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy)
+TReadResult ReadBodyTag(std::string_view text, TDuplicateAttributes policy, const TReadingLimits& limits)
 {
-    if (auto refused = RefusedText(text))
+    if (auto refused = RefusedText(text, limits))
         return *refused;
     auto decoded = DecodePage(text);
     if (!decoded)
         return ReadFailure(TReadError::NotText, "the page declares a character set that cannot be read here");
-    return ReadPageText(std::move(*decoded), policy);
+    return ReadPageText(std::move(*decoded), policy, {}, {}, limits);
 }
 
-TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy, const TTextOrigin& origin, std::string encoding)
+TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy, const TTextOrigin& origin, std::string encoding,
+                         const TReadingLimits& limits)
 {
     try {
-        TWorkBudget budget(ReadingBudget);
+        TWorkBudget budget(StepsFor(limits, utf8.size()), limits.MaxSheetTokens);
         TSheetLoader loader(origin, budget, std::move(encoding));
-        TReadResult result = readPage(std::move(utf8), policy, budget, loader);
+        TReadResult result = readPage(std::move(utf8), policy, budget, loader, limits);
         result.LeftOut = loader.LeftOut();
         return result;
     } catch (const TTooComplex&) {
@@ -747,20 +752,20 @@ TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy, const TT
     }
 }
 
-TReadResult ReadCssRules(std::string_view text)
+TReadResult ReadCssRules(std::string_view text, const TReadingLimits& limits)
 {
-    if (auto refused = RefusedText(text))
+    if (auto refused = RefusedText(text, limits))
         return *refused;
     const auto decoded = DecodeStyleSheet(text);
     if (!decoded)
         return ReadFailure(TReadError::NotText, "the style sheet declares a character set that cannot be read here");
-    return ReadStyleSheetText(*decoded);
+    return ReadStyleSheetText(*decoded, {}, {}, limits);
 }
 
-TReadResult ReadStyleSheetText(std::string_view css, const TTextOrigin& origin, std::string encoding)
+TReadResult ReadStyleSheetText(std::string_view css, const TTextOrigin& origin, std::string encoding, const TReadingLimits& limits)
 {
     try {
-        TWorkBudget budget(ReadingBudget);
+        TWorkBudget budget(StepsFor(limits, css.size()), limits.MaxSheetTokens);
         TSheetLoader loader(origin, budget, std::move(encoding));
         // The page a style sheet alone is read for: <!doctype html><style>...</style><body>, in standards mode.
         TDocument doc;

@@ -20,12 +20,15 @@ TReadResult ReadFailure(TReadError error, std::string message);
 TReadError ReadErrorOf(TColorError error);
 
 // TooLarge or NotText for text the reader must not look into; nothing when it may.
-std::optional<TReadResult> RefusedText(std::string_view text);
+std::optional<TReadResult> RefusedText(std::string_view text, const TReadingLimits& limits = PasteLimits);
 
 // A page or a style sheet already decoded to UTF-8; ReadBodyTag and ReadCssRules decode and come here. The
-// sheets the text names are read from origin; encoding is the label of the encoding the text was decoded in.
-TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy, const TTextOrigin& origin = {}, std::string encoding = {});
-TReadResult ReadStyleSheetText(std::string_view utf8, const TTextOrigin& origin = {}, std::string encoding = {});
+// sheets the text names are read from origin; encoding is the label of the encoding the text was decoded in;
+// limits are those of where the text comes from.
+TReadResult ReadPageText(std::string utf8, TDuplicateAttributes policy, const TTextOrigin& origin = {}, std::string encoding = {},
+                         const TReadingLimits& limits = PasteLimits);
+TReadResult ReadStyleSheetText(std::string_view utf8, const TTextOrigin& origin = {}, std::string encoding = {},
+                               const TReadingLimits& limits = PasteLimits);
 
 // An upper bound of the attribute names the HTML parser compares in reading a page: each name of a start tag with
 // the tag's earlier names, each attribute of a repeated <html> or <body> tag with the element's. Counted on the

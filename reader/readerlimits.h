@@ -28,6 +28,12 @@ inline constexpr std::uint64_t DepthWork = 250'000'000;
 // all the tag's earlier ones, and each attribute of a repeated <html> or <body> tag against the element's.
 inline constexpr std::uint64_t MaxAttributeComparisons = 16'000'000;
 
+// The tokens one style sheet, style attribute or value may have: a text of a megabyte has at most one a byte, so
+// this bounds only a file's, whose tokens would otherwise take far more memory than its text (and, in the
+// window, more time than its half a second).
+inline constexpr std::size_t MaxCssTokens = 2'000'000;
+inline constexpr std::size_t MaxWindowCssTokens = 1'000'000;
+
 // How deep CSS blocks and selector functions (:is(), :not(), ...) may nest.
 inline constexpr std::size_t MaxCssNesting = 256;
 inline constexpr int MaxSelectorNesting = 32;
@@ -37,3 +43,49 @@ inline constexpr int MaxSelectorNesting = 32;
 inline constexpr std::size_t MaxSheets = 64;
 inline constexpr std::size_t MaxSheetBytes = 1024 * 1024;
 inline constexpr int MaxImportDepth = 16;
+
+// What a reading may take, by where its text comes from. A paste keeps MaxReadBytes; a file may be larger, and
+// its budget, the depth work and the HTML parser's memory grow with its size, each megabyte begun a step, up
+// to MaxScale steps (and the memory to MaxParseMemory): so a real page of any size gets the room a megabyte of
+// it would, and the worst text of the largest size is still answered within the bounds bench/README.md gives.
+struct TReadingLimits {
+    std::size_t MaxBytes;         // a longer text is refused whole
+    std::uint64_t MaxScale;       // ReadingBudget, DepthWork and ParseMemoryLimit times this at most
+    std::size_t MaxParseMemory;   // the HTML parser's live memory, at most
+    std::uint64_t ParseStepsPer8; // the steps each parse of the page costs for each eight of its bytes
+    std::size_t MaxSheetTokens;   // the tokens of one style sheet, at most
+    std::uint64_t StepsPerScale;  // the budget for each megabyte begun
+};
+// The steps a file's reading may take for each megabyte it has begun: more than a paste's, whose budget is held
+// tight to the real texts the tests read, because a file's worst shapes are refused by its limits' own parse
+// costs and its time is measured against the file's bound (bench/README.md).
+inline constexpr std::uint64_t FileStepsPerMegabyte = 20'000'000;
+// A paste, and any text ReadColors reads without limits of its own.
+inline constexpr TReadingLimits PasteLimits = {MaxReadBytes, 1, ParseMemoryLimit, 1, MaxCssTokens, ReadingBudget};
+// A file dropped on the window or opened in it, read on the window's one thread: the worst shapes of this
+// size are refused within the window's half a second, so each parse costs more of a budget that grows less.
+inline constexpr TReadingLimits WindowFileLimits = {std::size_t(4) << 20, 2, std::size_t(96) << 20, 32, MaxWindowCssTokens,
+                                                    FileStepsPerMegabyte};
+// A file named on a command line: a single-page manual of several megabytes, and larger.
+inline constexpr TReadingLimits CommandLineFileLimits = {std::size_t(16) << 20, 12, std::size_t(192) << 20, 1, MaxCssTokens,
+                                                         FileStepsPerMegabyte};
+
+// What the per-megabyte limits are multiplied by for a text of this size: its megabytes begun, at least one,
+// at most the limits' MaxScale.
+inline constexpr std::uint64_t LimitScale(const TReadingLimits& limits, std::size_t bytes)
+{
+    const std::uint64_t begun = bytes <= MaxReadBytes ? 1 : (bytes + MaxReadBytes - 1) / MaxReadBytes;
+    return begun < limits.MaxScale ? begun : limits.MaxScale;
+}
+inline constexpr std::uint64_t StepsFor(const TReadingLimits& limits, std::size_t bytes)
+{
+    return limits.StepsPerScale * LimitScale(limits, bytes);
+}
+inline constexpr std::size_t ParseMemoryFor(const TReadingLimits& limits, std::size_t bytes)
+{
+    const std::uint64_t memory = ParseMemoryLimit * LimitScale(limits, bytes);
+    return memory < limits.MaxParseMemory ? std::size_t(memory) : limits.MaxParseMemory;
+}
+
+// How deep custom properties may refer to one another (var() in a value, in a fallback, in a property it names).
+inline constexpr int MaxSubstitutionDepth = 512;

@@ -3,6 +3,7 @@
 // on every run and every machine. Not for use outside reader/.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Thrown when a reading would pass its budget; ReadColors answers TooComplex.
@@ -10,7 +11,10 @@ struct TTooComplex {};
 
 class TWorkBudget {
 public:
-    explicit TWorkBudget(std::uint64_t steps) : steps_(steps), left_(steps) {}
+    // maxCssTokens: the tokens one style sheet, style attribute or value may have in this reading.
+    explicit TWorkBudget(std::uint64_t steps, std::size_t maxCssTokens = std::size_t(-1))
+        : steps_(steps), left_(steps), maxCssTokens_(maxCssTokens)
+    {}
     ~TWorkBudget() { LastSpent = steps_ - left_; }
     TWorkBudget(const TWorkBudget&) = delete;
     TWorkBudget& operator=(const TWorkBudget&) = delete;
@@ -27,8 +31,10 @@ public:
         left_ -= n;
     }
     std::uint64_t Left() const { return left_; }
+    std::size_t MaxCssTokens() const { return maxCssTokens_; }
 
 private:
     std::uint64_t steps_;
     std::uint64_t left_;
+    std::size_t maxCssTokens_;
 };

@@ -3,8 +3,10 @@
 """The browser as the oracle of the colour reader.
 
 Reads the hand-written texts of cases.txt, has Debian's headless Chromium draw each one, and writes what it
-computes into table.tsv: the body's background and text colours and the colour of a link at the end of the
-body, unvisited, visited and active. The table is what ./test checks ReadColors against.
+computes into table.tsv: the body's background and text colours, the colour of a link at the end of the body,
+unvisited, visited and active, and the canvas as painted (a pixel of the page outside the body's box: the
+root's background, else the body's, else the browser's white). The table is what ./test checks ReadColors
+against.
 
   oracle.py            regenerates table.tsv with the installed chromium
   oracle.py --check    regenerates into memory and names the rows where the browser now answers otherwise
@@ -219,8 +221,22 @@ class Oracle:
         self.browser.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
+    def painted(self, value):
+        """The pixel of a box painted in a colour on a page of its own."""
+        self.browser.evaluate(self.probe, 'document.getElementById("p").style.backgroundColor = ' + json.dumps(value))
+        self.browser.send('Page.bringToFront', None, self.probe)
+        shot = self.browser.send('Page.captureScreenshot', {'format': 'png', 'clip': {
+            'x': 2, 'y': 2, 'width': 1, 'height': 1, 'scale': 1}}, self.probe)
+        import base64
+        return png_pixel(base64.b64decode(shot['data']))
+
     def drawn(self, value):
-        """A computed colour as drawn: #RRGGBB, or 'alpha' for one that is not opaque."""
+        """A computed colour as drawn: #RRGGBB, or 'alpha' for one that is not opaque.
+
+        A colour the browser computes in floating point (color-mix(), a relative colour) is serialized with five
+        or six significant digits, too few to tell on which side of a half its 8-bit channels fall. Each such
+        number is painted at both ends of what it may stand for, and every colour that comes out is given,
+        separated by '|': the browser's own colour is one of them."""
         m = RGB.match(value)
         if m:
             if m.group(4) is not None and float(m.group(4)) < 1:
@@ -228,11 +244,20 @@ class Oracle:
             return '#%02X%02X%02X' % tuple(int(m.group(k)) for k in (1, 2, 3))
         if re.search(r'/\s*(?!1\))[\d.]+\)$', value) or value.endswith('/ none)'):
             return 'alpha'
-        self.browser.evaluate(self.probe, 'document.getElementById("p").style.backgroundColor = ' + json.dumps(value))
-        shot = self.browser.send('Page.captureScreenshot', {'format': 'png', 'clip': {
-            'x': 2, 'y': 2, 'width': 1, 'height': 1, 'scale': 1}}, self.probe)
-        import base64
-        return png_pixel(base64.b64decode(shot['data']))
+        numbers = list(re.finditer(r'-?\d+\.(\d+)', value))
+        cut = [n for n in numbers if len(n.group(0).lstrip('-0.').replace('.', '')) >= 5]
+        if not cut:
+            return self.painted(value)
+        import itertools
+        seen = set()
+        for signs in itertools.product((-1, 1), repeat=len(cut)):
+            text, last = '', 0
+            for n, sign in zip(cut, signs):
+                half = 0.5 * 10 ** -len(n.group(1))
+                text += value[last:n.start()] + repr(float(n.group(0)) + sign * half)
+                last = n.end()
+            seen.add(self.painted(text + value[last:]))
+        return '|'.join(sorted(seen))
 
     def colours(self, kind, text):
         if kind == 'file':
@@ -264,13 +289,23 @@ class Oracle:
             style = b.send('CSS.getComputedStyleForNode', {'nodeId': node}, self.session)['computedStyle']
             link.append(next(p['value'] for p in style if p['name'] == 'color'))
         background = '-' if body[0] == 'rgba(0, 0, 0, 0)' else self.drawn(body[0])
-        return [background] + [self.drawn(v) for v in [body[1]] + link]
+        # The canvas where nothing else is drawn: within the body's margin, at the top left of the window.
+        # A frameset has no canvas of its own to show: its frames cover the window ('-').
+        canvas = '-'
+        if b.evaluate(self.session, 'document.body.localName') == 'body':
+            b.send('Page.bringToFront', None, self.session)
+            shot = b.send('Page.captureScreenshot', {'format': 'png', 'clip': {
+                'x': 1, 'y': 1, 'width': 1, 'height': 1, 'scale': 1}}, self.session)
+            import base64
+            canvas = png_pixel(base64.b64decode(shot['data']))
+        return [background] + [self.drawn(v) for v in [body[1]] + link] + [canvas]
 
 
 def header(version):
     return [f'# Made by tests/browser/oracle.py from cases.txt with {version}; do not edit by hand.',
             f'# Set-up: {SETUP}.',
-            '# name, kind, note, background (- for transparent), text, link, visited link, active link, text']
+            '# name, kind, note, background (- for transparent), text, link, visited link, active link, canvas (- for a frameset), '
+            'text']
 
 
 def generate():

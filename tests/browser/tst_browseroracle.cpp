@@ -22,6 +22,7 @@ namespace {
 struct TRow {
     std::string name, kind, note;
     std::array<std::string, BodyRoleCount> browser; // #RRGGBB, '-' for a transparent background, 'alpha'
+    std::string canvas;                             // the page's canvas as painted: #RRGGBB, '-' for a frameset
     std::string text;                               // as the table writes it, escapes and all
 };
 
@@ -55,12 +56,12 @@ std::vector<TRow> table()
             continue;
         std::vector<std::string> fields;
         std::size_t start = 0;
-        for (int k = 0; k < 8; ++k) {
+        for (int k = 0; k < 9; ++k) {
             const std::size_t tab = line.find('\t', start);
             fields.push_back(line.substr(start, tab - start));
             start = tab + 1;
         }
-        TRow row{fields[0], fields[1], fields[2], {fields[3], fields[4], fields[5], fields[6], fields[7]}, line.substr(start)};
+        TRow row{fields[0], fields[1], fields[2], {fields[3], fields[4], fields[5], fields[6], fields[7]}, fields[8], line.substr(start)};
         rows.push_back(row);
     }
     return rows;
@@ -163,6 +164,16 @@ std::string inlined(const std::filesystem::path& page)
     }
     return out + html.substr(last);
 }
+
+// Whether two #RRGGBB colours differ by at most one in each channel.
+bool withinOne(const QByteArray& a, const QByteArray& b)
+{
+    for (int i = 1; i < 7; i += 2)
+        if (std::abs(a.mid(i, 2).toInt(nullptr, 16) - b.mid(i, 2).toInt(nullptr, 16)) > 1)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class tst_BrowserOracle : public QObject {
@@ -226,11 +237,21 @@ void tst_BrowserOracle::agreesWithTheBrowser()
     for (int slot = 0; slot < BodyRoleCount; ++slot) {
         if (std::find(notCompared.begin(), notCompared.end(), Roles[slot]) != notCompared.end())
             continue;
-        const std::string& drawn = row.browser[std::size_t(slot)];
+        // The page's background is the body's where it has one, else the canvas the root paints (white when
+        // nothing does, the browser's default).
+        const bool canvas = slot == brBackground && row.browser[0] == "-" && row.canvas != "-";
+        const std::string& drawn = canvas ? row.canvas : row.browser[std::size_t(slot)];
+        const std::string unset = canvas ? "#FFFFFF" : Defaults[slot];
         const auto& read = r.Kind == TReadKind::Slots ? r.Slots[std::size_t(slot)] : std::optional<TColor>();
         const QByteArray got = read ? html(*read) : QByteArray("unset");
-        // A colour left unset is the browser's default; a colour set to that default may be either.
-        const bool agrees = read ? got == QByteArray::fromStdString(drawn) : drawn == Defaults[slot];
+        // A colour left unset is the browser's default; a colour set to that default may be either. A colour the
+        // browser computes in floating point may be given as the few it can stand for ("#80BF40|#80C040").
+        const QList<QByteArray> alternatives = QByteArray::fromStdString(drawn).split('|');
+        bool agrees = read ? alternatives.contains(got) : alternatives.contains(QByteArray::fromStdString(unset));
+        // A row noted near: one unit in a channel, the browser's single precision against the reader's double.
+        if (!agrees && read && row.note.starts_with("near:"))
+            for (const QByteArray& a : alternatives)
+                agrees = agrees || (a.size() == 7 && a.startsWith('#') && withinOne(a, got));
         QVERIFY2(agrees, qPrintable(QStringLiteral("slot %1: the browser drew %2, the reader read %3")
                                         .arg(slot)
                                         .arg(QString::fromStdString(drawn), QString::fromLatin1(got))));

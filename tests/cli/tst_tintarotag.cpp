@@ -406,8 +406,10 @@ void tst_TintaroTag::run_data()
         "malformed colour 'hsl(x)' for --link: hsl() takes a hue, a saturation and a lightness, then an optional alpha");
     bad("an alpha in CSS", {u"--from"_s, u"body { color: rgba(0,0,0,.5) }"_s},
         "--from: colour 'rgba(0,0,0,.5)' for color in body is not opaque: a BODY tag has no transparency");
-    bad("a colour that depends on a variable", {u"--from"_s, u"a:visited { color: var(--x) }"_s},
-        "--from: the colour 'var(--x)' for color in a:visited depends on a CSS variable, which is not read");
+    ok("a colour that depends on a variable", {u"--from"_s, u":root { --x: teal } a:visited { color: var(--x) }"_s},
+       tag("C0C0C0", "000000", "0000FF", "008080", "FF0000"));
+    bad("a variable that gives an alpha", {u"--from"_s, u"a { --x: #0008 } a:visited { color: var(--x) }"_s},
+        "--from: colour '#0008' for color in a:visited is not opaque: a BODY tag has no transparency");
     bad("a bad colour in CSS is dropped, as a browser drops it", {u"--from"_s, u"a:visited { color: nosuch }"_s}, NoColourRead);
     bad("--from one colour", {u"--from"_s, u"#fff"_s},
         "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
@@ -507,8 +509,11 @@ void tst_TintaroTag::run_data()
     bad("--from with an unterminated quote", {u"--from"_s, u"<body text='red>"_s}, NoBodyTag);
     bad("--from with a colour attribute lacking a value", {u"--from"_s, u"<body TEXT>"_s}, NoColourRead);
     bad("--from with nothing after =", {u"--from"_s, u"<body link= >"_s}, NoColourRead);
-    bad("--from with an attribute given twice", {u"--from"_s, u"<body text=red TEXT=red>"_s}, "--from: TEXT is given twice");
-    bad("--from with another attribute given twice", {u"--from"_s, u"<body class=a text=red class=b>"_s}, "--from: class is given twice");
+    // Of an attribute given twice the first counts, as the HTML parser has it.
+    ok("--from with an attribute given twice", {u"--from"_s, u"<body text=red TEXT=blue>"_s},
+       tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
+    ok("--from with another attribute given twice", {u"--from"_s, u"<body class=a text=red class=b>"_s},
+       tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000"));
     ok("--from with a colour of two digits, as HTML reads it", {u"--from"_s, u"<body alink=\"#ff\">"_s},
        tag("C0C0C0", "000000", "0000FF", "800080", "0F0F00"));
     bad("--from with an empty quoted colour", {u"--from"_s, u"<body vlink=''>"_s}, NoColourRead);
@@ -660,8 +665,8 @@ void tst_TintaroTag::fromStandardInput_data()
        tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
     bad("nothing", "", {u"--from"_s, u"-"_s}, "--from: the text is empty");
     bad("read twice", "<body text=red>", {u"--from"_s, u"-"_s, u"--from-file"_s, u"-"_s}, "standard input can be read only once");
-    bad("a NUL byte", QByteArray("<body text=navy>\0", 17), {u"--from"_s, u"-"_s},
-        "--from: the text holds a NUL byte at byte 17, so it is no text");
+    ok("a NUL byte, read on as HTML reads it", QByteArray("<body text=navy>\0", 17), {u"--from"_s, u"-"_s},
+       tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
     ok("Latin-1", "<body text=navy title='caf\xE9'>", {u"--from"_s, u"-"_s}, tag("C0C0C0", "000080", "0000FF", "800080", "FF0000"));
     bad("one colour", "navy", {u"--from"_s, u"-"_s},
         "--from: one colour is no BODY tag; give it to --bgcolor, --text or another colour option");
@@ -700,18 +705,21 @@ void tst_TintaroTag::fromFile_data()
         << fixture("page.html") << tag("FFFFEE", "333333", "0000CC", "551A8B", "EE0000") << QString();
     QTest::newRow("a style sheet") << fixture("rules.css") << tag("000080", "FFFFFF", "008080", "800080", "008080") << QString();
     const QByteArray page = "<body text=navy>";
-    QTest::newRow("a page of exactly 1 MB") << page + QByteArray(1024 * 1024 - page.size(), '\n')
-                                            << tag("C0C0C0", "000080", "0000FF", "800080", "FF0000") << QString();
-    QTest::newRow("one byte more") << page + QByteArray(1024 * 1024 - page.size() + 1, '\n') << QString()
-                                   << error("--from-file: the text has more than 1048576 bytes (1 MB); none of it was read");
-    QTest::newRow("2 MB") << QByteArray(2 * 1024 * 1024, 'x') << QString()
-                          << error("--from-file: the text has more than 1048576 bytes (1 MB); none of it was read");
+    // A file may hold 16 MB, more than a text on the command line.
+    QTest::newRow("a page of 2 MB") << page + QByteArray(2 * 1024 * 1024 - page.size(), '\n')
+                                    << tag("C0C0C0", "000080", "0000FF", "800080", "FF0000") << QString();
+    QTest::newRow("a page of exactly 16 MB") << page + QByteArray(16 * 1024 * 1024 - page.size(), '\n')
+                                             << tag("C0C0C0", "000080", "0000FF", "800080", "FF0000") << QString();
+    QTest::newRow("one byte more") << page + QByteArray(16 * 1024 * 1024 - page.size() + 1, '\n') << QString()
+                                   << error("--from-file: the text has more than 16777216 bytes (16 MB); none of it was read");
+    QTest::newRow("17 MB") << QByteArray(17 * 1024 * 1024, 'x') << QString()
+                           << error("--from-file: the text has more than 16777216 bytes (16 MB); none of it was read");
     QTest::newRow("binary") << QByteArray("\x7F"
                                           "ELF\x02\x01\x01\0\0\0",
                                           10)
-                            << QString() << error("--from-file: the text holds a NUL byte at byte 8, so it is no text");
-    QTest::newRow("a duplicate attribute") << QByteArray("<body text=red TEXT=red>") << QString()
-                                           << error("--from-file: TEXT is given twice");
+                            << QString() << error("--from-file: unknown colour '\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00'");
+    QTest::newRow("a duplicate attribute, the first counts")
+        << QByteArray("<body text=red TEXT=blue>") << tag("C0C0C0", "FF0000", "0000FF", "800080", "FF0000") << QString();
 }
 
 void tst_TintaroTag::fromFile()

@@ -184,7 +184,7 @@ std::string checkOutcome(const TRequest& request)
     return {};
 }
 
-std::string checkArguments(std::string_view text, const TReadResult& refusing)
+std::string checkArguments(std::string_view text, const TReadResult& takingFirst)
 {
     const TTextSources sources{[&](std::string& t, std::string&) {
                                    t = text;
@@ -215,8 +215,8 @@ std::string checkArguments(std::string_view text, const TReadResult& refusing)
     if (aValue && parsed.Error.empty() && ComposeColors(parsed.Request)[slText] != color.Color)
         return "--text TEXT does not give the text colour";
 
-    // --from TEXT, --from - and --from-file agree with ReadColors.
-    const bool tagRead = refusing.Kind == TReadKind::Slots;
+    // --from TEXT, --from - and --from-file agree with ReadColors, which take the first of a repeated attribute.
+    const bool tagRead = takingFirst.Kind == TReadKind::Slots;
     std::vector<std::vector<std::string_view>> froms{{"--from", "-"}, {"--from-file", "page.html"}};
     if (aValue)
         froms.push_back({"--from", text});
@@ -227,8 +227,8 @@ std::string checkArguments(std::string_view text, const TReadResult& refusing)
         if (std::string problem = run(args, parsed); !problem.empty())
             return shown + ": " + problem;
         if (tagRead != parsed.Error.empty())
-            return shown + " and ReadColors disagree: " + describe(refusing) + " against '" + parsed.Error + "'";
-        if (tagRead && parsed.Request.FromText != refusing.Slots)
+            return shown + " and ReadColors disagree: " + describe(takingFirst) + " against '" + parsed.Error + "'";
+        if (tagRead && parsed.Request.FromText != takingFirst.Slots)
             return shown + " gives other colours than ReadColors";
     }
 
@@ -320,7 +320,7 @@ std::string RunReaders(const std::uint8_t* data, std::size_t size, bool checkSiz
             return problem;
     }
 
-    if (std::string problem = checkArguments(text, refusing); !problem.empty())
+    if (std::string problem = checkArguments(text, takingFirst); !problem.empty())
         return "arguments: " + problem;
 
     if (checkSize && size <= MaxReadBytes) {

@@ -1232,12 +1232,15 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain_data()
     QTest::newRow("a FIFO") << u"fifo"_s << u"Non è un file normale."_s;
     QTest::newRow("a device") << u"device"_s << u"Non è un file normale."_s;
     QTest::newRow("a folder") << u"folder"_s << u"Non è un file normale."_s;
-    QTest::newRow("1 MB and one byte") << u"large"_s << u"Testo troppo lungo: oltre 1 MB."_s;
+    // A file may hold 4 MB, more than a paste; past that its own note says so.
+    QTest::newRow("4 MB and one byte") << u"large"_s << u"File troppo grande: oltre 4 MB."_s;
+    QTest::newRow("2 MB of a page, more than a paste") << u"two"_s << QString();
     QTest::newRow("a file that is gone") << u"missing"_s << u"Impossibile leggere il file."_s;
-    QTest::newRow("binary") << u"binary"_s << u"Non è testo."_s;
-    QTest::newRow("exactly 1 MB of a page") << u"limit"_s << QString();
-    // A regular file whose size says 0 and that holds megabytes: the read stops after 1 MB and one byte.
-    QTest::newRow("more than its size says") << u"kallsyms"_s << u"Testo troppo lungo: oltre 1 MB."_s;
+    // A NUL byte is read on, as a browser's parser reads it.
+    QTest::newRow("a NUL byte") << u"binary"_s << QString();
+    QTest::newRow("exactly 4 MB of a page") << u"limit"_s << QString();
+    // A regular file whose size says 0 and that holds megabytes: the read stops after 4 MB and one byte.
+    QTest::newRow("more than its size says") << u"kallsyms"_s << u"File troppo grande: oltre 4 MB."_s;
 }
 
 void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
@@ -1255,17 +1258,17 @@ void tst_RoundTrip::dropsOfFilesThatAreNotPlain()
     } else if (kind == u"folder") {
         QVERIFY(QDir().mkpath(path));
     } else if (kind == u"large") {
-        QVERIFY(writeFile(path, QByteArray(1024 * 1024 + 1, ' ')));
+        QVERIFY(writeFile(path, QByteArray(4 * 1024 * 1024 + 1, ' ')));
     } else if (kind == u"binary") {
-        QVERIFY(writeFile(path, QByteArray("body { color: red }\0", 20)));
+        QVERIFY(writeFile(path, QByteArray("body { color: #123456 }\0", 24)));
     } else if (kind == u"kallsyms") {
         QFile proc(u"/proc/kallsyms"_s);
-        if (!proc.open(QIODevice::ReadOnly) || QFileInfo(proc).size() != 0 || proc.read(1024 * 1024 + 1).size() <= 1024 * 1024)
-            QSKIP("no /proc/kallsyms of more than 1 MB here");
+        if (!proc.open(QIODevice::ReadOnly) || QFileInfo(proc).size() != 0 || proc.read(4 * 1024 * 1024 + 1).size() <= 4 * 1024 * 1024)
+            QSKIP("no /proc/kallsyms of more than 4 MB here");
         QVERIFY(QFile::link(u"/proc/kallsyms"_s, path));
-    } else if (kind == u"limit") {
+    } else if (kind == u"limit" || kind == u"two") {
         QByteArray css = "body { color: #123456 }";
-        css += QByteArray(1024 * 1024 - css.size(), ' ');
+        css += QByteArray((kind == u"limit" ? 4 : 2) * 1024 * 1024 - css.size(), ' ');
         QVERIFY(writeFile(path, css));
     }
     std::unique_ptr<QMimeData> data(fileDrop(path));

@@ -115,12 +115,20 @@ private Q_SLOTS:
     void legacyColours();
     void charsets_data();
     void charsets();
+    void outsideThePlaneInEveryEncoding_data();
+    void outsideThePlaneInEveryEncoding();
+    void cssEscapesOfSixDigits_data();
+    void cssEscapesOfSixDigits();
     void utf8FoundWhereverItLies_data();
     void utf8FoundWhereverItLies();
     void styleSheetLineBreaks_data();
     void styleSheetLineBreaks();
     void cssRulesOutput();
     void writtenColoursReadBack();
+    void filesHaveLimitsOfTheirOwn_data();
+    void filesHaveLimitsOfTheirOwn();
+    void customPropertiesWithinTheirLimits_data();
+    void customPropertiesWithinTheirLimits();
 };
 
 void tst_ColorReader::readColors_data()
@@ -147,6 +155,11 @@ void tst_ColorReader::readColors_data()
     row("CSS", "a:link { color: teal }", "slots - - #008080 - #008080");
     row("CSS with a '<' in a comment is still CSS", "/* <body text=red> */ body { color: navy }", "slots - #000080 - - -");
     row("braces with no rule", "{}", "NothingFound");
+    // CSS skips "<!--" and "-->" at a sheet's top level; a text with a tag beside them stays HTML.
+    row("CSS inside HTML comment markers", "<!--\nbody { color: navy }\n-->", "slots - #000080 - - -");
+    row("CSS between several markers", "<!-- --> <!-- a { color: teal } --> -->", "slots - - #008080 #008080 #008080");
+    row("HTML comment markers around a tag", "<!-- x --><body text=navy>", "slots - #000080 - - -");
+    row("a tag with braces in a comment", "<!-- {} --><body text=navy>", "slots - #000080 - - -");
     row("a byte order mark before CSS",
         "\xEF\xBB\xBF"
         "body { color: navy }",
@@ -337,6 +350,9 @@ void tst_ColorReader::cssRules_data()
     row("comments anywhere", "/* a */body/* b */{/* c */color/* d */:/* e */navy/* f */}/* body { color: red } */",
         "slots - #000080 - - -");
     row("an unterminated comment ends the sheet", "body { color: navy } /* a:link { color: red }", "slots - #000080 - - -");
+    // A block left open runs to the end of the sheet, spaces and all; the value is read as if closed there.
+    row("a function left open at the end", "a:active { color: rgb(255 0 calc(5", "slots - - - - #FF0005");
+    row("a function left open, spaces after it", "a:active { color: rgb(255 0 calc(5  \n", "slots - - - - #FF0005");
     row("the later declaration wins", "body { color: red; color: navy }", "slots - #000080 - - -");
     row("the later rule wins", "body { color: red } body { color: navy }", "slots - #000080 - - -");
     row("!important wins over a later one", "body { color: navy !important } body { color: red }", "slots - #000080 - - -");
@@ -360,7 +376,7 @@ void tst_ColorReader::cssRules_data()
     row("strings may hold braces and semicolons", "body { font-family: \"};{\"; color: navy }", "slots - #000080 - - -");
     row("a rule left open at the end", "body { color: navy", "slots - #000080 - - -");
     row("HTML comment markers around the sheet", "<!-- body { color: navy } -->", "slots - #000080 - - -");
-    row("a bad colour that wins", "body { color: red; color: var(--x) }", "UnknownColor");
+    row("a bad colour that wins", "body { color: red; color: var(--x, Highlight) }", "UnknownColor");
     row("a bad colour that a later one overrides", "body { color: var(--x); color: red }", "slots - #FF0000 - - -");
     row("a colour with an alpha that wins", "a:visited { color: rgba(0, 0, 0, 0.5) }", "TransparentColor");
     row("transparent as the background is none", "body { background-color: transparent }", "NothingFound");
@@ -379,11 +395,13 @@ void tst_ColorReader::messages_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("message");
     QTest::newRow("a variable in the BODY tag's style")
-        << QByteArray("<body style='color: var(--x)'>")
-        << QByteArray("the colour 'var(--x)' for color in the BODY tag's style depends on a CSS variable, which is not read");
+        << QByteArray("<body style='--c: rgba(0,0,0,.5); color: var(--x, var(--c))'>")
+        << QByteArray("colour 'rgba(0,0,0,.5)' for color in the BODY tag's style is not opaque: a BODY tag has no transparency");
+    QTest::newRow("env()") << QByteArray("body { color: env(--x, red) }")
+                           << QByteArray("the value 'env(--x, red)' for color in body depends on env() or attr(), which is not read");
     QTest::newRow("a system colour, with its property and selector")
-        << QByteArray("A:Link { COLOR: Canvas }")
-        << QByteArray("colour 'Canvas' for color in a:link is a system colour, which each browser sets its own way");
+        << QByteArray("A:Link { COLOR: AccentColor }")
+        << QByteArray("colour 'AccentColor' for color in a:link is a system colour, which each browser sets its own way");
     QTest::newRow("a colour of the body's style attribute")
         << QByteArray("<body style='color: rgba(0,0,0,.5)'>")
         << QByteArray("colour 'rgba(0,0,0,.5)' for color in the BODY tag's style is not opaque: a BODY tag has no transparency");
@@ -399,7 +417,7 @@ void tst_ColorReader::messages_data()
     QTest::newRow("CSS without a rule for the page")
         << QByteArray("p { color: red }") << QByteArray("no CSS rule for the colours of the page or its links");
     QTest::newRow("a sentence") << QByteArray("hello world") << QByteArray("no colour, BODY tag or CSS rule in the text");
-    QTest::newRow("a NUL byte") << QByteArray("ab\0c", 4) << QByteArray("the text holds a NUL byte at byte 3, so it is no text");
+    QTest::newRow("a NUL byte") << QByteArray("ab\0c", 4) << QByteArray("unknown colour 'ab\\x00c'");
     QTest::newRow("a tag that sets no colour")
         << QByteArray("<body>") << QByteArray("no colour in the text: what it sets leaves the five colours at a browser's defaults");
 }
@@ -419,8 +437,14 @@ void tst_ColorReader::limits_data()
     QTest::newRow("a tag padded to 1 MB") << tag + QByteArray(1024 * 1024 - tag.size(), ' ') << QByteArray("slots - #000080 - - -");
     QTest::newRow("one byte more") << tag + QByteArray(1024 * 1024 - tag.size() + 1, ' ') << QByteArray("TooLarge");
     QTest::newRow("2 MB of a colour") << QByteArray(2 * 1024 * 1024, 'a') << QByteArray("TooLarge");
-    QTest::newRow("a NUL byte at the end") << tag + QByteArray(1, '\0') << QByteArray("NotText");
-    QTest::newRow("a NUL byte in a colour") << QByteArray("red\0", 4) << QByteArray("NotText");
+    // A NUL byte is read on as HTML and CSS read it; in one colour it is a character of no colour.
+    QTest::newRow("a NUL byte at the end") << tag + QByteArray(1, '\0') << QByteArray("slots - #000080 - - -");
+    QTest::newRow("a NUL byte in a colour") << QByteArray("red\0", 4) << QByteArray("UnknownColor");
+    QTest::newRow("a NUL byte between attributes")
+        << QByteArray("<body text=navy \0 link=red>", 27) << QByteArray("slots - #000080 #FF0000 - -");
+    QTest::newRow("a NUL byte in a style sheet") << QByteArray("body{color:navy;\0}", 19) << QByteArray("slots - #000080 - - -");
+    QTest::newRow("a NUL character in UTF-16") << QByteArray("\xFF\xFE<\0b\0o\0d\0y\0 \0t\0e\0x\0t\0=\0r\0e\0d\0>\0\0\0", 34)
+                                               << QByteArray("slots - #FF0000 - - -");
     // Bytes that are not UTF-8 are windows-1252, as a browser reads a file that names no charset.
     QTest::newRow("Latin-1") << QByteArray("<body text=navy title='caf\xE9'>") << QByteArray("slots - #000080 - - -");
     QTest::newRow("an overlong form") << QByteArray("body { color: navy } \xC0\xBC") << QByteArray("slots - #000080 - - -");
@@ -566,6 +590,77 @@ void tst_ColorReader::charsets()
              matches ? QByteArray("slots #FF0000 #000080 - - -") : QByteArray("slots #FF0000 - - - -"));
 }
 
+void tst_ColorReader::outsideThePlaneInEveryEncoding_data()
+{
+    // One page with characters outside the Basic Multilingual Plane in the body's classes and in the rules that
+    // name them, literally and by escapes; written in UTF-8, UTF-16LE and UTF-16BE (each with its byte order
+    // mark), so that UTF-16's surrogate pairs must make the same characters the escapes stand for.
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("expected");
+    struct TPage {
+        const char* name;
+        QString html;
+        const char* expected;
+    };
+    const QString grin = QString::fromUcs4(U"\U0001F600"), music = QString::fromUcs4(U"\U0001D11E"),
+                  last = QString::fromUcs4(U"\U0010FFFD");
+    const TPage pages[] = {
+        {"a five-digit escape", "<style>.\\1F600{color:navy}</style><body class=\"" + grin + "\">", "slots - #000080 - - -"},
+        {"a six-digit escape", "<style>.\\01D11E{background:teal}</style><body class=\"" + music + "\">", "slots #008080 - - - -"},
+        {"the last plane", "<style>.\\10fffd{color:navy}</style><body class=\"" + last + "\">", "slots - #000080 - - -"},
+        {"literally in the selector", "<style>." + grin + music + "{color:navy}</style><body class=\"" + grin + music + "\">",
+         "slots - #000080 - - -"},
+        {"in a BODY tag's attribute", "<body title=\"" + grin + "\" text=navy class=\"" + music + "\"><style>.\\1d11e{color:teal}</style>",
+         "slots - #008080 - - -"},
+        {"a class that differs in the low surrogate", "<style>.\\1F601{color:navy}</style><body class=\"" + grin + "\" bgcolor=red>",
+         "slots #FF0000 - - - -"},
+    };
+    for (const TPage& p : pages) {
+        QTest::addRow("UTF-8, %s", p.name) << QByteArray("\xEF\xBB\xBF") + p.html.toUtf8() << QByteArray(p.expected);
+        for (const bool big : {false, true}) {
+            QByteArray bytes = big ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+            for (const QChar c : p.html) {
+                const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+                bytes += big ? QByteArray{1, high} + QByteArray{1, low} : QByteArray{1, low} + QByteArray{1, high};
+            }
+            QTest::addRow("UTF-16%s, %s", big ? "BE" : "LE", p.name) << bytes << QByteArray(p.expected);
+        }
+    }
+}
+
+void tst_ColorReader::outsideThePlaneInEveryEncoding()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(outcome(ReadColors(AsView(page), TDuplicateAttributes::TakeFirst)), expected);
+}
+
+void tst_ColorReader::cssEscapesOfSixDigits_data()
+{
+    // An escape takes at most six hexadecimal digits, and one space after them; a seventh digit is a character
+    // of its own.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("six digits in a colour name") << QByteArray("body{color:r\\000065 d}") << QByteArray("slots - #FF0000 - - -");
+    QTest::newRow("six digits, no space needed") << QByteArray("body{color:\\00006Eavy}") << QByteArray("slots - #000080 - - -");
+    QTest::newRow("a seventh digit stays literal")
+        << QByteArray("<style>.x\\0000411{color:navy}</style><body class=xA1 bgcolor=red>") << QByteArray("slots #FF0000 #000080 - - -");
+    QTest::newRow("a seventh digit is no part of the escape")
+        << QByteArray("<style>.x\\0000411{color:navy}</style><body class=x\xD0\x91 bgcolor=red>") << QByteArray("slots #FF0000 - - - -");
+    QTest::newRow("the one space after six digits belongs to the escape")
+        << QByteArray("<style>.x\\000041 1{color:navy}</style><body class=xA1 bgcolor=red>") << QByteArray("slots #FF0000 #000080 - - -");
+    QTest::newRow("the escape of a hash is an identifier, no colour") << QByteArray("body{color:\\#00ff00}") << QByteArray("NothingFound");
+    QTest::newRow("the escape of a hash in a function")
+        << QByteArray("body{color:navy;color:rgb(\\31 00 0 0)}") << QByteArray("slots - #000080 - - -");
+}
+
+void tst_ColorReader::cssEscapesOfSixDigits()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(outcome(ReadColors(AsView(text), TDuplicateAttributes::TakeFirst)), expected);
+}
+
 void tst_ColorReader::utf8FoundWhereverItLies_data()
 {
     // An ASCII text with one character put in at each place of the first three eight-byte words, and what the
@@ -652,6 +747,89 @@ void tst_ColorReader::writtenColoursReadBack()
                 QFAIL(qPrintable(QString::fromStdString("round " + std::to_string(round) + ": " + text + " reads as ") + outcome(r)));
         }
     }
+}
+
+void tst_ColorReader::filesHaveLimitsOfTheirOwn_data()
+{
+    // A file may be larger than a paste, and a page of several megabytes gets the room of its megabytes: 150
+    // elements deep in 3 MB of text passes the depth a megabyte's work allows (about 80 there), not three's.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("limits"); // 0 a paste, 1 the window's file, 2 tintaro-tag's file
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray tag = "<body text=navy>";
+    const QByteArray deep = tag + QByteArray("<div>").repeated(150) + QByteArray(3 * 1024 * 1024, 'x');
+    QTest::newRow("2 MB pasted") << tag + QByteArray(2 * 1024 * 1024, ' ') << 0 << QByteArray("TooLarge");
+    QTest::newRow("2 MB in the window") << tag + QByteArray(2 * 1024 * 1024, ' ') << 1 << QByteArray("slots - #000080 - - -");
+    QTest::newRow("4 MB in the window") << tag + QByteArray(4 * 1024 * 1024 - tag.size(), ' ') << 1 << QByteArray("slots - #000080 - - -");
+    QTest::newRow("4 MB and a byte in the window")
+        << tag + QByteArray(4 * 1024 * 1024 - tag.size() + 1, ' ') << 1 << QByteArray("TooLarge");
+    QTest::newRow("16 MB on the command line") << tag + QByteArray(16 * 1024 * 1024 - tag.size(), ' ') << 2
+                                               << QByteArray("slots - #000080 - - -");
+    QTest::newRow("16 MB and a byte") << tag + QByteArray(16 * 1024 * 1024 - tag.size() + 1, ' ') << 2 << QByteArray("TooLarge");
+    QTest::newRow("deep in 3 MB, in the window") << deep << 1 << QByteArray("slots - #000080 - - -");
+    QTest::newRow("deep in 3 MB, on the command line") << deep << 2 << QByteArray("slots - #000080 - - -");
+    // The window reads at most a million tokens of one sheet, the command line two.
+    const QByteArray list = "body" + QByteArray(",body").repeated(600000) + "{color:navy}";
+    QTest::newRow("a selector list of 1.2 million tokens in the window") << list << 1 << QByteArray("TooComplex");
+    QTest::newRow("the same on the command line") << list << 2 << QByteArray("slots - #000080 - - -");
+    QTest::newRow("a style sheet of 2 MB") << QByteArray("body{color:navy}") + QByteArray("p{color:red}").repeated(160000) << 2
+                                           << QByteArray("slots - #000080 - - -");
+}
+
+void tst_ColorReader::filesHaveLimitsOfTheirOwn()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, limits);
+    QFETCH(QByteArray, expected);
+    const TReadingLimits& l = limits == 0 ? PasteLimits : limits == 1 ? WindowFileLimits : CommandLineFileLimits;
+    QCOMPARE(outcome(ReadColors(AsView(text), TDuplicateAttributes::TakeFirst, l)), expected);
+}
+
+void tst_ColorReader::customPropertiesWithinTheirLimits_data()
+{
+    // Values that grow as they are substituted, or refer to each other deeply: answered within the budget, the
+    // same every time; a chain or a growth a page could need is read.
+    QTest::addColumn<QByteArray>("css");
+    QTest::addColumn<QByteArray>("expected");
+    const auto doubling = [](int levels, const char* use) {
+        QByteArray css = ":root{--v0:navy;";
+        for (int i = 1; i <= levels; ++i)
+            css += "--v" + QByteArray::number(i) + ":var(--v" + QByteArray::number(i - 1) + ") var(--v" + QByteArray::number(i - 1) + ");";
+        return css + "} body{" + use + "}";
+    };
+    QTest::newRow("doubling forty times") << doubling(40, "color:var(--v40)") << QByteArray("TooComplex");
+    QTest::newRow("doubling forty times, never used") << doubling(40, "color:navy") << QByteArray("TooComplex");
+    QTest::newRow("doubling twice, a value of no colour")
+        << doubling(2, "color:teal; background:var(--v2, red)") << QByteArray("slots - #008080 - - -");
+    QTest::newRow("doubling ten times, in a fallback")
+        << doubling(10, "color:var(--nope, var(--v0))") << QByteArray("slots - #000080 - - -");
+    const auto chain = [](int length) {
+        QByteArray css = "body{color:var(--c0);--c" + QByteArray::number(length) + ":teal;";
+        for (int i = 0; i < length; ++i)
+            css += "--c" + QByteArray::number(i) + ":var(--c" + QByteArray::number(i + 1) + ");";
+        return css + "}";
+    };
+    QTest::newRow("a chain of a hundred") << chain(100) << QByteArray("slots - #008080 - - -");
+    QTest::newRow("a chain past the depth") << chain(MaxSubstitutionDepth + 10) << QByteArray("TooComplex");
+    QByteArray fallbacks = "body{color:";
+    for (int i = 0; i < 200; ++i)
+        fallbacks += "var(--x" + QByteArray::number(i) + ",";
+    fallbacks += "teal" + QByteArray(200, ')') + "}";
+    QTest::newRow("two hundred fallbacks within each other") << fallbacks << QByteArray("slots - #008080 - - -");
+    QByteArray many = ":root{";
+    for (int i = 0; i < 20000; ++i)
+        many += "--p" + QByteArray::number(i) + ":#" + QByteArray::number(100000 + i) + ";";
+    QTest::newRow("twenty thousand properties inherited")
+        << many + "} a{color:var(--p19999)}" << QByteArray("slots - - #119999 #119999 #119999");
+}
+
+void tst_ColorReader::customPropertiesWithinTheirLimits()
+{
+    QFETCH(QByteArray, css);
+    QFETCH(QByteArray, expected);
+    const QByteArray first = outcome(ReadColors(AsView(css), TDuplicateAttributes::TakeFirst));
+    QCOMPARE(first, expected);
+    QCOMPARE(outcome(ReadColors(AsView(css), TDuplicateAttributes::TakeFirst)), first);
 }
 
 QTEST_APPLESS_MAIN(tst_ColorReader)
