@@ -5,6 +5,8 @@
 // dark window where the desktop asks for one. Each desktop is its name and a settings daemon (xsettingsd)
 // serving its theme and interface font, on the bare X server this runs on; the real program is started
 // through tests/tools/grabpopups, which starts as the program does. QT_SCALE_FACTOR comes from the run.
+#include "picturecompare.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -165,22 +167,9 @@ void tst_DesktopThemes::startedAsDecided()
 
 void tst_DesktopThemes::comparePictures(const QString& a, const QString& b, const QString& name)
 {
-    const QImage one = QImage(runs_.at(a)->dir.filePath(name + u".png"_s)).convertToFormat(QImage::Format_RGB32);
-    const QImage other = QImage(runs_.at(b)->dir.filePath(name + u".png"_s)).convertToFormat(QImage::Format_RGB32);
-    QVERIFY(!one.isNull() && !other.isNull());
-    QCOMPARE(one.size(), other.size());
-    int differing = 0;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            differing += one.pixel(x, y) != other.pixel(x, y);
-    if (differing) {
-        const QString kept = QDir::current().absoluteFilePath(u"desktopthemes-seen"_s);
-        QDir().mkpath(kept);
-        const auto file = [&](const QString& run) { return kept + u'/' + QString(run).replace(u' ', u'_') + u'-' + name + u".png"_s; };
-        one.save(file(a));
-        other.save(file(b));
-        QFAIL(qPrintable(u"%1 pixels differ; both pictures are in %2"_s.arg(differing).arg(kept)));
-    }
+    const QString difference =
+        PictureDifference(QDir(runs_.at(a)->dir.path()), a, QDir(runs_.at(b)->dir.path()), b, name, u"desktopthemes-seen"_s);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void tst_DesktopThemes::sameAsQtsOwnWay_data()

@@ -4,6 +4,8 @@
 // the note and a scroll bar's menu, in both languages, opened after all of it against opened at once (when
 // the first of them makes the switch itself), and drawn in the same faces. The real program runs through
 // tests/tools/grabpopups on a bare X server; QT_SCALE_FACTOR comes from the run.
+#include "picturecompare.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -55,19 +57,9 @@ void tst_IdlePictures::samePictures_data()
 void tst_IdlePictures::samePictures()
 {
     QFETCH(QString, picture);
-    const QImage one = QImage(atOnce_.filePath(picture + u".png"_s)).convertToFormat(QImage::Format_RGB32);
-    const QImage other = QImage(afterIdle_.filePath(picture + u".png"_s)).convertToFormat(QImage::Format_RGB32);
-    QVERIFY(!one.isNull() && !other.isNull());
-    QCOMPARE(one.size(), other.size());
-    int differing = 0;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            differing += one.pixel(x, y) != other.pixel(x, y);
-    if (differing) {
-        one.save(QDir::current().absoluteFilePath(u"idlepictures-at-once-"_s + picture + u".png"_s));
-        other.save(QDir::current().absoluteFilePath(u"idlepictures-after-idle-"_s + picture + u".png"_s));
-        QFAIL(qPrintable(u"%1 pixels differ; both pictures are in %2"_s.arg(differing).arg(QDir::currentPath())));
-    }
+    const QString difference =
+        PictureDifference(QDir(atOnce_.path()), u"at once"_s, QDir(afterIdle_.path()), u"after idle"_s, picture, u"idlepictures-seen"_s);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void tst_IdlePictures::sameFaces()

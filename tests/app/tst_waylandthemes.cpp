@@ -5,6 +5,8 @@
 // in both languages; the windows the same as with no desktop named; Qt's GTK theme kept, and a dark window,
 // where the database asks for a dark theme, and kept where GSettings reads another backend. Runs on a private
 // headless Weston; the real program is started through tests/tools/grabpopups, which starts as the program does.
+#include "picturecompare.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -151,22 +153,9 @@ void tst_WaylandThemes::startedAsDecided()
 
 void tst_WaylandThemes::comparePictures(const QString& a, const QString& b, const QString& name)
 {
-    const QImage one = QImage(runs_.at(a)->dir.filePath(name + u".png"_s)).convertToFormat(QImage::Format_RGB32);
-    const QImage other = QImage(runs_.at(b)->dir.filePath(name + u".png"_s)).convertToFormat(QImage::Format_RGB32);
-    QVERIFY(!one.isNull() && !other.isNull());
-    QCOMPARE(one.size(), other.size());
-    int differing = 0;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            differing += one.pixel(x, y) != other.pixel(x, y);
-    if (differing) {
-        const QString kept = QDir::current().absoluteFilePath(u"waylandthemes-seen"_s);
-        QDir().mkpath(kept);
-        const auto file = [&](const QString& run) { return kept + u'/' + QString(run).replace(u' ', u'_') + u'-' + name + u".png"_s; };
-        one.save(file(a));
-        other.save(file(b));
-        QFAIL(qPrintable(u"%1 pixels differ; both pictures are in %2"_s.arg(differing).arg(kept)));
-    }
+    const QString difference =
+        PictureDifference(QDir(runs_.at(a)->dir.path()), a, QDir(runs_.at(b)->dir.path()), b, name, u"waylandthemes-seen"_s);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void tst_WaylandThemes::sameAsQtsOwnWay_data()
