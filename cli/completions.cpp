@@ -44,7 +44,7 @@ std::string summary(const TOption& o)
     return text;
 }
 
-// text in single quotes for a shell, and with the characters zsh's option specs give a meaning escaped.
+// text in single quotes for a shell, and with the characters zsh's option descriptions give a meaning escaped.
 std::string quoted(const std::string& text)
 {
     std::string q = "'";
@@ -112,26 +112,26 @@ std::string bash()
 
 std::string zsh()
 {
-    std::string specs;
+    std::string described;
     for (const TOption& o : Options()) {
         const std::string name = "--" + std::string(o.Name);
         const std::string what = "[" + zshEscaped(summary(o)) + "]";
         if (o.Kind == TValueKind::None) {
             // --help and --version end the command line's meaning; they exclude everything else.
             if (o.Short) {
-                specs += "  '(- *)'{-";
-                specs += o.Short;
-                specs += "," + name + "}" + quoted(what) + " \\\n";
+                described += "  '(- *)'{-";
+                described += o.Short;
+                described += "," + name + "}" + quoted(what) + " \\\n";
             } else
-                specs += "  " + quoted(name + what) + " \\\n";
+                described += "  " + quoted(name + what) + " \\\n";
             continue;
         }
         const std::string action = o.Kind == TValueKind::File ? "_files" : o.Kind == TValueKind::Text ? " " : "(" + valueWords(o) + ")";
-        const std::string spec =
+        const std::string option =
             name + (o.ValueOptional ? "=-" : "=") + what + (o.ValueOptional ? "::" : ":") + zshEscaped(std::string(o.Needs)) + ":" + action;
-        specs += "  " + quoted(spec) + " \\\n";
+        described += "  " + quoted(option) + " \\\n";
     }
-    return "#compdef tintaro-tag\n" + std::string(Header) + "_arguments -s -S \\\n" + specs + "  && return 0\n";
+    return "#compdef tintaro-tag\n" + std::string(Header) + "_arguments -s -S \\\n" + described + "  && return 0\n";
 }
 
 std::string fish()
